@@ -1,0 +1,1 @@
+// Placeholder so that an empty module folder still forms a library.

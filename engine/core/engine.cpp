@@ -1,0 +1,673 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/core/asset.h"
+#include "engine/core/scheduler.h"
+
+namespace kx {
+
+namespace {
+Engine* current = nullptr;
+
+struct SystemEntry {
+  std::string name;
+  std::function<std::unique_ptr<System>()> make;
+};
+std::vector<SystemEntry>& system_entries() {
+  static std::vector<SystemEntry> e;
+  return e;
+}
+
+// At most this many physics steps per frame; beyond it the simulation falls behind
+// rather than spiralling (a 1/3 s window frame needs 17 steps of 0.02 s).
+constexpr int kMaxStepsPerFrame = 20;
+}  // namespace
+
+SystemRegistrar::SystemRegistrar(std::string name, std::function<std::unique_ptr<System>()> make) {
+  system_entries().push_back({std::move(name), std::move(make)});
+}
+
+void Engine::set_live(Object* o, Scene* scene) {
+  o->live_ = true;
+  o->scene_ = scene;
+  for (Transform* t : o->transform().children()) set_live(&t->object(), scene);
+}
+
+namespace detail {
+double game_time_now() { return current ? current->clock().time : 0; }
+uint64_t frame_now() { return current ? current->clock().frame : 0; }
+}  // namespace detail
+
+double game_time() { return Engine::get().clock().time; }
+float delta_time() {
+  auto& c = Engine::get().clock();
+  return c.in_fixed_step ? c.fixed_delta : c.delta;
+}
+float unscaled_delta_time() { return Engine::get().clock().unscaled_delta; }
+double unscaled_time() { return Engine::get().clock().unscaled_time; }
+float time_scale() { return Engine::get().clock().time_scale; }
+void set_time_scale(float s) { Engine::get().clock().time_scale = std::max(0.0f, s); }
+float fixed_delta_time() { return Engine::get().clock().fixed_delta; }
+uint64_t frame_count() { return Engine::get().clock().frame; }
+
+Engine::Engine() {
+  if (current) {
+    std::fprintf(stderr, "only one engine may exist at a time\n");
+    std::abort();
+  }
+  current = this;
+  scheduler_ = std::make_unique<Scheduler>();
+  for (auto& e : system_entries()) systems_.emplace_back(e.name, e.make());
+  for (auto& [n, s] : systems_) systems_ordered_.push_back(s.get());
+  std::stable_sort(systems_ordered_.begin(), systems_ordered_.end(),
+                   [](System* a, System* b) { return a->order() < b->order(); });
+}
+
+Engine::~Engine() {
+  // Everything goes, kept objects too, with their destroy hooks.
+  auto roots = roots_;
+  for (Object* r : roots) destroy_now(r);
+  roots_.clear();
+  systems_ordered_.clear();
+  systems_.clear();
+  scheduler_.reset();
+  current = nullptr;
+}
+
+Engine& Engine::get() {
+  if (!current) {
+    std::fprintf(stderr, "no engine is running\n");
+    std::abort();
+  }
+  return *current;
+}
+
+bool Engine::exists() { return current != nullptr; }
+
+System* Engine::system_by_name(std::string_view name) const {
+  for (auto& [n, s] : systems_)
+    if (n == name) return s.get();
+  return nullptr;
+}
+
+void Engine::report_failure(Component* c, std::string_view what, const char* why) {
+  std::string where = c ? c->type_name() + " on " + c->object().path() : std::string("engine");
+  log_error(std::string(what) + " failed in " + where + ": " + why);
+}
+
+// ---- the frame ---------------------------------------------------------------------------
+
+void Engine::frame(float dt) {
+  Clock& c = clock_;
+  ++c.frame;
+  c.unscaled_delta = dt;
+  c.unscaled_time += dt;
+  c.delta = dt * c.time_scale;
+  c.time += c.delta;
+
+  // 1. physics steps
+  c.fixed_accumulator += c.delta;
+  int steps = 0;
+  while (c.fixed_accumulator + 1e-9 >= c.fixed_delta && steps < kMaxStepsPerFrame) {
+    c.fixed_accumulator -= c.fixed_delta;
+    ++steps;
+    c.in_fixed_step = true;
+    run_list(fixed_list_, kHookFixedUpdate);
+    for (System* s : systems_ordered_) s->physics_step(c.fixed_delta);
+    scheduler_->run_physics_waiters(c.frame);
+    c.in_fixed_step = false;
+  }
+  if (steps == kMaxStepsPerFrame) c.fixed_accumulator = 0;
+
+  // 2. input
+  for (System* s : systems_ordered_) s->input();
+
+  // 3. starts, then per-frame hooks
+  run_starts();
+  run_list(update_list_, kHookUpdate);
+
+  // 4. delayed calls, routines, then tweens, animators and the like
+  scheduler_->run_due(c.time, c.frame);
+  for (System* s : systems_ordered_) s->advance(c.delta);
+
+  // 5. after-all-work hooks
+  run_list(late_list_, kHookLateUpdate);
+  for (System* s : systems_ordered_) s->late(c.delta);
+
+  // 6. destruction and scene changes
+  flush_destruction();
+  compact(update_list_, kHookUpdate);
+  compact(late_list_, kHookLateUpdate);
+  compact(fixed_list_, kHookFixedUpdate);
+  apply_pending_scene();
+  advance_async_loads();
+
+  // 7. drawing and audio
+  for (System* s : systems_ordered_) s->present();
+}
+
+void Engine::run_starts() {
+  // Components enabled by a start hook start in this same pass.
+  for (size_t i = 0; i < to_start_.size(); ++i) {
+    Component* comp = to_start_[i];
+    if (!comp || comp->started_ || comp->destroyed_ || !comp->live_enabled_) continue;
+    comp->started_ = true;
+    guarded(comp, "on_start", [&] { comp->on_start(); });
+  }
+  to_start_.clear();
+}
+
+void Engine::run_list(std::vector<Component*>& list, int which) {
+  size_t n = list.size();  // components enabled during the pass wait for the next one
+  for (size_t i = 0; i < n; ++i) {
+    Component* comp = list[i];
+    if (!comp || !comp->started_) continue;
+    switch (which) {
+      case kHookUpdate: guarded(comp, "on_update", [&] { comp->on_update(); }); break;
+      case kHookLateUpdate: guarded(comp, "on_late_update", [&] { comp->on_late_update(); }); break;
+      default: guarded(comp, "on_fixed_update", [&] { comp->on_fixed_update(); }); break;
+    }
+  }
+}
+
+int& Engine::slot_of(Component* c, int which) {
+  return which == kHookUpdate ? c->update_slot_ : which == kHookLateUpdate ? c->late_slot_ : c->fixed_slot_;
+}
+
+void Engine::compact(std::vector<Component*>& list, int which) {
+  bool& dirty = which == kHookUpdate ? update_dirty_ : which == kHookLateUpdate ? late_dirty_ : fixed_dirty_;
+  if (!dirty) return;
+  dirty = false;
+  size_t w = 0;
+  for (size_t r = 0; r < list.size(); ++r) {
+    if (!list[r]) continue;
+    slot_of(list[r], which) = static_cast<int>(w);
+    list[w++] = list[r];
+  }
+  list.resize(w);
+}
+
+void Engine::component_enabled(Component* c) {
+  auto add = [&](std::vector<Component*>& list, int which) {
+    if (!(c->hooks_ & static_cast<unsigned>(which)) || slot_of(c, which) >= 0) return;
+    slot_of(c, which) = static_cast<int>(list.size());
+    list.push_back(c);
+  };
+  add(update_list_, kHookUpdate);
+  add(late_list_, kHookLateUpdate);
+  add(fixed_list_, kHookFixedUpdate);
+  if (!c->started_) to_start_.push_back(c);
+}
+
+void Engine::component_disabled(Component* c) {
+  auto drop = [&](std::vector<Component*>& list, int which, bool& dirty) {
+    int& s = slot_of(c, which);
+    if (s < 0) return;
+    list[static_cast<size_t>(s)] = nullptr;
+    s = -1;
+    dirty = true;
+  };
+  drop(update_list_, kHookUpdate, update_dirty_);
+  drop(late_list_, kHookLateUpdate, late_dirty_);
+  drop(fixed_list_, kHookFixedUpdate, fixed_dirty_);
+  for (auto& t : to_start_)
+    if (t == c) t = nullptr;
+}
+
+void Engine::component_added_live(Component* c) { activate_component(c); }
+
+void Engine::activate_component(Component* c) {
+  if (c->destroyed_) return;
+  Handle<Component> h(c);
+  if (!c->created_) {
+    c->created_ = true;
+    guarded(c, "on_create", [&] { c->on_create(); });
+    if (!h || c->destroyed_) return;
+  }
+  if (c->enabled_ && !c->live_enabled_ && c->object_->active_in_hierarchy()) {
+    c->live_enabled_ = true;
+    component_enabled(c);
+    guarded(c, "on_enable", [&] { c->on_enable(); });
+  }
+}
+
+void Engine::deactivate_component(Component* c, bool object_off) {
+  if (object_off) scheduler_->stop_all(*c);
+  if (!c->live_enabled_) return;
+  c->live_enabled_ = false;
+  component_disabled(c);
+  guarded(c, "on_disable", [&] { c->on_disable(); });
+}
+
+// ---- objects -----------------------------------------------------------------------------
+
+Object* Engine::create_object(std::string name, Transform* parent) {
+  auto* o = new Object(std::move(name));
+  o->live_ = true;
+  if (parent) {
+    o->transform_.set_parent(parent, false);
+  } else {
+    o->scene_ = active_scene_.get();
+    add_root(o);
+    o->refresh_active(true);
+  }
+  return o;
+}
+
+void Engine::add_root(Object* o) {
+  if (std::find(roots_.begin(), roots_.end(), o) == roots_.end()) roots_.push_back(o);
+}
+
+void Engine::remove_root(Object* o) {
+  auto it = std::find(roots_.begin(), roots_.end(), o);
+  if (it != roots_.end()) roots_.erase(it);
+}
+
+
+void Engine::make_live(const std::vector<Object*>& roots, Scene* scene) {
+  for (Object* r : roots) {
+    set_live(r, scene);
+    if (!r->transform().parent()) add_root(r);
+  }
+  for (Object* r : roots) {
+    Object* p = r->parent_object();
+    r->refresh_active(p ? p->active_in_hierarchy() : true);
+  }
+}
+
+Object* Engine::find(std::string_view name) const {
+  if (name.find('/') != std::string_view::npos) return find_path(name);
+  std::vector<Object*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    Object* o = stack.back();
+    stack.pop_back();
+    if (!o->active_in_hierarchy()) continue;
+    if (o->name() == name && !o->destroying()) return o;
+    auto& ch = o->transform().children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->object());
+  }
+  return nullptr;
+}
+
+Object* Engine::find_path(std::string_view path) const {
+  if (!path.empty() && path[0] == '/') path.remove_prefix(1);
+  size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  for (Object* r : roots_) {
+    if (r->name() != head) continue;
+    if (Transform* t = r->transform().find(rest)) return &t->object();
+  }
+  return nullptr;
+}
+
+Object* Engine::find_with_tag(std::string_view tag) const {
+  auto all = find_all_with_tag(tag);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::vector<Object*> Engine::find_all_with_tag(std::string_view tag) const {
+  std::vector<Object*> out;
+  std::vector<Object*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    Object* o = stack.back();
+    stack.pop_back();
+    if (!o->active_in_hierarchy()) continue;
+    if (o->tag() == tag && !o->destroying()) out.push_back(o);
+    auto& ch = o->transform().children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->object());
+  }
+  return out;
+}
+
+std::vector<Component*> Engine::find_components(const ComponentType& t, bool include_inactive) const {
+  std::vector<Component*> out;
+  std::vector<Object*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    Object* o = stack.back();
+    stack.pop_back();
+    if (!include_inactive && !o->active_in_hierarchy()) continue;
+    for (auto& c : o->components())
+      if (!c->destroyed_ && c->type() && c->type()->is_a(t)) out.push_back(c.get());
+    auto& ch = o->transform().children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->object());
+  }
+  return out;
+}
+
+// ---- copies ------------------------------------------------------------------------------
+
+namespace {
+
+Object* clone_tree(const Object& src, Object* parent, RefMap& map, std::vector<std::pair<Component*, const Component*>>& pairs) {
+  auto* o = new Object(src.name());
+  o->set_tag(src.tag());
+  o->set_layer(src.layer());
+  o->set_active(src.active_self());
+  o->transform().set_local_position(src.transform().local_position());
+  o->transform().set_local_rotation(src.transform().local_rotation());
+  o->transform().set_local_scale(src.transform().local_scale());
+  if (parent) o->transform().set_parent(&parent->transform(), false);
+  map.objects[&src] = o;
+  for (auto& c : src.components()) {
+    if (c->type() == nullptr) {
+      log_error("cannot copy unregistered component on " + src.path());
+      continue;
+    }
+    Component* copy = o->add_component(*c->type());
+    copy->set_enabled(c->enabled());
+    map.components[c.get()] = copy;
+    pairs.emplace_back(copy, c.get());
+  }
+  for (Transform* t : src.transform().children()) clone_tree(t->object(), o, map, pairs);
+  return o;
+}
+
+}  // namespace
+
+Object* Engine::instantiate(const Object& original, Transform* parent) {
+  RefMap map;
+  std::vector<std::pair<Component*, const Component*>> pairs;
+  Object* root = clone_tree(original, nullptr, map, pairs);
+  for (auto& [copy, src] : pairs) {
+    for_each_field(*src->type(), [&](const FieldInfo& f) {
+      if (f.is_property()) {
+        if (f.set) f.set(copy, f.get(const_cast<Component*>(src)));
+      } else {
+        f.type->copy(f.address(copy), f.address(const_cast<Component*>(src)));
+        f.type->remap(f.address(copy), map);
+      }
+    });
+  }
+  if (parent) root->transform().set_parent(parent, false);
+  root->scene_ = parent ? parent->object().scene() : active_scene_.get();
+  make_live({root}, root->scene_);
+  return root;
+}
+
+Object* Engine::instantiate(const Object& original, Vec3 position, Quat rotation, Transform* parent) {
+  // Placed before it goes live, so its creation hooks see the final pose.
+  Object* o = instantiate(original, parent);
+  o->transform().set_position(position);
+  o->transform().set_rotation(rotation);
+  return o;
+}
+
+Object* Engine::instantiate_template(std::string_view name, Transform* parent) {
+  return instantiate_template(name, Vec3{}, Quat{}, parent);
+}
+
+Object* Engine::instantiate_template(std::string_view name, Vec3 position, Quat rotation, Transform* parent) {
+  const nlohmann::json& doc = SceneLoader::template_doc(std::string(name));
+  LoadContext ctx(content_dir() + "/templates/" + std::string(name) + ".json");
+  ctx.push("object");
+  Object* root = nullptr;
+  try {
+    root = SceneLoader::build_object(doc["object"], ctx, nullptr);
+    ctx.run_deferred();
+  } catch (...) {
+    std::vector<Object*> r;
+    if (root) r.push_back(root);
+    SceneLoader::discard(r);
+    throw;
+  }
+  if (parent) root->transform().set_parent(parent, false);
+  root->transform().set_position(position);
+  root->transform().set_rotation(rotation);
+  root->scene_ = parent ? parent->object().scene() : active_scene_.get();
+  make_live({root}, root->scene_);
+  return root;
+}
+
+// ---- destruction -------------------------------------------------------------------------
+
+void Engine::destroy(Object* o, float delay) {
+  if (!o) return;
+  if (delay <= 0) o->destroy_pending_ = true;
+  pending_destroy_.push_back({clock_.time + std::max(0.0f, delay), Handle<Object>(o), {}});
+}
+
+void Engine::destroy(Component* c, float delay) {
+  if (!c) return;
+  pending_destroy_.push_back({clock_.time + std::max(0.0f, delay), {}, Handle<Component>(c)});
+}
+
+void Engine::flush_destruction() {
+  // Hooks run by destruction may ask for more; those go in the same pass.
+  for (size_t i = 0; i < pending_destroy_.size();) {
+    if (pending_destroy_[i].at > clock_.time + 1e-9) {
+      ++i;
+      continue;
+    }
+    PendingDestroy p = pending_destroy_[i];
+    pending_destroy_.erase(pending_destroy_.begin() + static_cast<long>(i));
+    if (Object* o = p.object.get()) destroy_now(o);
+    else if (Component* c = p.component.get()) destroy_component_now(c);
+  }
+}
+
+void Engine::destroy_component_now(Component* c) {
+  if (c->destroyed_) return;
+  deactivate_component(c, false);
+  c->destroyed_ = true;
+  scheduler_->forget(*c);
+  if (c->created_) guarded(c, "on_destroy", [&] { c->on_destroy(); });
+  Object& o = c->object();
+  auto& list = o.components_;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->get() == c) {
+      list.erase(it);
+      break;
+    }
+}
+
+static void collect_tree(Object* o, std::vector<Object*>& out) {
+  out.push_back(o);
+  for (Transform* t : o->transform().children()) collect_tree(&t->object(), out);
+}
+
+void Engine::destroy_now(Object* o) {
+  std::vector<Object*> tree;
+  collect_tree(o, tree);
+  for (Object* x : tree) {
+    x->destroy_pending_ = true;
+    for (size_t i = 0; i < x->components_.size(); ++i) deactivate_component(x->components_[i].get(), true);
+  }
+  for (Object* x : tree) {
+    for (size_t i = 0; i < x->components_.size(); ++i) {
+      Component* c = x->components_[i].get();
+      if (c->destroyed_) continue;
+      c->destroyed_ = true;
+      scheduler_->forget(*c);
+      if (c->created_) guarded(c, "on_destroy", [&] { c->on_destroy(); });
+    }
+  }
+  if (!o->transform().parent()) remove_root(o);
+  delete o;
+}
+
+// ---- scenes ------------------------------------------------------------------------------
+
+const std::vector<std::string>& Engine::build_list() {
+  if (build_list_loaded_) return build_list_;
+  build_list_loaded_ = true;
+  std::string path = content_dir() + "/build.json";
+  nlohmann::json doc = SceneLoader::read_json(path);
+  if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
+    throw LoadError(path, "", "an object with a \"scenes\" array of scene names");
+  for (size_t i = 0; i < doc["scenes"].size(); ++i) {
+    auto& s = doc["scenes"][i];
+    if (!s.is_string()) throw LoadError(path, "/scenes/" + std::to_string(i), "a scene name");
+    build_list_.push_back(s.get<std::string>());
+  }
+  return build_list_;
+}
+
+int Engine::build_index_of(std::string_view name) {
+  auto& l = build_list();
+  for (size_t i = 0; i < l.size(); ++i)
+    if (l[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+static bool all_digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+void Engine::load_scene(std::string_view name_or_index) {
+  if (all_digits(name_or_index)) {
+    load_scene(std::atoi(std::string(name_or_index).c_str()));
+    return;
+  }
+  if (build_index_of(name_or_index) < 0) {
+    log_error("load_scene: no scene named \"" + std::string(name_or_index) + "\" in the build list");
+    return;
+  }
+  pending_scene_ = std::string(name_or_index);
+}
+
+void Engine::load_scene(int build_index) {
+  auto& l = build_list();
+  if (build_index < 0 || build_index >= static_cast<int>(l.size())) {
+    log_error("load_scene: no scene at build index " + std::to_string(build_index));
+    return;
+  }
+  pending_scene_ = l[static_cast<size_t>(build_index)];
+}
+
+void Engine::unload_current_scene() {
+  auto roots = roots_;
+  for (Object* r : roots) {
+    if (!r->persistent_) destroy_now(r);
+    else set_live(r, nullptr);  // kept objects belong to no scene
+  }
+}
+
+void Engine::finish_scene_load(std::vector<Object*> roots, std::string name, int index) {
+  unload_current_scene();
+  active_scene_ = std::make_unique<Scene>();
+  active_scene_->name = std::move(name);
+  active_scene_->build_index = index;
+  make_live(roots, active_scene_.get());
+  log_info("scene loaded: " + active_scene_->name);
+  for (System* s : systems_ordered_) s->scene_loaded(*active_scene_);
+  auto callbacks = scene_loaded_;
+  for (auto& f : callbacks) f(*active_scene_);
+}
+
+static std::string scene_path(const std::string& name) { return content_dir() + "/scenes/" + name + ".json"; }
+
+void Engine::load_scene_file(const std::string& path, std::string name) {
+  nlohmann::json doc = SceneLoader::read_json(path);
+  LoadContext ctx(path);
+  std::vector<Object*> roots = SceneLoader::build_scene(doc, ctx);
+  finish_scene_load(std::move(roots), std::move(name), build_index_of_nothrow(name));
+}
+
+int Engine::build_index_of_nothrow(const std::string& name) {
+  try {
+    return build_index_of(name);
+  } catch (const LoadError&) {
+    return -1;
+  }
+}
+
+void Engine::load_scene_now(std::string_view name) {
+  std::string n(name);
+  load_scene_file(scene_path(n), n);
+}
+
+void Engine::apply_pending_scene() {
+  if (pending_scene_.empty()) return;
+  std::string name = std::move(pending_scene_);
+  pending_scene_.clear();
+  try {
+    load_scene_now(name);
+  } catch (const LoadError& e) {
+    log_error(std::string("scene \"") + name + "\" failed to load: " + e.what());
+  }
+}
+
+struct Engine::AsyncLoad {
+  std::shared_ptr<SceneLoadOperation> op;
+  std::string path;
+  nlohmann::json doc;
+  std::unique_ptr<LoadContext> ctx;
+  std::vector<Object*> built;
+  size_t next = 0;
+  int stage = 0;  // 0 read, 1 build, 2 activate
+};
+
+std::shared_ptr<SceneLoadOperation> Engine::load_scene_async(std::string_view name) {
+  auto op = std::make_shared<SceneLoadOperation>();
+  op->scene = std::string(name);
+  if (build_index_of(name) < 0) {
+    log_error("load_scene_async: no scene named \"" + op->scene + "\" in the build list");
+    op->failed = op->done = true;
+    return op;
+  }
+  auto st = std::make_unique<AsyncLoad>();
+  st->op = op;
+  st->path = scene_path(op->scene);
+  async_states_.push_back(std::move(st));
+  return op;
+}
+
+void Engine::advance_async_loads() {
+  if (async_states_.empty()) return;
+  AsyncLoad& st = *async_states_.front();
+  // Objects built per frame: a large scene spreads its progress over several frames.
+  constexpr size_t kObjectsPerFrame = 8;
+  try {
+    if (st.stage == 0) {
+      st.doc = SceneLoader::read_json(st.path);
+      st.ctx = std::make_unique<LoadContext>(st.path);
+      if (!st.doc.is_object() || !st.doc.contains("objects") || !st.doc["objects"].is_array())
+        throw LoadError(st.path, "", "an object with an \"objects\" array");
+      st.stage = 1;
+      st.op->progress = 0.1f;
+      return;
+    }
+    if (st.stage == 1) {
+      auto& objs = st.doc["objects"];
+      st.ctx->push("objects");
+      for (size_t k = 0; k < kObjectsPerFrame && st.next < objs.size(); ++k, ++st.next) {
+        st.ctx->push(st.next);
+        st.built.push_back(SceneLoader::build_object(objs[st.next], *st.ctx, nullptr));
+        st.ctx->pop();
+      }
+      st.ctx->pop();
+      st.op->progress = 0.1f + 0.8f * (objs.empty() ? 1.0f : static_cast<float>(st.next) / static_cast<float>(objs.size()));
+      if (st.next >= objs.size()) {
+        st.ctx->run_deferred();
+        st.stage = 2;
+      }
+      return;
+    }
+    std::string name = st.op->scene;
+    auto op = st.op;
+    std::vector<Object*> roots = std::move(st.built);
+    async_states_.erase(async_states_.begin());
+    finish_scene_load(std::move(roots), name, build_index_of_nothrow(name));
+    op->progress = 1;
+    op->done = true;
+  } catch (const LoadError& e) {
+    log_error(std::string("scene \"") + st.op->scene + "\" failed to load: " + e.what());
+    SceneLoader::discard(st.built);
+    st.op->failed = st.op->done = true;
+    async_states_.erase(async_states_.begin());
+  }
+}
+
+std::vector<Object*> Scene::roots() const {
+  std::vector<Object*> out;
+  for (Object* r : Engine::get().roots())
+    if (r->scene() == this) out.push_back(r);
+  return out;
+}
+
+}  // namespace kx

@@ -1,0 +1,210 @@
+// The engine: the frame loop, the clock, delayed calls and routines, scenes, finding and
+// copying objects, and the systems of the other modules.
+//
+// Frame order:
+//   1. physics steps: physics-step hooks, the step, contacts, routines waiting a step
+//   2. input
+//   3. before-first-frame hooks of components not yet started, then per-frame hooks
+//   4. due delayed calls and routines, then System::advance (tweens, animators, ...)
+//   5. after-all-work hooks, System::late
+//   6. destruction and scene changes asked for during the frame
+//   7. System::present (window only)
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/system.h"
+
+namespace kx {
+
+class Scheduler;
+
+// A scene being loaded in the background.
+struct SceneLoadOperation {
+  std::string scene;
+  float progress = 0;  // 0 to 1, spread over frames
+  bool done = false;
+  bool failed = false;
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The running engine. Exactly one exists at a time; tests make their own.
+  static Engine& get();
+  static bool exists();
+
+  Clock& clock() { return clock_; }
+  Random& random() { return random_; }
+  Log& log() { return log_; }
+  Scheduler& scheduler() { return *scheduler_; }
+
+  // Advances one frame of `dt` unscaled seconds.
+  void frame(float dt);
+  // Frames run so far would have this as their fixed frame time headless.
+  float headless_frame_time = 1.0f / 60.0f;
+  void step() { frame(headless_frame_time); }
+
+  // ---- scenes ----
+  const std::vector<std::string>& build_list();
+  int build_index_of(std::string_view name);
+  // Replaces the current scene at the end of this frame. Unknown names are logged errors.
+  void load_scene(std::string_view name_or_index);
+  void load_scene(int build_index);
+  // Loads over the coming frames, with progress; the switch happens when progress is 1.
+  std::shared_ptr<SceneLoadOperation> load_scene_async(std::string_view name);
+  // Loads a scene file now, replacing the current scene (used by tools and tests).
+  // Throws LoadError; on failure the current scene is untouched.
+  void load_scene_now(std::string_view name);
+  // Loads a scene from a file path instead of the build list.
+  void load_scene_file(const std::string& path, std::string name);
+  Scene* active_scene() { return active_scene_.get(); }
+  std::string active_scene_name() const { return active_scene_ ? active_scene_->name : ""; }
+  bool scene_change_pending() const { return !pending_scene_.empty() || !async_states_.empty(); }
+  // Called after each scene becomes live.
+  void on_scene_loaded(std::function<void(Scene&)> f) { scene_loaded_.push_back(std::move(f)); }
+
+  // ---- objects ----
+  // Every root object of every loaded scene, kept-across-loads ones included, in order.
+  const std::vector<Object*>& roots() const { return roots_; }
+  Object* create_object(std::string name, Transform* parent = nullptr);
+  // Finds an active object by name, or by path "A/B/C" from a root (inactive ones too).
+  Object* find(std::string_view name_or_path) const;
+  Object* find_path(std::string_view path) const;
+  Object* find_with_tag(std::string_view tag) const;
+  std::vector<Object*> find_all_with_tag(std::string_view tag) const;
+  template <class T>
+  T* find_component(bool include_inactive = false) const;
+  template <class T>
+  std::vector<T*> find_components(bool include_inactive = false) const;
+  std::vector<Component*> find_components(const ComponentType& t, bool include_inactive) const;
+
+  // Copies an object and its hierarchy; references inside it point at the copies.
+  Object* instantiate(const Object& original, Transform* parent = nullptr);
+  Object* instantiate(const Object& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+  // Makes a copy of a template from content/templates. Throws LoadError.
+  Object* instantiate_template(std::string_view name, Transform* parent = nullptr);
+  Object* instantiate_template(std::string_view name, Vec3 position, Quat rotation,
+                               Transform* parent = nullptr);
+
+  void destroy(Object* o, float delay = 0);
+  void destroy(Component* c, float delay = 0);
+  // Runs pending destruction now (end of frame does this).
+  void flush_destruction();
+
+  // ---- systems ----
+  template <class T>
+  T* system_of() const;
+  System* system_by_name(std::string_view name) const;
+
+  // Every component hook runs inside a guard: a failed one is logged, the frame goes on.
+  bool quit_requested = false;
+
+  // Runs a component hook; a hook that throws is logged with its component and the
+  // frame goes on.
+  template <class F>
+  void guarded(Component* c, std::string_view what, F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      report_failure(c, what, e.what());
+    }
+  }
+  void report_failure(Component* c, std::string_view what, const char* why);
+
+  // ---- internal, for Object, Component and the loader ----
+  void activate_component(Component* c);
+  // `object_off`: the object left the hierarchy (its routines stop too).
+  void deactivate_component(Component* c, bool object_off);
+  void make_live(const std::vector<Object*>& roots, Scene* scene);
+  void add_root(Object* o);
+  void remove_root(Object* o);
+  void component_enabled(Component* c);
+  void component_disabled(Component* c);
+  void component_added_live(Component* c);
+
+ private:
+  void run_starts();
+  void run_list(std::vector<Component*>& list, int which);
+  void compact(std::vector<Component*>& list, int which);
+  void apply_pending_scene();
+  void advance_async_loads();
+  void finish_scene_load(std::vector<Object*> roots, std::string name, int index);
+  void unload_current_scene();
+  void destroy_now(Object* o);
+  static void set_live(Object* o, Scene* scene);
+  static int& slot_of(Component* c, int which);
+  int build_index_of_nothrow(const std::string& name);
+  void destroy_component_now(Component* c);
+  struct AsyncLoad;
+  std::vector<std::unique_ptr<AsyncLoad>> async_states_;
+
+  Clock clock_;
+  Random random_;
+  Log log_;
+  std::unique_ptr<Scheduler> scheduler_;
+  std::vector<std::pair<std::string, std::unique_ptr<System>>> systems_;
+  std::vector<System*> systems_ordered_;
+  std::vector<Object*> roots_;
+  std::unique_ptr<Scene> active_scene_;
+  std::vector<std::string> build_list_;
+  bool build_list_loaded_ = false;
+  std::string pending_scene_;
+  std::vector<std::function<void(Scene&)>> scene_loaded_;
+  std::vector<Component*> to_start_;
+  std::vector<Component*> update_list_, late_list_, fixed_list_;
+  bool update_dirty_ = false, late_dirty_ = false, fixed_dirty_ = false;
+  struct PendingDestroy {
+    double at;
+    Handle<Object> object;
+    Handle<Component> component;
+  };
+  std::vector<PendingDestroy> pending_destroy_;
+  friend class Scheduler;
+};
+
+inline Engine& engine() { return Engine::get(); }
+
+template <class T>
+T* Engine::find_component(bool include_inactive) const {
+  for (Object* r : roots_)
+    if (T* t = r->get_component_in_children<T>(include_inactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::find_components(bool include_inactive) const {
+  std::vector<T*> out;
+  for (Object* r : roots_) {
+    auto v = r->get_components_in_children<T>(include_inactive);
+    out.insert(out.end(), v.begin(), v.end());
+  }
+  return out;
+}
+
+template <class T>
+T* Engine::system_of() const {
+  for (auto& [name, s] : systems_)
+    if (auto* t = dynamic_cast<T*>(s.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+T* system() {
+  return Engine::exists() ? Engine::get().system_of<T>() : nullptr;
+}
+
+}  // namespace kx

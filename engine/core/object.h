@@ -1,0 +1,188 @@
+// Objects: a name, a tag, a layer, an active flag, one transform and an ordered list of
+// components. An object is active in the hierarchy when it and every ancestor are active.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/transform.h"
+
+namespace kx {
+
+class Component;
+struct ComponentType;
+class Scene;
+
+class Object {
+ public:
+  explicit Object(std::string name = "Object");
+  ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  // Creates an active root object in the active scene.
+  static Object* create(std::string name = "Object", Transform* parent = nullptr);
+
+  const std::string& name() const { return name_; }
+  void set_name(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void set_tag(std::string t) { tag_ = std::move(t); }
+  bool compare_tag(std::string_view t) const { return tag_ == t; }
+  int layer() const { return layer_; }
+  void set_layer(int l);
+  // The path from its root: "Canvas/Hud/Timer".
+  std::string path() const;
+
+  bool active_self() const { return active_self_; }
+  bool active_in_hierarchy() const { return active_in_hierarchy_; }
+  void set_active(bool on);
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  Object* parent_object() const;
+
+  // Components. Adding one during play creates and enables it at once when the object is
+  // active; it starts before its first frame.
+  template <class T>
+  T* add_component();
+  Component* add_component(const ComponentType& type);
+  template <class T>
+  T* get_component() const;
+  template <class T>
+  std::vector<T*> get_components() const;
+  template <class T>
+  T* get_component_in_children(bool include_inactive = false) const;
+  template <class T>
+  std::vector<T*> get_components_in_children(bool include_inactive = false) const;
+  template <class T>
+  T* get_component_in_parent() const;
+  Component* get_component(const ComponentType& type) const;
+  Component* get_component(std::string_view type_name) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Calls the named operation on every component that has it; with `require_receiver`
+  // a message nobody takes is logged as an error.
+  void send_message(std::string_view op, bool require_receiver = false);
+  void send_message(std::string_view op, const struct Value& arg, bool require_receiver = false);
+  // The same on this object and then every ancestor.
+  void send_message_upwards(std::string_view op, bool require_receiver = false);
+  void send_message_upwards(std::string_view op, const struct Value& arg, bool require_receiver = false);
+  void broadcast_message(std::string_view op);
+
+  // Destroyed at the end of the frame, or after `delay` seconds of game time.
+  void destroy(float delay = 0);
+  bool destroying() const { return destroy_pending_; }
+  // Kept across scene loads (roots only).
+  void keep_across_loads();
+  bool kept_across_loads() const { return persistent_; }
+  Scene* scene() const { return scene_; }
+
+  const std::shared_ptr<Anchor>& anchor() const { return anchor_; }
+
+ private:
+  friend class Component;
+  friend class Engine;
+  friend class SceneLoader;
+  friend class Transform;
+  void attach_component(std::unique_ptr<Component> c);
+  void refresh_active(bool parent_active);
+  void collect_components(std::type_index t, std::vector<Component*>& out, bool children,
+                          bool include_inactive, bool first_only) const;
+  Component* find_component(std::type_index t) const;
+  void send(std::string_view op, const struct Value* arg, bool require, bool upwards);
+
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool active_self_ = true;
+  bool active_in_hierarchy_ = false;  // becomes true when it enters a live scene
+  bool live_ = false;                 // in a loaded scene and past construction
+  bool destroy_pending_ = false;
+  bool persistent_ = false;
+  Scene* scene_ = nullptr;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::shared_ptr<Anchor> anchor_;
+};
+
+}  // namespace kx
+
+#include "engine/core/component.h"
+
+namespace kx {
+
+template <class T>
+Handle<T>::Handle(T* target) {
+  if (!target) return;
+  if constexpr (std::is_same_v<T, Object>) anchor_ = target->anchor();
+  else anchor_ = static_cast<const Component*>(target)->anchor();
+}
+
+// ---- object templates that need Component -----------------------------------------------
+
+template <class T>
+T* Object::add_component() {
+  static_assert(std::is_base_of_v<Component, T>);
+  if (const ComponentType* t = Registry::get().component(typeid(T))) {
+    return static_cast<T*>(add_component(*t));
+  }
+  auto c = std::make_unique<T>();
+  c->hooks_ = detail::hook_flags<T>();
+  T* raw = c.get();
+  attach_component(std::move(c));
+  return raw;
+}
+
+template <class T>
+T* Object::get_component() const {
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Object::get_components() const {
+  std::vector<T*> out;
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* Object::get_component_in_children(bool include_inactive) const {
+  if (!include_inactive && !active_in_hierarchy_ && live_) return nullptr;
+  if (T* t = get_component<T>()) return t;
+  for (Transform* ch : transform_.children()) {
+    Object& o = ch->object();
+    if (!include_inactive && !o.active_self_) continue;
+    if (T* t = o.get_component_in_children<T>(include_inactive)) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Object::get_components_in_children(bool include_inactive) const {
+  std::vector<T*> out;
+  if (!include_inactive && !active_in_hierarchy_ && live_) return out;
+  auto mine = get_components<T>();
+  out.insert(out.end(), mine.begin(), mine.end());
+  for (Transform* ch : transform_.children()) {
+    Object& o = ch->object();
+    if (!include_inactive && !o.active_self_) continue;
+    auto sub = o.get_components_in_children<T>(include_inactive);
+    out.insert(out.end(), sub.begin(), sub.end());
+  }
+  return out;
+}
+
+template <class T>
+T* Object::get_component_in_parent() const {
+  for (const Object* o = this; o; o = o->parent_object())
+    if (T* t = o->get_component<T>()) return t;
+  return nullptr;
+}
+
+}  // namespace kx

@@ -1,0 +1,103 @@
+// Scenes and scene descriptions.
+//
+// content/build.json lists the scenes in build-index order:  {"scenes": ["Startup", "Menu"]}
+// and each scene lives in content/scenes/<name>.json:
+//
+//   {"objects": [
+//     {"id": "hud", "name": "Canvas", "tag": "Untagged", "layer": "UI", "active": true,
+//      "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
+//      "components": [{"type": "Text", "enabled": true, "text": "Hello"}],
+//      "children": [ ... ]},
+//     {"template": "Soldier", "name": "Soldier 2", "position": [3, 0, 4],
+//      "overrides": {"Body/Head:Collider": {"radius": 0.3}, ":Health": {"value": 50}}}
+//   ]}
+//
+// Component records carry their field values beside "type" and "enabled". References are
+// {"ref": "<id or path>"} (null for none); the path is searched in the file first, then in
+// every loaded scene. A reference to a component type names the object that holds it.
+// Assets are written by name. Templates (content/templates/<name>.json) hold one object:
+// {"object": { ... }}. Loading is strict: an unknown component or field, a value of the
+// wrong kind or a reference to nothing throws LoadError naming the file, the JSON pointer
+// and what was expected, and nothing of the failed file stays loaded.
+#pragma once
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace kx {
+
+class Object;
+class Component;
+
+struct LoadError : std::runtime_error {
+  LoadError(const std::string& file, const std::string& pointer, const std::string& what);
+  std::string file, pointer, expected;
+};
+
+class Scene {
+ public:
+  std::string name;
+  int build_index = -1;
+  std::vector<Object*> roots() const;
+};
+
+// What a field loader sees: the file, where in it, and how to resolve references.
+class LoadContext {
+ public:
+  LoadContext(std::string file, LoadContext* outer = nullptr) : file_(std::move(file)), outer_(outer) {}
+  const std::string& file() const { return file_; }
+  std::string pointer() const;
+  void push(const std::string& key);
+  void push(size_t index);
+  void pop() { path_.pop_back(); }
+  [[noreturn]] void fail(const std::string& expected) const;
+
+  // Resolution of {"ref": ...}: ids and paths in this file, then outer files, then
+  // every loaded scene.
+  Object* resolve(const std::string& ref) const;
+  void add_id(const std::string& id, Object* o) { ids_[id] = o; }
+  void add_root(Object* o) { roots_.push_back(o); }
+  void forget_root(Object* o) { std::erase(roots_, o); }
+  void clear_roots() { roots_.clear(); }
+  // Keeps a nested context (a template's) alive as long as this one.
+  void keep(std::unique_ptr<LoadContext> c) { nested_.push_back(std::move(c)); }
+  const std::vector<Object*>& roots() const { return roots_; }
+
+  // References are resolved once every object of the file exists.
+  void defer(std::function<void()> f) { deferred_.push_back(std::move(f)); }
+  void run_deferred();
+
+ private:
+  std::string file_;
+  LoadContext* outer_;
+  std::vector<std::string> path_;
+  std::unordered_map<std::string, Object*> ids_;
+  std::vector<Object*> roots_;
+  std::vector<std::function<void()>> deferred_;
+  std::vector<std::unique_ptr<LoadContext>> nested_;
+};
+
+// Builds objects from descriptions. The objects are made but not live: the caller makes
+// them live (Engine::make_live) or destroys them on failure.
+class SceneLoader {
+ public:
+  // Builds every object of a parsed scene document. Throws LoadError.
+  static std::vector<Object*> build_scene(const nlohmann::json& doc, LoadContext& ctx);
+  // Builds one object description (and its children) under `parent`.
+  static Object* build_object(const nlohmann::json& desc, LoadContext& ctx, Object* parent);
+  // Reads a file as JSON; throws LoadError with the parser's message and position.
+  static nlohmann::json read_json(const std::string& path);
+  // The parsed template document (cached); throws LoadError.
+  static const nlohmann::json& template_doc(const std::string& name);
+  static void clear_cache();
+  // Deletes objects that never went live, children first, running no hook.
+  static void discard(std::vector<Object*>& roots);
+};
+
+}  // namespace kx

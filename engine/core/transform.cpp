@@ -1,0 +1,152 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+
+namespace kx {
+
+void Transform::set_local_position(Vec3 p) {
+  local_position_ = p;
+  touched();
+}
+void Transform::set_local_rotation(Quat q) {
+  local_rotation_ = q.normalized();
+  touched();
+}
+void Transform::set_local_scale(Vec3 s) {
+  local_scale_ = s;
+  touched();
+}
+
+Vec3 Transform::position() const {
+  return parent_ ? parent_->transform_point(local_position_) : local_position_;
+}
+
+Quat Transform::rotation() const {
+  return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+}
+
+Vec3 Transform::lossy_scale() const {
+  return parent_ ? scale(parent_->lossy_scale(), local_scale_) : local_scale_;
+}
+
+void Transform::set_position(Vec3 p) {
+  local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+  touched();
+}
+
+void Transform::set_rotation(Quat q) {
+  local_rotation_ = (parent_ ? parent_->rotation().inverse() * q : q).normalized();
+  touched();
+}
+
+void Transform::set_position_and_rotation(Vec3 p, Quat q) {
+  set_position(p);
+  set_rotation(q);
+}
+
+Vec3 Transform::transform_point(Vec3 local) const {
+  Vec3 p = local_position_ + local_rotation_ * scale(local_scale_, local);
+  return parent_ ? parent_->transform_point(p) : p;
+}
+
+Vec3 Transform::inverse_transform_point(Vec3 world) const {
+  Vec3 p = parent_ ? parent_->inverse_transform_point(world) : world;
+  Vec3 r = local_rotation_.inverse() * (p - local_position_);
+  auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+  return {div(r.x, local_scale_.x), div(r.y, local_scale_.y), div(r.z, local_scale_.z)};
+}
+
+void Transform::translate(Vec3 delta, bool in_world_space) {
+  set_position(position() + (in_world_space ? delta : rotation() * delta));
+}
+
+void Transform::rotate(Vec3 euler_delta, bool in_world_space) {
+  Quat d = Quat::euler(euler_delta);
+  if (in_world_space) set_rotation(d * rotation());
+  else set_local_rotation(local_rotation_ * d);
+}
+
+void Transform::rotate_around(Vec3 point, Vec3 axis, float degrees) {
+  Quat q = Quat::angle_axis(degrees, axis);
+  set_position(point + q * (position() - point));
+  set_rotation(q * rotation());
+}
+
+void Transform::look_at(Vec3 target, Vec3 up) {
+  Vec3 d = target - position();
+  if (d.sqr_length() < 1e-12f) return;
+  set_rotation(Quat::look_rotation(d, up));
+}
+
+void Transform::set_parent(Transform* parent, bool keep_world) {
+  if (parent == parent_) return;
+  for (Transform* p = parent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  Vec3 wp = position();
+  Quat wr = rotation();
+  Vec3 ws = lossy_scale();
+  Engine* eng = Engine::exists() ? &Engine::get() : nullptr;
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::find(sib.begin(), sib.end(), this));
+  } else if (eng && owner_.live_) {
+    eng->remove_root(&owner_);
+  }
+  parent_ = parent;
+  if (parent_) {
+    parent_->children_.push_back(this);
+    owner_.persistent_ = false;
+    owner_.scene_ = parent_->owner_.scene_;
+  } else if (eng && owner_.live_) {
+    eng->add_root(&owner_);
+  }
+  if (keep_world) {
+    set_position(wp);
+    set_rotation(wr);
+    Vec3 ps = parent_ ? parent_->lossy_scale() : Vec3::one();
+    auto div = [](float a, float b) { return b == 0 ? a : a / b; };
+    local_scale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+  }
+  touched();
+  if (owner_.live_) owner_.refresh_active(parent_ ? parent_->owner_.active_in_hierarchy_ : true);
+}
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return *t;
+}
+
+bool Transform::is_child_of(const Transform& ancestor) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &ancestor) return true;
+  return false;
+}
+
+int Transform::sibling_index() const {
+  if (!parent_) return 0;
+  auto& s = parent_->children_;
+  return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+Transform* Transform::find(std::string_view path) const {
+  const Transform* t = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* c : t->children_)
+      if (c->owner_.name() == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    t = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(t);
+}
+
+}  // namespace kx

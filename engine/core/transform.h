@@ -1,0 +1,84 @@
+// The transform of an object: local position, rotation and scale under a parent, with the
+// world values derived from the chain of parents. Left-handed, +Y up, +Z forward, degrees.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/rotation.h"
+#include "engine/math/vector.h"
+
+namespace kx {
+
+class Object;
+
+class Transform {
+ public:
+  explicit Transform(Object& owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  Object& object() const { return owner_; }
+
+  Vec3 local_position() const { return local_position_; }
+  Quat local_rotation() const { return local_rotation_; }
+  Vec3 local_scale() const { return local_scale_; }
+  Vec3 local_euler_angles() const { return local_rotation_.euler_angles(); }
+  void set_local_position(Vec3 p);
+  void set_local_rotation(Quat q);
+  void set_local_scale(Vec3 s);
+  void set_local_euler_angles(Vec3 e) { set_local_rotation(Quat::euler(e)); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 euler_angles() const { return rotation().euler_angles(); }
+  // The product of the scales up the chain (exact without skew).
+  Vec3 lossy_scale() const;
+  void set_position(Vec3 p);
+  void set_rotation(Quat q);
+  void set_euler_angles(Vec3 e) { set_rotation(Quat::euler(e)); }
+  void set_position_and_rotation(Vec3 p, Quat q);
+
+  Vec3 forward() const { return rotation() * Vec3::forward(); }
+  Vec3 right() const { return rotation() * Vec3::right(); }
+  Vec3 up() const { return rotation() * Vec3::up(); }
+  void set_forward(Vec3 f) { set_rotation(Quat::look_rotation(f)); }
+
+  Vec3 transform_point(Vec3 local) const;
+  Vec3 inverse_transform_point(Vec3 world) const;
+  Vec3 transform_direction(Vec3 local) const { return rotation() * local; }
+  Vec3 inverse_transform_direction(Vec3 world) const { return rotation().inverse() * world; }
+
+  void translate(Vec3 delta, bool in_world_space = false);
+  void rotate(Vec3 euler_delta, bool in_world_space = false);
+  void rotate_around(Vec3 point, Vec3 axis, float degrees);
+  void look_at(Vec3 target, Vec3 up = Vec3::up());
+
+  Transform* parent() const { return parent_; }
+  // Re-parents; with `keep_world` the world pose stays where it is. Null makes it a root.
+  void set_parent(Transform* parent, bool keep_world = true);
+  int child_count() const { return static_cast<int>(children_.size()); }
+  Transform& child(int i) const { return *children_[static_cast<size_t>(i)]; }
+  const std::vector<Transform*>& children() const { return children_; }
+  Transform& root();
+  bool is_child_of(const Transform& ancestor) const;
+  int sibling_index() const;
+  // A descendant by relative path "A/B/C", or null.
+  Transform* find(std::string_view path) const;
+
+  // Bumped on every change of any transform; lets other systems see that poses moved.
+  static uint64_t change_epoch() { return epoch_; }
+
+ private:
+  friend class Object;
+  void touched() { ++epoch_; }
+  Object& owner_;
+  Vec3 local_position_;
+  Quat local_rotation_;
+  Vec3 local_scale_ = Vec3::one();
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  static inline uint64_t epoch_ = 0;
+};
+
+}  // namespace kx

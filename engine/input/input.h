@@ -1,0 +1,89 @@
+// Input for the frame: touches, keys and axes. The sources are the window front end,
+// scenarios and the autopilot; they all feed the same queue, and what they feed takes
+// effect at the next frame's input slot.
+//
+// Screen coordinates are pixels from the bottom left of a screen of `screen_size()`.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/vector.h"
+
+namespace kx {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int finger_id = 0;
+  Vec2 position;
+  Vec2 delta_position;  // since the previous frame
+  float delta_time = 0;
+  TouchPhase phase = TouchPhase::Began;
+};
+
+// Key names: "a".."z", "0".."9", "space", "return", "escape" (the device's back key),
+// "left shift", "left ctrl", "up", "down", "left", "right", "tab", "mouse 0".
+class Input {
+ public:
+  // ---- read by game code ----
+  int touch_count() const { return static_cast<int>(touches_.size()); }
+  const Touch& touch(int i) const { return touches_[static_cast<size_t>(i)]; }
+  const std::vector<Touch>& touches() const { return touches_; }
+  bool multi_touch = true;
+  bool key_down(std::string_view key) const;  // pressed this frame
+  bool key(std::string_view key) const;       // held
+  bool key_up(std::string_view key) const;    // released this frame
+  // "Horizontal", "Vertical" (keyboard: a/d, left/right; w/s, up/down) and
+  // "Mouse ScrollWheel"; a held axis set by a source overrides the keys.
+  float axis(std::string_view name) const;
+
+  // ---- fed by sources; applied at the next frame's input slot ----
+  void feed_touch_down(int finger, Vec2 pos);
+  void feed_touch_move(int finger, Vec2 pos);
+  void feed_touch_up(int finger);
+  void feed_key_down(std::string_view key);
+  void feed_key_up(std::string_view key);
+  void feed_axis(std::string_view name, float value);  // held until set again
+  void feed_scroll(float delta);                        // "Mouse ScrollWheel" for one frame
+  // Whether finger `id` is down (after the last applied frame).
+  bool finger_down(int id) const;
+  Vec2 finger_position(int id) const;
+
+  Vec2 screen_size() const { return screen_; }
+  void set_screen_size(Vec2 s) { screen_ = s; }
+
+  // The input slot: applies what was fed, advancing touch phases.
+  void apply(float dt);
+
+ private:
+  struct Pending;
+  std::vector<Touch> touches_;
+  std::vector<std::string> held_, down_, up_;
+  std::vector<std::pair<std::string, float>> axes_;
+  float scroll_ = 0, pending_scroll_ = 0;
+  struct Event {
+    enum Kind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, Axis } kind;
+    int finger = 0;
+    Vec2 pos;
+    std::string name;
+    float value = 0;
+  };
+  std::vector<Event> events_;
+  Vec2 screen_{1280, 720};
+  // Releases held back to the next frame so that a press lasts at least one frame.
+  std::vector<Event> carried_;
+  Touch* find_touch(int id);
+};
+
+// The running engine's input.
+Input& input();
+
+// The built-in player. The game installs the driver that switches it on and off.
+struct Autopilot {
+  static void set_driver(void (*driver)(bool on));
+  static void set(bool on);
+  static bool on();
+};
+
+}  // namespace kx

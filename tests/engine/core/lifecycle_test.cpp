@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/core/probe.h"
+#include "tests/engine_fixture.h"
+
+namespace kx::testing {
+namespace {
+
+class Lifecycle : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    journal().clear();
+  }
+  static std::string data(const char* f) { return std::string(KX_SOURCE_DIR) + "/tests/engine/core/data/" + f; }
+};
+
+TEST_F(Lifecycle, SceneLoadCreatesAndEnablesEverythingBeforeAnyStart) {
+  eng().load_scene_file(data("two_probes.json"), "two");
+  // Live: created and enabled, not started until the first frame.
+  EXPECT_EQ(journal(), (std::vector<std::string>{"a.create", "a.enable", "b.create", "b.enable"}));
+  frames(1);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"a.create", "a.enable", "b.create", "b.enable", "a.start",
+                                                 "b.start", "a.update", "b.update"}));
+}
+
+TEST_F(Lifecycle, ComponentAddedDuringPlayIsCreatedAtOnceAndStartsBeforeItsFirstFrame) {
+  Object* o = Object::create("o");
+  frames(1);
+  auto* p = o->add_component<Probe>();
+  p->label = "late";  // label set after create: the create hook logged the default
+  EXPECT_EQ(journal(), (std::vector<std::string>{"p.create", "p.enable"}));
+  frames(1);
+  EXPECT_EQ(journal().back(), "late.update");
+  EXPECT_EQ(journal()[journal().size() - 2], "late.start");
+}
+
+TEST_F(Lifecycle, InactiveObjectIsCreatedWhenFirstSwitchedOn) {
+  Object* o = Object::create("o");
+  o->set_active(false);
+  o->add_component<Probe>();
+  frames(2);
+  EXPECT_TRUE(journal().empty());
+  o->set_active(true);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"p.create", "p.enable"}));
+  o->set_active(false);
+  EXPECT_EQ(journal().back(), "p.disable");
+  o->set_active(true);
+  frames(1);
+  // Created once, started once.
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "p.create"), 1);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "p.start"), 1);
+}
+
+TEST_F(Lifecycle, DestructionAtFrameEndRunsDisableThenDestroyAndHandlesReadNone) {
+  Object* o = Object::create("o");
+  auto* p = o->add_component<Probe>();
+  Handle<Probe> hp(p);
+  Handle<Object> ho(o);
+  frames(1);
+  o->destroy();
+  EXPECT_TRUE(hp);  // still there until the frame ends
+  frames(1);
+  EXPECT_FALSE(hp);
+  EXPECT_FALSE(ho);
+  EXPECT_EQ(journal()[journal().size() - 2], "p.disable");
+  EXPECT_EQ(journal().back(), "p.destroy");
+}
+
+TEST_F(Lifecycle, DelayedDestruction) {
+  Object* o = Object::create("o");
+  Handle<Object> h(o);
+  o->destroy(1.0f);
+  seconds(0.9);
+  EXPECT_TRUE(h);
+  seconds(0.2);
+  EXPECT_FALSE(h);
+}
+
+TEST_F(Lifecycle, DelayedCallsOnceRepeatingCancelAndPending) {
+  auto* p = Object::create("o")->add_component<Probe>();
+  p->invoke("Ping", 0.5f);
+  EXPECT_TRUE(p->is_invoking("Ping"));
+  seconds(0.4);
+  EXPECT_EQ(p->calls, 0);
+  seconds(0.2);
+  EXPECT_EQ(p->calls, 1);
+  EXPECT_FALSE(p->is_invoking("Ping"));
+
+  p->calls = 0;
+  p->invoke_repeating("Ping", 0, 0.25f);
+  seconds(1.01);
+  EXPECT_EQ(p->calls, 5);  // at 0, 0.25, 0.5, 0.75, 1.0
+  p->cancel_invoke("Ping");
+  seconds(1);
+  EXPECT_EQ(p->calls, 5);
+
+  p->invoke("Ping", 1);
+  p->invoke("Ping", 2);
+  p->cancel_invoke();
+  EXPECT_FALSE(p->is_invoking());
+  seconds(3);
+  EXPECT_EQ(p->calls, 5);
+}
+
+TEST_F(Lifecycle, NothingOnGameTimeMovesAtTimeScaleZero) {
+  auto* p = Object::create("o")->add_component<Probe>();
+  p->invoke("Ping", 0.1f);
+  p->start_routine("Count");  // missing argument: rejected, logged
+  p->start_routine(p->Count(3), "Count");
+  EXPECT_EQ(p->calls, 1);  // the routine runs to its first wait at once
+  set_time_scale(0);
+  seconds(5);
+  EXPECT_EQ(p->calls, 1);
+  EXPECT_EQ(game_time(), 0.0);
+  set_time_scale(1);
+  seconds(0.2);
+  EXPECT_EQ(p->calls, 2);  // the delayed call, not yet the routine
+  seconds(1);
+  EXPECT_EQ(p->calls, 3);
+}
+
+TEST_F(Lifecycle, RoutinesStopWhenTheObjectIsSwitchedOffOrDestroyed) {
+  Object* o = Object::create("o");
+  auto* p = o->add_component<Probe>();
+  p->start_routine(p->Count(10), "Count");
+  seconds(1.05);
+  EXPECT_EQ(p->calls, 2);
+  p->set_enabled(false);  // a disabled component keeps its routines
+  seconds(1);
+  EXPECT_EQ(p->calls, 3);
+  o->set_active(false);
+  seconds(3);
+  EXPECT_EQ(p->calls, 3);
+  o->set_active(true);
+  p->start_routine(p->Count(10), "Count");
+  p->invoke("Ping", 0.5f);
+  int before = p->calls;
+  o->destroy();
+  seconds(2);  // must not touch the destroyed component
+  (void)before;
+}
+
+TEST_F(Lifecycle, RoutineStoppedByNameAndHandle) {
+  auto* p = Object::create("o")->add_component<Probe>();
+  auto h = p->start_routine(p->Count(10), "A");
+  p->start_routine(p->Count(10), "B");
+  EXPECT_EQ(p->calls, 2);
+  p->stop_routine(h);
+  seconds(1.05);
+  EXPECT_EQ(p->calls, 3);
+  p->stop_routine("B");
+  seconds(2);
+  EXPECT_EQ(p->calls, 3);
+}
+
+TEST_F(Lifecycle, MessagesReachEveryComponentAndGoUpwards) {
+  Object* parent = Object::create("parent");
+  Object* child = Object::create("child", &parent->transform());
+  auto* pp = parent->add_component<Probe>();
+  auto* pc = child->add_component<Probe>();
+  child->send_message("Add", Value::of(3));
+  EXPECT_EQ(pc->value, 3);
+  EXPECT_EQ(pp->value, 0);
+  child->send_message_upwards("Add", Value::of(2));
+  EXPECT_EQ(pc->value, 5);
+  EXPECT_EQ(pp->value, 2);
+  eng().log().set_level(LogLevel::Off);
+  size_t before = eng().log().count("has no receiver");
+  child->send_message("Nothing", true);
+  EXPECT_EQ(eng().log().count("has no receiver"), before + 1);
+}
+
+TEST_F(Lifecycle, CopiesRemapInnerReferencesAndKeepOuterOnes) {
+  Object* outside = Object::create("outside");
+  Object* root = Object::create("root");
+  Object* inner = Object::create("inner", &root->transform());
+  auto* p = root->add_component<Probe>();
+  auto* q = inner->add_component<Probe>();
+  p->other = inner;
+  p->peer = q;
+  p->list = {Handle<Object>(inner), Handle<Object>(outside)};
+  q->other = outside;
+  q->value = 7;
+  Object* copy = eng().instantiate(*root);
+  auto* cp = copy->get_component<Probe>();
+  auto* cq = copy->transform().child(0).object().get_component<Probe>();
+  EXPECT_EQ(cp->other.get(), &cq->object());
+  EXPECT_EQ(cp->peer.get(), cq);
+  EXPECT_EQ(cp->list[0].get(), &cq->object());
+  EXPECT_EQ(cp->list[1].get(), outside);
+  EXPECT_EQ(cq->other.get(), outside);
+  EXPECT_EQ(cq->value, 7);
+}
+
+TEST_F(Lifecycle, FindingByNamePathTagAndType) {
+  eng().load_scene_file(data("two_probes.json"), "two");
+  EXPECT_NE(eng().find("B"), nullptr);
+  EXPECT_NE(eng().find("A/B"), nullptr);
+  EXPECT_EQ(eng().find("A/C"), nullptr);
+  EXPECT_EQ(eng().find_with_tag("Player")->name(), "A");
+  EXPECT_EQ(eng().find_components<Probe>().size(), 2u);
+  auto* a = eng().find("A")->get_component<Probe>();
+  EXPECT_EQ(a->peer->label, "b");
+}
+
+}  // namespace
+}  // namespace kx::testing

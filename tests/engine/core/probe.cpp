@@ -1,0 +1,15 @@
+#include "tests/engine/core/probe.h"
+
+namespace kx::testing {
+KX_COMPONENT(Probe) {
+  t.field("label", &Probe::label);
+  t.field("calls", &Probe::calls);
+  t.field("value", &Probe::value);
+  t.field("other", &Probe::other);
+  t.field("peer", &Probe::peer);
+  t.field("list", &Probe::list);
+  t.op("Ping", &Probe::Ping);
+  t.op("Add", &Probe::Add);
+  t.routine("Count", &Probe::Count);
+}
+}  // namespace kx::testing
