@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "engine/core/engine.h"
@@ -15,7 +16,7 @@ class EngineTest : public ::testing::Test {
   void SetUp() override {
     Registry::get().reset_statics();
     engine_ = std::make_unique<Engine>();
-    engine_->log().set_level(LogLevel::Off);
+    engine_->log().set_level(getenv("KX_TEST_LOG") ? LogLevel::Debug : LogLevel::Off);
   }
   void TearDown() override { engine_.reset(); }
 

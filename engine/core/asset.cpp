@@ -4,8 +4,8 @@
 
 namespace kx {
 
-const std::string& content_dir() {
-  static const std::string dir = [] {
+static std::string& content_dir_slot() {
+  static std::string dir = [] {
     if (const char* env = std::getenv("KX_CONTENT_DIR"); env && *env) return std::string(env);
 #ifdef KX_SOURCE_DIR
     return std::string(KX_SOURCE_DIR) + "/content";
@@ -15,5 +15,8 @@ const std::string& content_dir() {
   }();
   return dir;
 }
+
+const std::string& content_dir() { return content_dir_slot(); }
+void set_content_dir(std::string dir) { content_dir_slot() = std::move(dir); }
 
 }  // namespace kx

@@ -55,5 +55,8 @@ class Catalogue {
 
 // The content folder: KX_CONTENT_DIR in the environment, else the source tree's content/.
 const std::string& content_dir();
+// Points content_dir() elsewhere (tests with content of their own). Catalogues already
+// loaded keep what they hold.
+void set_content_dir(std::string dir);
 
 }  // namespace kx

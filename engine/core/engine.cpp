@@ -408,6 +408,7 @@ Object* Engine::instantiate_template(std::string_view name, Vec3 position, Quat 
   Object* root = nullptr;
   try {
     root = SceneLoader::build_object(doc["object"], ctx, nullptr);
+    ctx.add_id(root->name(), root);
     ctx.run_deferred();
   } catch (...) {
     std::vector<Object*> r;

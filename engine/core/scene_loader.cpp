@@ -45,6 +45,9 @@ Object* LoadContext::resolve(const std::string& ref) const {
     size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    // The head of a path may be an id too; a template's root answers to its own name.
+    if (auto it = c->ids_.find(std::string(head)); it != c->ids_.end() && !rest.empty())
+      if (Transform* t = it->second->transform().find(rest)) return &t->object();
     for (Object* r : c->roots_)
       if (r->name() == head)
         if (Transform* t = r->transform().find(rest)) return &t->object();
@@ -202,6 +205,7 @@ Object* SceneLoader::build_object(const json& desc, LoadContext& ctx, Object* pa
     auto tctx = std::make_unique<LoadContext>(content_dir() + "/templates/" + name + ".json", &ctx);
     tctx->push("object");
     o = build_object((*tdoc)["object"], *tctx, nullptr);
+    tctx->add_id(o->name(), o);
     LoadContext* inner = tctx.get();
     // The template's references resolve with the rest of the outer file.
     ctx.defer([inner] { inner->run_deferred(); });
