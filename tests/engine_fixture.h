@@ -1,24 +1,35 @@
 // A fresh engine for each test: every static field at its class default, seed 1, the
-// frame time 1/60 s, the log quiet, no scene loaded.
+// frame time 1/60 s, the log quiet (KX_TEST_LOG=1 shows it), no scene loaded, and an
+// empty data directory of its own for the store.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
+#include "engine/store/store.h"
 
 namespace kx::testing {
 
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    char tmpl[] = "/tmp/kx-test-XXXXXX";
+    data_dir_ = mkdtemp(tmpl);
+    close_prefs();
+    set_data_dir(data_dir_);
     Registry::get().reset_statics();
     engine_ = std::make_unique<Engine>();
     engine_->log().set_level(getenv("KX_TEST_LOG") ? LogLevel::Debug : LogLevel::Off);
   }
-  void TearDown() override { engine_.reset(); }
+  void TearDown() override {
+    engine_.reset();
+    close_prefs();
+    std::filesystem::remove_all(data_dir_);
+  }
 
   Engine& eng() { return *engine_; }
   // Advances n frames of the headless frame time.
@@ -32,6 +43,7 @@ class EngineTest : public ::testing::Test {
   }
 
   std::unique_ptr<Engine> engine_;
+  std::string data_dir_;
 };
 
 }  // namespace kx::testing

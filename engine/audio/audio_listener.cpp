@@ -1,0 +1,7 @@
+#include "engine/audio/audio_listener.h"
+
+namespace kx {
+
+KX_COMPONENT(AudioListener) {}
+
+}  // namespace kx

@@ -1,0 +1,53 @@
+// The data directory and the game's store in it.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "engine/store/store.h"
+
+namespace kx {
+
+namespace {
+
+std::string chosen_dir;    // set_data_dir's, or empty
+std::string resolved_dir;  // what data_dir() last returned
+std::unique_ptr<Store> game_store;
+
+std::string environment_dir() {
+  // Relative XDG paths are invalid and must be ignored.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/korvantix";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] != '\0') return std::string(home) + "/.local/share/korvantix";
+  throw StoreError("<data directory>", "neither XDG_DATA_HOME nor HOME is set; give one with --data-dir");
+}
+
+}  // namespace
+
+const std::string& data_dir() {
+  if (resolved_dir.empty()) resolved_dir = chosen_dir.empty() ? environment_dir() : chosen_dir;
+  std::error_code ec;
+  std::filesystem::create_directories(resolved_dir, ec);
+  if (ec || !std::filesystem::is_directory(resolved_dir, ec))
+    throw StoreError(resolved_dir,
+                     "cannot make the data directory: " + (ec ? ec.message() : "not a directory"));
+  return resolved_dir;
+}
+
+void set_data_dir(const std::string& path) {
+  chosen_dir = path;
+  resolved_dir.clear();
+}
+
+Store& prefs() {
+  if (!game_store) game_store = std::make_unique<Store>();
+  if (!game_store->is_open()) game_store->open(data_dir() + "/prefs.db");
+  return *game_store;
+}
+
+void close_prefs() {
+  if (game_store) game_store->close();
+}
+
+}  // namespace kx

@@ -1,0 +1,288 @@
+#include "engine/store/store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace kx {
+
+namespace {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " kind TEXT NOT NULL CHECK (kind IN ('int', 'string')),"
+    " int_value INTEGER,"
+    " text_value TEXT"
+    ") WITHOUT ROWID";
+
+constexpr const char* kColumns[] = {"key", "kind", "int_value", "text_value"};
+
+// Clears a cached statement's bindings and state on every way out, so the next use starts
+// clean and no read transaction is left open.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* s) : s_(s) {}
+  ~StatementUse() {
+    if (!s_) return;
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+ private:
+  sqlite3_stmt* s_;
+};
+
+// An empty string_view may have a null data pointer, which SQLite would bind as NULL.
+int bind_text(sqlite3_stmt* s, int index, std::string_view text) {
+  return sqlite3_bind_text64(s, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
+                             SQLITE_UTF8);
+}
+
+std::string column_string(sqlite3_stmt* s, int column) {
+  const unsigned char* p = sqlite3_column_text(s, column);
+  int n = sqlite3_column_bytes(s, column);
+  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+}
+
+bool column_is(sqlite3_stmt* s, int column, const char* text) {
+  auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+  return p && std::strcmp(p, text) == 0;
+}
+
+std::string quoted(std::string_view key) {
+  return "'" + std::string(key) + "'";
+}
+
+}  // namespace
+
+StoreError::StoreError(std::string path, const std::string& what)
+    : std::runtime_error(path + ": " + what), path_(std::move(path)) {}
+
+Store::~Store() {
+  close();
+}
+
+void Store::fail(const std::string& what) {
+  if (!db_) throw StoreError(path_, what);
+  int code = sqlite3_errcode(db_) & 0xff;  // the primary code of an extended one
+  // Whatever step met a bad file, the reader wants to know that the file is bad.
+  std::string message = code == SQLITE_NOTADB    ? "not an SQLite database"
+                        : code == SQLITE_CORRUPT ? "the database is corrupt"
+                                                 : what;
+  message += ": " + std::string(sqlite3_errmsg(db_));
+  if (int e = sqlite3_system_errno(db_); e != 0 && code == SQLITE_CANTOPEN)
+    message += " (" + std::string(std::strerror(e)) + ")";
+  throw StoreError(path_, message);
+}
+
+void Store::require_open() const {
+  if (!db_) throw StoreError(path_, "the store is not open");
+}
+
+sqlite3_stmt* Store::prepare(const char* sql) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(s);
+    fail(std::string("cannot prepare \"") + sql + "\"");
+  }
+  return s;
+}
+
+void Store::open(const std::string& path) {
+  close();
+  path_ = path;
+  // SQLite reads an empty name as a private temporary database, which would lose every write.
+  if (path.empty()) throw StoreError(path_, "no database path given");
+  int rc = sqlite3_open_v2(path.c_str(), &db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
+  try {
+    if (rc != SQLITE_OK) fail("cannot open the database");
+    check_and_prepare();
+  } catch (...) {
+    close();
+    throw;
+  }
+}
+
+void Store::check_and_prepare() {
+  sqlite3_busy_timeout(db_, 5000);
+  struct Finalize {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+  };
+  auto once = [&](const char* sql) { return std::unique_ptr<sqlite3_stmt, Finalize>(prepare(sql)); };
+
+  // Read-only checks come first: nothing may write to a file that is not a sound store of
+  // ours (switching to WAL alone would rewrite its header).
+  {
+    auto check = once("PRAGMA quick_check");
+    std::vector<std::string> problems;
+    int rc;
+    while ((rc = sqlite3_step(check.get())) == SQLITE_ROW) {
+      // One row may hold several lines, under a "*** in database main ***" heading.
+      std::string text = column_string(check.get(), 0);
+      for (size_t begin = 0; begin < text.size();) {
+        size_t end = std::min(text.find('\n', begin), text.size());
+        std::string line = text.substr(begin, end - begin);
+        if (line != "ok" && line.rfind("*** in database", 0) != 0) problems.push_back(line);
+        begin = end + 1;
+      }
+    }
+    if (rc != SQLITE_DONE) fail("cannot read the database");
+    if (!problems.empty()) {
+      std::string what = "the database is corrupt (" + problems.front();
+      if (problems.size() > 1) what += ", and " + std::to_string(problems.size() - 1) + " more";
+      throw StoreError(path_, what + ")");
+    }
+  }
+
+  bool has_prefs;
+  {
+    auto s =
+        once("SELECT count(*), count(*) FILTER (WHERE type = 'table' AND name = 'prefs') FROM sqlite_schema");
+    if (sqlite3_step(s.get()) != SQLITE_ROW) fail("cannot read the schema");
+    int objects = sqlite3_column_int(s.get(), 0);
+    has_prefs = sqlite3_column_int(s.get(), 1) > 0;
+    if (!has_prefs && objects > 0)
+      throw StoreError(path_, "not a korvantix store: the database has no prefs table");
+  }
+
+  if (has_prefs) {
+    auto s = once("SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid");
+    std::vector<std::pair<std::string, int>> columns;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+      columns.emplace_back(column_string(s.get(), 0), sqlite3_column_int(s.get(), 1));
+    if (rc != SQLITE_DONE) fail("cannot read the prefs table's columns");
+    bool matches = columns.size() == std::size(kColumns);
+    for (size_t i = 0; matches && i < columns.size(); ++i)
+      matches = columns[i].first == kColumns[i] && columns[i].second == (i == 0 ? 1 : 0);
+    if (!matches) {
+      std::string found;
+      for (auto& c : columns) found += (found.empty() ? "" : ", ") + c.first;
+      throw StoreError(path_, "not a korvantix store: the prefs table has columns (" + found +
+                                  "), expected (key primary key, kind, int_value, text_value)");
+    }
+  }
+
+  {
+    auto s = once("PRAGMA journal_mode = WAL");
+    if (sqlite3_step(s.get()) != SQLITE_ROW) fail("cannot switch to WAL journal mode");
+    std::string mode = column_string(s.get(), 0);
+    // Some file systems cannot share WAL memory; the rollback journal with synchronous FULL
+    // is just as durable, only slower.
+    if (mode != "wal") log_warning(path_ + ": WAL journal mode unavailable, using journal mode " + mode);
+  }
+  if (sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
+    fail("cannot set synchronous FULL");
+  if (!has_prefs && sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK)
+    fail("cannot create the prefs table");
+
+  get_ = prepare("SELECT kind, int_value, text_value FROM prefs WHERE key = ?1");
+  set_int_ =
+      prepare("INSERT OR REPLACE INTO prefs(key, kind, int_value, text_value) VALUES (?1, 'int', ?2, NULL)");
+  set_string_ = prepare(
+      "INSERT OR REPLACE INTO prefs(key, kind, int_value, text_value) VALUES (?1, 'string', NULL, ?2)");
+  remove_ = prepare("DELETE FROM prefs WHERE key = ?1");
+  remove_all_ = prepare("DELETE FROM prefs");
+}
+
+void Store::close() {
+  for (sqlite3_stmt** s : {&get_, &set_int_, &set_string_, &remove_, &remove_all_}) {
+    sqlite3_finalize(*s);
+    *s = nullptr;
+  }
+  if (db_) {
+    // Every statement is finalized, so this cannot be refused; it also checkpoints the WAL.
+    if (sqlite3_close(db_) != SQLITE_OK)
+      log_error(path_ + ": closing the store failed: " + sqlite3_errmsg(db_));
+    db_ = nullptr;
+  }
+}
+
+// Steps `get_` for `key`: returns it positioned on the row, or null when the key is absent.
+sqlite3_stmt* Store::lookup(std::string_view key) {
+  require_open();
+  if (bind_text(get_, 1, key) != SQLITE_OK) fail("cannot look up key " + quoted(key));
+  int rc = sqlite3_step(get_);
+  if (rc == SQLITE_ROW) return get_;
+  if (rc != SQLITE_DONE) fail("cannot read key " + quoted(key));
+  return nullptr;
+}
+
+int32_t Store::get_int(std::string_view key, int32_t default_value) {
+  require_open();
+  StatementUse use(get_);
+  sqlite3_stmt* row = lookup(key);
+  if (!row || !column_is(row, 0, "int") || sqlite3_column_type(row, 1) != SQLITE_INTEGER)
+    return default_value;
+  sqlite3_int64 v = sqlite3_column_int64(row, 1);
+  // Only set_int writes here; a wider number was put in by hand and is no 32-bit value.
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+    return default_value;
+  return static_cast<int32_t>(v);
+}
+
+std::string Store::get_string(std::string_view key, std::string_view default_value) {
+  require_open();
+  StatementUse use(get_);
+  sqlite3_stmt* row = lookup(key);
+  if (!row || !column_is(row, 0, "string") || sqlite3_column_type(row, 2) != SQLITE_TEXT)
+    return std::string(default_value);
+  return column_string(row, 2);
+}
+
+bool Store::has(std::string_view key) {
+  require_open();
+  StatementUse use(get_);
+  return lookup(key) != nullptr;
+}
+
+void Store::run_write(sqlite3_stmt* stmt, std::string_view key, const char* action) {
+  StatementUse use(stmt);
+  if (sqlite3_step(stmt) != SQLITE_DONE) fail(std::string("cannot ") + action + " key " + quoted(key));
+}
+
+void Store::set_int(std::string_view key, int32_t value) {
+  require_open();
+  if (bind_text(set_int_, 1, key) != SQLITE_OK || sqlite3_bind_int(set_int_, 2, value) != SQLITE_OK) {
+    sqlite3_clear_bindings(set_int_);
+    fail("cannot write key " + quoted(key));
+  }
+  run_write(set_int_, key, "write");
+}
+
+void Store::set_string(std::string_view key, std::string_view value) {
+  require_open();
+  if (bind_text(set_string_, 1, key) != SQLITE_OK || bind_text(set_string_, 2, value) != SQLITE_OK) {
+    sqlite3_clear_bindings(set_string_);
+    fail("cannot write key " + quoted(key));
+  }
+  run_write(set_string_, key, "write");
+}
+
+void Store::remove(std::string_view key) {
+  require_open();
+  if (bind_text(remove_, 1, key) != SQLITE_OK) {
+    sqlite3_clear_bindings(remove_);
+    fail("cannot remove key " + quoted(key));
+  }
+  run_write(remove_, key, "remove");
+}
+
+void Store::remove_all() {
+  require_open();
+  StatementUse use(remove_all_);
+  if (sqlite3_step(remove_all_) != SQLITE_DONE) fail("cannot remove all keys");
+}
+
+}  // namespace kx
