@@ -3,6 +3,11 @@
 // effect at the next frame's input slot.
 //
 // Screen coordinates are pixels from the bottom left of a screen of `screen_size()`.
+//
+// A finger or key that goes down and up between two frames is still seen down for one
+// frame: its release (and anything fed after it for the same finger or key) is applied at
+// the frame after. The input system (input_system.h) applies the queue first in the input
+// slot; the user interface and the touch controls (touch_controls.h) read it after.
 #pragma once
 #include <string>
 #include <string_view>

@@ -1,0 +1,48 @@
+// Cameras as scene data: what the window front end draws from, and the screen/world
+// conversions that aiming and touch picking use. Headless runs keep the same numbers.
+//
+// Screen points are pixels from the bottom left of a screen of input().screen_size().
+// The field of view is vertical, in degrees; the horizontal one follows the screen's
+// aspect ratio.
+#pragma once
+#include "engine/core/object.h"
+#include "engine/math/color.h"
+#include "engine/math/vector.h"
+
+namespace kx {
+
+// A half-line: `direction` has unit length.
+struct CameraRay {
+  Vec3 origin;
+  Vec3 direction;
+  Vec3 point(float distance) const { return origin + direction * distance; }
+};
+
+class Camera : public Component {
+ public:
+  // Scene values (scenarios read and write "fieldOfView" and "cullingMask").
+  float fieldOfView = 60;
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000;
+  int cullingMask = -1;                           // layers drawn, one bit per layer; -1 is every layer
+  float depth = 0;                                // cameras draw in rising depth order
+  Color backgroundColor{0.19f, 0.30f, 0.47f, 1};  // the clear colour
+
+  // The enabled camera on an active object tagged "MainCamera" (the first found), or null.
+  static Camera* main();
+
+  Vec3 forward() const;
+  // Width over height of the screen.
+  float aspect() const;
+  // The ray from the near plane through a screen pixel.
+  CameraRay screen_point_to_ray(Vec2 pixel) const;
+  // Pixel x, y of a world point, and z its distance in front of the camera (negative
+  // behind it).
+  Vec3 world_to_screen_point(Vec3 world) const;
+  // The world point at pixel (x, y) and distance z in front of the camera.
+  Vec3 screen_to_world_point(Vec3 screen) const;
+  // Whether objects on `layer` are drawn.
+  bool draws_layer(int layer) const { return layer >= 0 && layer < 32 && (cullingMask >> layer) & 1; }
+};
+
+}  // namespace kx

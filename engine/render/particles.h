@@ -1,0 +1,51 @@
+// Particle systems and trails as scene data. Headless runs keep their play state and
+// timing (on game time) so that game code and scenarios can rely on it; the window front
+// end draws them.
+#pragma once
+#include "engine/core/object.h"
+#include "engine/math/color.h"
+
+namespace kx {
+
+// Plays for `duration` seconds of game time, then stops unless it loops. With
+// `playOnAwake` it starts each time it is switched on; switching it off stops it.
+class ParticleSystem : public Component {
+ public:
+  float startSize = 1;
+  Color startColor = Color::white();
+  float duration = 5;
+  bool loop = true;
+  bool playOnAwake = true;
+
+  void play();
+  void stop();
+  bool is_playing() const { return playing_; }
+  // Seconds into the current cycle.
+  float time() const { return time_; }
+
+  void on_enable() override;
+  void on_disable() override;
+  void on_update() override;
+
+ private:
+  bool playing_ = false;
+  float time_ = 0;
+};
+
+// A trail left behind a moving object: points live `time` seconds; `emitting` false stops
+// new points while the old ones fade.
+class TrailRenderer : public Component {
+ public:
+  float time = 5;
+  bool emitting = true;
+  float startWidth = 1;
+  Color startColor = Color::white();
+  // Drops every point (the front end draws none until the object moves again).
+  void clear() { ++clears_; }
+  int clear_count() const { return clears_; }
+
+ private:
+  int clears_ = 0;
+};
+
+}  // namespace kx

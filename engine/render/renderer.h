@@ -1,0 +1,58 @@
+// Renderers and lights as scene data: what the window front end draws. Headless runs keep
+// the same values so that game code and scenarios can read and change them.
+//
+//   MeshRenderer         a primitive ("box", "sphere", "capsule", "cylinder", "plane") or
+//                        a named model, with its materials
+//   SkinnedMeshRenderer  an animated model, with its materials
+//   Light                colour, intensity and type
+//
+// Both renderers derive from Renderer, so "every renderer of an object" is
+// get_components<Renderer>(). Switching a renderer off (set_enabled) hides it.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/math/color.h"
+
+namespace kx {
+
+struct Material {
+  Color color = Color::white();
+  std::string mainTexture;  // a texture name; empty for none
+  bool operator==(const Material&) const = default;
+};
+
+class Renderer : public Component {
+ public:
+  std::vector<Material> materials;
+  // The first material, made when there is none (so a tint always has somewhere to go).
+  Material& material();
+};
+
+class MeshRenderer : public Renderer {
+ public:
+  std::string mesh = "box";
+  // Whether `mesh` names one of the built-in primitives rather than a model.
+  bool is_primitive() const;
+  static bool is_primitive_name(std::string_view name);
+};
+
+class SkinnedMeshRenderer : public Renderer {
+ public:
+  std::string model;
+};
+
+enum class LightType { Directional, Point, Spot };
+
+class Light : public Component {
+ public:
+  Color color = Color::white();
+  float intensity = 1;
+  LightType type = LightType::Directional;
+  float range = 10;      // point and spot lights, in units
+  float spotAngle = 30;  // spot lights, degrees across the cone
+};
+
+}  // namespace kx

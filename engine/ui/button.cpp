@@ -1,0 +1,23 @@
+#include "engine/ui/button.h"
+
+#include "engine/core/object.h"
+
+namespace kx {
+
+void Button::click() {
+  Handle<Component> self(this);
+  invoke_bindings(on_click, object().path() + ":Button.onClick");
+  auto run = listeners;
+  for (auto& f : run) {
+    if (!self) return;
+    f();
+  }
+}
+
+KX_COMPONENT(Button) {
+  t.field("interactable", &Button::interactable);
+  t.field("onClick", &Button::on_click);
+  t.op("Click", &Button::click);
+}
+
+}  // namespace kx

@@ -1,0 +1,272 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui.h"
+
+namespace kx {
+
+namespace {
+
+std::vector<PointerTarget*> targets_on(const Object& o) {
+  std::vector<PointerTarget*> out;
+  for (auto& c : o.components())
+    if (auto* t = dynamic_cast<PointerTarget*>(c.get()); t && c->is_active_and_enabled()) out.push_back(t);
+  return out;
+}
+
+void collect(Object& o, Canvas* canvas, const LayoutFrame& frame, std::vector<UiElement>& out) {
+  for (Transform* ch : o.transform().children()) {
+    Object& c = ch->object();
+    if (!c.active_self()) continue;
+    if (auto* nested = c.get_component<Canvas>(); nested && !nested->enabled()) continue;
+    UiElement e;
+    e.object = &c;
+    e.canvas = canvas;
+    e.frame = frame.child(c);
+    e.rect = e.frame.rect();
+    e.takes_touches = takes_touches(c);
+    out.push_back(e);
+    collect(c, canvas, e.frame, out);
+  }
+}
+
+// Runs one event on every enabled target of `o`; a throwing target is logged and the rest
+// still run. Targets are held by handle: an event may destroy the others.
+template <class F>
+void send(Object& o, const char* what, F&& f) {
+  std::string path = o.path();
+  std::vector<Handle<Component>> list;
+  for (auto& c : o.components())
+    if (dynamic_cast<PointerTarget*>(c.get()) && c->is_active_and_enabled()) list.emplace_back(c.get());
+  for (auto& h : list) {
+    auto* t = dynamic_cast<PointerTarget*>(h.get());
+    if (!t) continue;
+    try {
+      f(*t);
+    } catch (const std::exception& ex) {
+      log_error(path + ": pointer " + what + " failed: " + ex.what());
+    }
+  }
+}
+
+template <class T>
+void check_bindings(Object& root, const char* type, std::vector<UiBinding> T::*list, const char* field) {
+  for (T* c : root.get_components_in_children<T>(true)) {
+    const auto& l = c->*list;
+    for (size_t i = 0; i < l.size(); ++i)
+      if (std::string p = binding_problem(l[i]); !p.empty())
+        log_error(c->object().path() + ":" + type + "." + field + "[" + std::to_string(i) + "] " + p);
+  }
+}
+
+}  // namespace
+
+bool takes_touches(const Object& o) {
+  if (!o.active_in_hierarchy()) return false;
+  if (const Image* img = o.get_component<Image>(); img && (!img->enabled() || !img->raycast_target))
+    return false;
+  for (PointerTarget* t : targets_on(o))
+    if (t->accepts_pointer()) return true;
+  return false;
+}
+
+std::vector<UiElement> UiSystem::elements() const {
+  std::vector<Canvas*> canvases;
+  for (Canvas* c : engine().find_components<Canvas>())
+    if (c->is_active_and_enabled() && outer_canvas(c->object()) == c) canvases.push_back(c);
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](Canvas* a, Canvas* b) { return a->sorting_order < b->sorting_order; });
+  std::vector<UiElement> out;
+  Vec2 screen = kx::input().screen_size();
+  for (Canvas* c : canvases) collect(c->object(), c, LayoutFrame::of_canvas(*c, screen), out);
+  return out;
+}
+
+Object* UiSystem::hit_test(Vec2 p) const {
+  auto list = elements();
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (it->takes_touches && it->rect.contains(p)) return it->object;
+  return nullptr;
+}
+
+void UiSystem::input() {
+  // Values written straight into the fields since the last frame are taken up first, so
+  // that this frame's touches start from them.
+  for (Slider* s : engine().find_components<Slider>())
+    if (s->is_active_and_enabled()) s->sync();
+  for (Scrollbar* s : engine().find_components<Scrollbar>())
+    if (s->is_active_and_enabled()) s->sync();
+  for (const UiElement& e : elements()) send(*e.object, "frame", [](PointerTarget& t) { t.pointer_frame(); });
+  process_touches();
+}
+
+namespace {
+PointerEvent event_for(Object& o, int finger, Vec2 pos, Vec2 delta, Vec2 press) {
+  PointerEvent e;
+  e.finger = finger;
+  e.position = pos;
+  e.delta = delta;
+  e.press_position = press;
+  if (auto f = layout_frame(o)) {
+    e.rect = f->rect();
+    e.scale = f->scale.x;
+  }
+  return e;
+}
+}  // namespace
+
+void UiSystem::release(int finger, Finger& f, Vec2 pos, bool over_pressed) {
+  if (Object* pressed = f.pressed.get()) {
+    std::string path = pressed->path();  // the object may not outlive what the release runs
+    PointerEvent e = event_for(*pressed, finger, pos, {}, f.press_position);
+    for (auto& h : f.holders) {
+      auto* t = dynamic_cast<PointerTarget*>(h.get());
+      if (!t) continue;
+      try {
+        t->pointer_up(e);
+        if (over_pressed && h && h->is_active_and_enabled()) t->pointer_click(e);
+      } catch (const std::exception& ex) {
+        log_error(path + ": pointer release failed: " + ex.what());
+      }
+    }
+  }
+  if (Object* h = f.hovered.get()) {
+    PointerEvent e = event_for(*h, finger, pos, {}, f.press_position);
+    send(*h, "exit", [&](PointerTarget& t) { t.pointer_exit(e); });
+  }
+}
+
+void UiSystem::process_touches() {
+  const Input& in = kx::input();
+  // Fingers that vanished without an up (a new engine state, a lost source) let go.
+  for (auto it = fingers_.begin(); it != fingers_.end();) {
+    bool present = false;
+    for (const Touch& t : in.touches()) present = present || t.finger_id == it->first;
+    if (present) {
+      ++it;
+      continue;
+    }
+    release(it->first, it->second, it->second.last_position, false);
+    it = fingers_.erase(it);
+  }
+
+  for (const Touch& t : in.touches()) {
+    // Each touch hit-tests afresh: what an earlier touch's events ran may have changed the
+    // screen.
+    Object* hit = hit_test(t.position);
+    Handle<Object> hit_handle(hit);
+
+    if (t.phase == TouchPhase::Began) {
+      Finger& f = fingers_[t.finger_id];
+      f = Finger{};
+      f.press_position = t.position;
+      f.last_position = t.position;
+      if (hit) {
+        f.hovered = hit_handle;
+        PointerEvent e = event_for(*hit, t.finger_id, t.position, {}, t.position);
+        send(*hit, "enter", [&](PointerTarget& p) { p.pointer_enter(e); });
+        if (Object* o = hit_handle.get()) {
+          std::string path = o->path();
+          for (auto& c : o->components()) {
+            auto* p = dynamic_cast<PointerTarget*>(c.get());
+            if (!p || !c->is_active_and_enabled() || !p->accepts_pointer()) continue;
+            Handle<Component> holder(c.get());
+            f.holders.push_back(holder);
+            try {
+              p->pointer_down(e);
+            } catch (const std::exception& ex) {
+              log_error(path + ": pointer down failed: " + ex.what());
+            }
+            if (!hit_handle) break;
+          }
+          f.pressed = hit_handle;
+        }
+      }
+      continue;
+    }
+
+    auto found = fingers_.find(t.finger_id);
+    if (found == fingers_.end()) continue;  // went down before this system saw it
+    Finger& f = found->second;
+    f.last_position = t.position;
+
+    if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+      bool over = t.phase == TouchPhase::Ended && hit && f.pressed.get() == hit;
+      release(t.finger_id, f, t.position, over);
+      fingers_.erase(found);
+      continue;
+    }
+
+    if (f.hovered.get() != hit) {
+      if (Object* old = f.hovered.get()) {
+        PointerEvent e = event_for(*old, t.finger_id, t.position, t.delta_position, f.press_position);
+        send(*old, "exit", [&](PointerTarget& p) { p.pointer_exit(e); });
+      }
+      f.hovered = hit_handle;
+      if (Object* now = hit_handle.get()) {
+        PointerEvent e = event_for(*now, t.finger_id, t.position, t.delta_position, f.press_position);
+        send(*now, "enter", [&](PointerTarget& p) { p.pointer_enter(e); });
+      }
+    }
+    if (t.phase == TouchPhase::Moved) {
+      if (Object* pressed = f.pressed.get()) {
+        std::string path = pressed->path();
+        PointerEvent e = event_for(*pressed, t.finger_id, t.position, t.delta_position, f.press_position);
+        for (auto& h : f.holders) {
+          auto* p = dynamic_cast<PointerTarget*>(h.get());
+          if (!p || !h->is_active_and_enabled()) continue;
+          try {
+            p->pointer_drag(e);
+          } catch (const std::exception& ex) {
+            log_error(path + ": pointer drag failed: " + ex.what());
+          }
+        }
+      }
+    }
+  }
+}
+
+void UiSystem::scene_loaded(Scene& scene) {
+  for (Object* r : scene.roots()) {
+    check_bindings<Button>(*r, "Button", &Button::on_click, "onClick");
+    check_bindings<EventTrigger>(*r, "EventTrigger", &EventTrigger::on_pointer_down, "onPointerDown");
+    check_bindings<EventTrigger>(*r, "EventTrigger", &EventTrigger::on_pointer_up, "onPointerUp");
+    check_bindings<EventTrigger>(*r, "EventTrigger", &EventTrigger::on_pointer_enter, "onPointerEnter");
+    check_bindings<EventTrigger>(*r, "EventTrigger", &EventTrigger::on_pointer_exit, "onPointerExit");
+    check_bindings<Slider>(*r, "Slider", &Slider::on_value_changed, "onValueChanged");
+    check_bindings<Scrollbar>(*r, "Scrollbar", &Scrollbar::on_value_changed, "onValueChanged");
+  }
+}
+
+KX_SYSTEM(UiSystem);
+
+// ---- free functions -----------------------------------------------------------------------
+
+std::optional<Rect> ui_screen_rect(const Object& o) {
+  auto f = layout_frame(o);
+  if (!f) return std::nullopt;
+  return f->rect();
+}
+
+std::optional<Vec2> ui_screen_center(const Object& o) {
+  auto r = ui_screen_rect(o);
+  if (!r) return std::nullopt;
+  return r->center();
+}
+
+Object* ui_hit_test(Vec2 p) {
+  auto* s = system<UiSystem>();
+  return s ? s->hit_test(p) : nullptr;
+}
+
+std::vector<UiElement> ui_draw_list() {
+  auto* s = system<UiSystem>();
+  return s ? s->elements() : std::vector<UiElement>{};
+}
+
+}  // namespace kx

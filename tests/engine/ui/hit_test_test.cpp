@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace kx {
+namespace {
+
+class HitTest : public testing::UiTest {
+ protected:
+  // Two buttons overlapping on (200..300, 200..300); B is the later sibling.
+  void SetUp() override {
+    UiTest::SetUp();
+    canvas = make_canvas();
+    a = place(canvas->object(), "A", {100, 100}, {200, 200});
+    a->add_component<Image>();
+    a_button = a->add_component<Button>();
+    b = place(canvas->object(), "B", {200, 200}, {200, 200});
+    b->add_component<Image>();
+    b_button = b->add_component<Button>();
+  }
+  Canvas* canvas = nullptr;
+  Object *a = nullptr, *b = nullptr;
+  Button *a_button = nullptr, *b_button = nullptr;
+  const Vec2 overlap{250, 250};
+};
+
+TEST_F(HitTest, TheLaterSiblingIsOnTop) {
+  EXPECT_EQ(ui_hit_test(overlap), b);
+  EXPECT_EQ(ui_hit_test({150, 150}), a);
+  EXPECT_EQ(ui_hit_test({350, 350}), b);
+  EXPECT_EQ(ui_hit_test({50, 50}), nullptr);
+}
+
+TEST_F(HitTest, ElementsThatDoNotTakeTouchesLetThemThrough) {
+  struct Case {
+    const char* name;
+    std::function<void(Object&, Button&)> change;
+  };
+  const Case cases[] = {
+      {"not interactable", [](Object&, Button& btn) { btn.interactable = false; }},
+      {"button disabled", [](Object&, Button& btn) { btn.set_enabled(false); }},
+      {"object inactive", [](Object& o, Button&) { o.set_active(false); }},
+      {"image not a raycast target",
+       [](Object& o, Button&) { o.get_component<Image>()->raycast_target = false; }},
+      {"image disabled", [](Object& o, Button&) { o.get_component<Image>()->set_enabled(false); }},
+      {"button destroyed, image left",
+       [](Object&, Button& btn) {
+         btn.destroy();
+         engine().flush_destruction();
+       }},
+  };
+  for (const Case& c : cases) {
+    engine_.reset();
+    SetUp();
+    c.change(*b, *b_button);
+    EXPECT_EQ(ui_hit_test(overlap), a) << c.name;
+  }
+}
+
+TEST_F(HitTest, AChildIsAboveItsParent) {
+  Object* child = place(*a, "Child", {10, 10}, {50, 50});
+  child->add_component<Button>();
+  EXPECT_EQ(ui_hit_test({130, 130}), child);
+  EXPECT_EQ(ui_hit_test({180, 180}), a);
+}
+
+TEST_F(HitTest, AnInactiveParentHidesItsChildren) {
+  Object* child = place(*b, "Child", {10, 10}, {50, 50});
+  child->add_component<Button>();
+  b->set_active(false);
+  EXPECT_EQ(ui_hit_test({215, 215}), a);
+}
+
+TEST_F(HitTest, ACanvasWithAHigherSortingOrderIsOnTop) {
+  Canvas* over = make_canvas("Over", 0);
+  Object* c = place(over->object(), "C", {0, 0}, {1280, 720});
+  c->add_component<Button>();
+  EXPECT_EQ(ui_hit_test(overlap), c) << "equal orders: the later canvas is on top";
+  canvas->sorting_order = 1;
+  EXPECT_EQ(ui_hit_test(overlap), b);
+  over->sorting_order = 2;
+  EXPECT_EQ(ui_hit_test(overlap), c);
+  over->set_enabled(false);
+  EXPECT_EQ(ui_hit_test(overlap), b) << "a disabled canvas takes nothing";
+}
+
+TEST_F(HitTest, ATapClicksTheTopmostButtonOnly) {
+  int a_clicks = 0, b_clicks = 0;
+  a_button->listeners.push_back([&] { ++a_clicks; });
+  b_button->listeners.push_back([&] { ++b_clicks; });
+  tap(overlap);
+  EXPECT_EQ(b_clicks, 1);
+  EXPECT_EQ(a_clicks, 0);
+  tap(Vec2{150, 150});  // A's centre is on B's edge, so B would take it
+  EXPECT_EQ(a_clicks, 1);
+}
+
+TEST_F(HitTest, APressIsADownAndUpOverTheSameElement) {
+  int clicks = 0;
+  a_button->listeners.push_back([&] { ++clicks; });
+  swipe(0, {150, 150}, {{160, 160}});
+  EXPECT_EQ(clicks, 1) << "moving within the button still presses it";
+  swipe(0, {150, 150}, {{700, 700}});
+  EXPECT_EQ(clicks, 1) << "released off the button";
+  swipe(0, {700, 700}, {{150, 150}});
+  EXPECT_EQ(clicks, 1) << "went down elsewhere";
+  swipe(0, {150, 150}, {{350, 350}});
+  EXPECT_EQ(clicks, 1) << "released over another button";
+  swipe(0, {150, 150}, {{700, 700}, {150, 150}});
+  EXPECT_EQ(clicks, 2) << "left and came back before release";
+}
+
+TEST_F(HitTest, TheClickComesOnTheFrameTheFingerGoesUp) {
+  int clicks = 0;
+  a_button->listeners.push_back([&] { ++clicks; });
+  input().feed_touch_down(0, {150, 150});
+  frames(3);
+  EXPECT_EQ(clicks, 0);
+  input().feed_touch_up(0);
+  frames();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(HitTest, AButtonMadeNotInteractableWhileHeldDoesNotClick) {
+  int clicks = 0;
+  a_button->listeners.push_back([&] { ++clicks; });
+  input().feed_touch_down(0, {150, 150});
+  frames();
+  a_button->interactable = false;
+  input().feed_touch_up(0);
+  frames();
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(HitTest, TwoFingersPressTwoButtons) {
+  int a_clicks = 0, b_clicks = 0;
+  a_button->listeners.push_back([&] { ++a_clicks; });
+  b_button->listeners.push_back([&] { ++b_clicks; });
+  input().feed_touch_down(0, {150, 150});
+  input().feed_touch_down(1, {350, 350});
+  frames();
+  input().feed_touch_up(1);
+  frames();
+  EXPECT_EQ(b_clicks, 1);
+  EXPECT_EQ(a_clicks, 0);
+  input().feed_touch_up(0);
+  frames();
+  EXPECT_EQ(a_clicks, 1);
+}
+
+TEST_F(HitTest, AFailingListenerIsLoggedAndTheFrameGoesOn) {
+  a_button->listeners.push_back([] { throw std::runtime_error("listener broke"); });
+  int b_clicks = 0;
+  b_button->listeners.push_back([&] { ++b_clicks; });
+  tap(Vec2{150, 150});  // A's centre is on B's edge, so B would take it
+  EXPECT_EQ(eng().log().count("listener broke"), 1u);
+  tap(overlap);
+  EXPECT_EQ(b_clicks, 1);
+}
+
+}  // namespace
+}  // namespace kx
