@@ -1,0 +1,8 @@
+// The physics module in one include: colliders, rigid bodies, queries, contacts, layers.
+#pragma once
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/layers.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/queries.h"
+#include "engine/physics/rigidbody.h"

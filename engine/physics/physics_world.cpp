@@ -1,0 +1,894 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/physics/bullet_types.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/shape_tests.h"
+
+namespace kx {
+
+namespace {
+
+// Contact points Bullet keeps up to 0.02 apart; pairs closer than this count as touching.
+// Small enough that a body resting on the ground (about 0.004 deep) always touches, large
+// enough that a body hovering one step above it does not flicker in and out.
+constexpr float kContactOffset = 0.01f;
+
+// Rays of unlimited length stop here: a level is far smaller than 100 km, and the
+// broadphase wants a finite segment.
+constexpr float kFarDistance = 1.0e5f;
+
+// Children of a compound whose pose relative to the body moved by more than this are
+// rebuilt; below it the difference is float noise from writing poses back.
+constexpr float kPoseTolerance = 1e-5f;
+
+// Broadphase boxes are widened by this much for queries (see RayQuery).
+constexpr float kBoundsSlack = 1e-3f;
+
+float shape_volume(const Collider& c) {
+  Vec3 d = c.world_dims();
+  switch (c.shape_kind()) {
+    case ShapeKind::Box: return 8 * d.x * d.y * d.z;
+    case ShapeKind::Sphere: return 4.18879f * d.x * d.x * d.x;
+    case ShapeKind::Capsule: return 3.14159f * d.x * d.x * 2 * d.y + 4.18879f * d.x * d.x * d.x;
+    case ShapeKind::None: break;
+  }
+  return 0;
+}
+
+bool is_dynamic(const Rigidbody* rb) { return rb && !rb->is_kinematic(); }
+
+// Whether two colliders report contacts (and, for solid pairs, collide at all).
+bool pair_allowed(const Collider& a, const Collider& b) {
+  Rigidbody* ra = a.attached_rigidbody();
+  Rigidbody* rb = b.attached_rigidbody();
+  if (ra && ra == rb) return false;
+  if (!ra && !rb) return false;
+  if (a.is_trigger() || b.is_trigger()) return true;
+  return is_dynamic(ra) || is_dynamic(rb);
+}
+
+bool near(Vec3 a, Vec3 b) { return (a - b).sqr_length() <= kPoseTolerance * kPoseTolerance; }
+bool near(Quat a, Quat b) { return std::fabs(dot(a, b)) >= 1 - kPoseTolerance * kPoseTolerance; }
+
+// Bullet's damping multiplies velocity by (1 - d)^dt each step; the drag of the scene
+// values slows by 1 / (1 + drag * dt) per step.
+float damping_for(float drag, float dt) {
+  if (drag <= 0) return 0;
+  float d = 1.0f - std::pow(1.0f + drag * dt, -1.0f / dt);
+  return std::clamp(d, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+// ---- Bullet objects -----------------------------------------------------------------------
+
+struct PairFilter : btOverlapFilterCallback {
+  // Which side of a pair a Bullet object is: a collider of its own, or a body's compound.
+  static bool allowed(const btCollisionObject* o0, const btCollisionObject* o1) {
+    auto side = [](const btCollisionObject* o, const Collider*& c, const Rigidbody*& rb) {
+      if (o->getUserIndex() == kOwnerCollider) {
+        c = static_cast<const Collider*>(o->getUserPointer());
+        rb = c->attached_rigidbody();
+      } else if (o->getUserIndex() == kOwnerBody) {
+        rb = static_cast<const Rigidbody*>(o->getUserPointer());
+        if (rb->colliders().empty()) return false;
+      } else {
+        return false;
+      }
+      return true;
+    };
+    const Collider *c0 = nullptr, *c1 = nullptr;
+    const Rigidbody *r0 = nullptr, *r1 = nullptr;
+    if (!side(o0, c0, r0) || !side(o1, c1, r1)) return false;
+    if (r0 && r0 == r1) return false;
+    if (!r0 && !r1) return false;
+    if ((c0 && c0->is_trigger()) || (c1 && c1->is_trigger())) return true;
+    return is_dynamic(r0) || is_dynamic(r1);
+  }
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    return allowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                   static_cast<const btCollisionObject*>(p1->m_clientObject));
+  }
+};
+
+struct PhysicsWorld::Bullet {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+  btAlignedObjectArray<const btDbvtNode*> stack;  // kept between overlap queries
+
+  Bullet() {
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Static colliders get their bounds updated when they move, not every step.
+    world.setForceUpdateAllAabbs(false);
+  }
+};
+
+struct PhysicsWorld::Pair {
+  uint64_t sa = 0, sb = 0;  // serials of a and b, sa < sb
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  bool trigger = false;
+  std::vector<ContactPoint> contacts;  // as a sees them
+};
+
+struct PhysicsWorld::Event {
+  enum Kind { Enter, Stay, Exit } kind = Enter;
+  bool trigger = false;
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  std::vector<ContactPoint> contacts;
+};
+
+PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<Bullet>()) {
+  bt_->world.setGravity(to_bt(gravity_));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Objects may outlive the world when the engine shuts down: leave none pointing at it.
+  for (Collider* c : colliders_) {
+    if (c->object_) bt_->world.removeCollisionObject(c->object_.get());
+    c->object_.reset();
+    c->world_ = nullptr;
+    c->body_ = nullptr;
+    c->slot_ = c->child_index_ = -1;
+  }
+  for (Rigidbody* rb : bodies_) {
+    if (rb->body_ && rb->body_->getBroadphaseHandle()) bt_->world.removeRigidBody(rb->body_.get());
+    rb->velocity_ = from_bt(rb->body_->getLinearVelocity());
+    rb->body_.reset();
+    rb->compound_.reset();
+    rb->motion_.reset();
+    rb->solids_.clear();
+    rb->triggers_.clear();
+    rb->world_ = nullptr;
+    rb->slot_ = -1;
+  }
+  for (Collider* c : colliders_) c->shape_.reset();
+}
+
+btDiscreteDynamicsWorld& PhysicsWorld::bullet() { return bt_->world; }
+
+void PhysicsWorld::set_gravity(Vec3 g) {
+  gravity_ = g;
+  bt_->world.setGravity(to_bt(g));
+}
+
+// ---- colliders ----------------------------------------------------------------------------
+
+Rigidbody* PhysicsWorld::owner_body(const Collider& c) const {
+  for (Object* o = &c.object(); o; o = o->parent_object())
+    for (auto& comp : o->components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->world_ == this) return rb;
+  return nullptr;
+}
+
+void PhysicsWorld::add_collider(Collider& c) {
+  if (c.world_ || c.shape_kind() == ShapeKind::None) return;
+  c.world_ = this;
+  c.slot_ = static_cast<int>(colliders_.size());
+  colliders_.push_back(&c);
+  place(c);
+}
+
+void PhysicsWorld::remove_collider(Collider& c) {
+  if (c.world_ != this) return;
+  unplace(c);
+  Collider* last = colliders_.back();
+  colliders_[static_cast<size_t>(c.slot_)] = last;
+  last->slot_ = c.slot_;
+  colliders_.pop_back();
+  c.world_ = nullptr;
+  c.slot_ = -1;
+  forget_pairs(c);
+}
+
+void PhysicsWorld::rebuild_collider(Collider& c) {
+  if (c.world_ != this) return;
+  unplace(c);
+  place(c);
+}
+
+void PhysicsWorld::make_shape(Collider& c) {
+  Transform& t = c.transform();
+  c.seen_position_ = t.position();
+  c.seen_rotation_ = t.rotation();
+  c.seen_scale_ = t.lossy_scale();
+  c.world_center_ = t.transform_point(c.center_);
+  c.world_rotation_ = c.seen_rotation_;
+  c.dims_ = c.scaled_dims(c.seen_scale_);
+  Vec3 d = c.dims_;
+  switch (c.shape_kind()) {
+    case ShapeKind::Box: {
+      auto box = std::make_unique<btBoxShape>(to_bt(d));
+      // The margin sits inside a box's extents; thin boxes need a thinner one.
+      float smallest = std::min(d.x, std::min(d.y, d.z));
+      box->setMargin(std::min(0.04f, 0.5f * smallest));
+      c.shape_ = std::move(box);
+      break;
+    }
+    case ShapeKind::Sphere: c.shape_ = std::make_unique<btSphereShape>(d.x); break;
+    case ShapeKind::Capsule: {
+      int axis = static_cast<int>(d.z);
+      if (d.y <= 1e-6f) c.shape_ = std::make_unique<btSphereShape>(d.x);
+      else if (axis == 0) c.shape_ = std::make_unique<btCapsuleShapeX>(d.x, 2 * d.y);
+      else if (axis == 2) c.shape_ = std::make_unique<btCapsuleShapeZ>(d.x, 2 * d.y);
+      else c.shape_ = std::make_unique<btCapsuleShape>(d.x, 2 * d.y);
+      break;
+    }
+    case ShapeKind::None: break;
+  }
+}
+
+void PhysicsWorld::place(Collider& c) {
+  Rigidbody* rb = owner_body(c);
+  c.body_ = rb;
+  make_shape(c);
+  if (!c.shape_) return;
+  if (rb && !c.trigger_) {
+    auto& list = rb->solids_;
+    list.insert(std::upper_bound(list.begin(), list.end(), &c,
+                                 [](const Collider* x, const Collider* y) { return x->serial_ < y->serial_; }),
+                &c);
+    rebuild_body(*rb);
+    return;
+  }
+  auto obj = std::make_unique<btCollisionObject>();
+  obj->setCollisionShape(c.shape_.get());
+  obj->setWorldTransform(to_bt(c.world_center_, c.world_rotation_));
+  obj->setUserPointer(&c);
+  obj->setUserIndex(kOwnerCollider);
+  int flags = obj->getCollisionFlags();
+  if (c.trigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  flags |= rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  obj->setCollisionFlags(flags);
+  // A trigger that rides on a body is checked every step; a static collider only pairs
+  // with bodies, which are always awake.
+  obj->forceActivationState(rb ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  bt_->world.addCollisionObject(obj.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  c.object_ = std::move(obj);
+  if (rb) {
+    auto& list = rb->triggers_;
+    list.insert(std::upper_bound(list.begin(), list.end(), &c,
+                                 [](const Collider* x, const Collider* y) { return x->serial_ < y->serial_; }),
+                &c);
+  }
+}
+
+void PhysicsWorld::unplace(Collider& c) {
+  Rigidbody* rb = c.body_;
+  if (c.object_) {
+    bt_->world.removeCollisionObject(c.object_.get());
+    c.object_.reset();
+    if (rb) std::erase(rb->triggers_, &c);
+  } else if (rb) {
+    std::erase(rb->solids_, &c);
+    if (rb->world_ == this) rebuild_body(*rb);  // before the shape goes: the compound holds it
+  }
+  c.shape_.reset();
+  c.body_ = nullptr;
+  c.child_index_ = -1;
+}
+
+// ---- rigid bodies -------------------------------------------------------------------------
+
+void PhysicsWorld::add_body(Rigidbody& rb) {
+  if (rb.world_) return;
+  rb.world_ = this;
+  rb.slot_ = static_cast<int>(bodies_.size());
+  bodies_.push_back(&rb);
+  Object* parent = rb.object().parent_object();
+  rb.nested_ = false;
+  for (Object* o = parent; o && !rb.nested_; o = o->parent_object())
+    if (auto* up = o->get_component<Rigidbody>(); up && up->world_ == this) rb.nested_ = true;
+
+  rb.motion_ = std::make_unique<BodyMotion>();
+  rb.compound_ = std::make_unique<btCompoundShape>();
+  btRigidBody::btRigidBodyConstructionInfo info(rb.mass_, rb.motion_.get(), rb.compound_.get());
+  rb.body_ = std::make_unique<btRigidBody>(info);
+  rb.body_->setUserPointer(&rb);
+  rb.body_->setUserIndex(kOwnerBody);
+
+  // Colliders already in the world below this body now belong to it.
+  std::vector<Collider*> take;
+  for (Collider* c : rb.object().get_components_in_children<Collider>(true))
+    if (c->world_ == this && c->body_ != &rb && owner_body(*c) == &rb) take.push_back(c);
+  for (Collider* c : take) unplace(*c);
+  for (Collider* c : take) place(*c);
+
+  rebuild_body(rb);
+  if (!rb.kinematic_) {
+    rb.body_->setLinearVelocity(to_bt(rb.velocity_) * rb.body_->getLinearFactor());
+    rb.body_->setAngularVelocity(to_bt(rb.angular_velocity_) * rb.body_->getAngularFactor());
+  }
+}
+
+void PhysicsWorld::remove_body(Rigidbody& rb) {
+  if (rb.world_ != this) return;
+  rb.velocity_ = from_bt(rb.body_->getLinearVelocity());
+  rb.angular_velocity_ = from_bt(rb.body_->getAngularVelocity());
+  if (rb.body_->getBroadphaseHandle()) bt_->world.removeRigidBody(rb.body_.get());
+  Rigidbody* last = bodies_.back();
+  bodies_[static_cast<size_t>(rb.slot_)] = last;
+  last->slot_ = rb.slot_;
+  bodies_.pop_back();
+  rb.world_ = nullptr;
+  rb.slot_ = -1;
+
+  // Its colliders go to the next body up, or become static.
+  std::vector<Collider*> moving = rb.solids_;
+  moving.insert(moving.end(), rb.triggers_.begin(), rb.triggers_.end());
+  for (Collider* c : moving) unplace(*c);
+  for (Collider* c : moving) place(*c);
+  rb.body_.reset();
+  rb.compound_.reset();
+  rb.motion_.reset();
+}
+
+void PhysicsWorld::body_settings_changed(Rigidbody& rb) {
+  if (rb.world_ == this) rebuild_body(rb);
+}
+
+void PhysicsWorld::rebuild_body(Rigidbody& rb) {
+  btRigidBody& body = *rb.body_;
+  if (body.getBroadphaseHandle()) bt_->world.removeRigidBody(&body);
+
+  Transform& t = rb.transform();
+  Vec3 p = t.position();
+  Quat q = t.rotation();
+  Quat inv = q.inverse();
+  if (!rb.com_set_) {
+    Vec3 sum;
+    float total = 0;
+    for (Collider* c : rb.solids_) {
+      Transform& ct = c->transform();
+      Vec3 centre = inv * (ct.transform_point(c->center_) - p);
+      float v = shape_volume(*c);
+      sum += centre * v;
+      total += v;
+    }
+    rb.com_ = total > 0 ? sum / total : Vec3{};
+  }
+
+  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(rb.solids_.size()));
+  int index = 0;
+  for (Collider* c : rb.solids_) {
+    Transform& ct = c->transform();
+    c->seen_position_ = ct.position();
+    c->seen_rotation_ = ct.rotation();
+    c->world_center_ = ct.transform_point(c->center_);
+    c->world_rotation_ = c->seen_rotation_;
+    Vec3 local = inv * (c->world_center_ - p) - rb.com_;
+    Quat local_rot = inv * c->world_rotation_;
+    // Float noise from the transform chain is not an offset.
+    if (near(local, Vec3{})) local = Vec3{};
+    if (near(local_rot, Quat::identity())) local_rot = Quat::identity();
+    compound->addChildShape(to_bt(local, local_rot), c->shape_.get());
+    c->child_index_ = index++;
+  }
+  // A lone collider at the centre of mass is the body's shape itself: Bullet's pair
+  // algorithms for plain shapes are much cheaper than for compounds. The compound is kept
+  // all the same, as the record of where each collider sits on the body.
+  btCollisionShape* shape = compound.get();
+  if (rb.solids_.size() == 1) {
+    const btTransform& child = compound->getChildTransform(0);
+    if (child.getOrigin().isZero() && child.getBasis() == btMatrix3x3::getIdentity())
+      shape = rb.solids_[0]->shape_.get();
+  }
+  body.setCollisionShape(shape);
+  rb.compound_ = std::move(compound);
+
+  btTransform pose = to_bt(p + q * rb.com_, q);
+  body.setCenterOfMassTransform(pose);
+  rb.motion_->pose = pose;
+  rb.seen_position_ = p;
+  rb.seen_rotation_ = q;
+  apply_settings(rb);
+  bt_->world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsWorld::apply_settings(Rigidbody& rb) {
+  btRigidBody& body = *rb.body_;
+  int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (rb.kinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  body.setCollisionFlags(flags);
+
+  btVector3 inertia(0, 0, 0);
+  float mass = rb.kinematic_ ? 0.0f : rb.mass_;
+  if (mass > 0 && !rb.solids_.empty()) {
+    const btTransform& child = rb.compound_->getChildTransform(0);
+    bool plain_single = rb.solids_.size() == 1 && child.getBasis() == btMatrix3x3::getIdentity();
+    if (plain_single) rb.compound_->getChildShape(0)->calculateLocalInertia(mass, inertia);
+    else rb.compound_->calculateLocalInertia(mass, inertia);
+  }
+  body.setMassProps(mass, inertia);
+  body.updateInertiaTensor();
+
+  if (rb.use_gravity_ && !rb.kinematic_) {
+    body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(to_bt(gravity_));
+  } else {
+    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(btVector3(0, 0, 0));
+  }
+  float dt = Engine::exists() ? Engine::get().clock().fixed_delta : 0.02f;
+  body.setDamping(damping_for(rb.drag_, dt), damping_for(rb.angular_drag_, dt));
+  int k = rb.constraints_;
+  using namespace RigidbodyConstraints;
+  body.setLinearFactor(btVector3(k & FreezePositionX ? 0 : 1, k & FreezePositionY ? 0 : 1,
+                                 k & FreezePositionZ ? 0 : 1));
+  body.setAngularFactor(btVector3(k & FreezeRotationX ? 0 : 1, k & FreezeRotationY ? 0 : 1,
+                                  k & FreezeRotationZ ? 0 : 1));
+  if (rb.kinematic_) {
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+  }
+  // Bodies never sleep: contacts stay reported and runs stay the same from start to end.
+  body.forceActivationState(DISABLE_DEACTIVATION);
+}
+
+// ---- keeping up with transforms -----------------------------------------------------------
+
+void PhysicsWorld::sync() {
+  if (Transform::change_epoch() == synced_epoch_) return;
+  for (size_t i = 0; i < bodies_.size(); ++i) sync_body(*bodies_[i]);
+  for (size_t i = 0; i < colliders_.size(); ++i)
+    if (colliders_[i]->object_ && !sync_collider(*colliders_[i])) rebuild_collider(*colliders_[i]);
+  synced_epoch_ = Transform::change_epoch();
+}
+
+bool PhysicsWorld::sync_collider(Collider& c) {
+  Transform& t = c.transform();
+  Vec3 p = t.position();
+  Quat q = t.rotation();
+  if (t.lossy_scale() != c.seen_scale_) return false;  // a new shape is needed
+  if (p == c.seen_position_ && q == c.seen_rotation_) return true;
+  c.seen_position_ = p;
+  c.seen_rotation_ = q;
+  c.world_center_ = t.transform_point(c.center_);
+  c.world_rotation_ = q;
+  c.object_->setWorldTransform(to_bt(c.world_center_, q));
+  bt_->world.updateSingleAabb(c.object_.get());
+  return true;
+}
+
+void PhysicsWorld::sync_body(Rigidbody& rb) {
+  Transform& t = rb.transform();
+  Vec3 p = t.position();
+  Quat q = t.rotation();
+  Quat inv = q.inverse();
+  for (Collider* c : rb.solids_) {
+    Transform& ct = c->transform();
+    if (ct.lossy_scale() != c->seen_scale_) {
+      rebuild_collider(*c);  // new shape; rebuilds the body too
+      return sync_body(rb);
+    }
+    Vec3 local = inv * (ct.transform_point(c->center_) - p) - rb.com_;
+    Quat local_rot = inv * ct.rotation();
+    const btTransform& now = rb.compound_->getChildTransform(c->child_index_);
+    if (!near(local, from_bt(now.getOrigin())) || !near(local_rot, from_bt(now.getRotation()))) {
+      rebuild_body(rb);
+      return;
+    }
+  }
+  if (p == rb.seen_position_ && q == rb.seen_rotation_) return;
+  btTransform pose = to_bt(p + q * rb.com_, q);
+  rb.motion_->pose = pose;
+  if (rb.kinematic_) {
+    // Bullet takes the move from the motion state at the step and turns it into velocity;
+    // the pose is set now too so that queries before the step see it.
+    rb.body_->setWorldTransform(pose);
+  } else {
+    rb.body_->setCenterOfMassTransform(pose);
+  }
+  bt_->world.updateSingleAabb(rb.body_.get());
+  rb.seen_position_ = p;
+  rb.seen_rotation_ = q;
+  for (Collider* c : rb.solids_) {
+    btTransform w = pose * rb.compound_->getChildTransform(c->child_index_);
+    c->world_center_ = from_bt(w.getOrigin());
+    c->world_rotation_ = from_bt(w.getRotation());
+  }
+}
+
+void PhysicsWorld::write_back() {
+  bool clean = Transform::change_epoch() == synced_epoch_;
+  for (Rigidbody* rb : bodies_) {
+    if (rb->kinematic_) continue;
+    const btTransform& pose = rb->body_->getWorldTransform();
+    Quat q = from_bt(pose.getRotation());
+    Vec3 p = from_bt(pose.getOrigin()) - q * rb->com_;
+    Transform& t = rb->transform();
+    t.set_position_and_rotation(p, q);
+    rb->seen_position_ = t.position();
+    rb->seen_rotation_ = t.rotation();
+    for (Collider* c : rb->solids_) {
+      btTransform w = pose * rb->compound_->getChildTransform(c->child_index_);
+      c->world_center_ = from_bt(w.getOrigin());
+      c->world_rotation_ = from_bt(w.getRotation());
+      c->seen_position_ = c->transform().position();
+      c->seen_rotation_ = c->transform().rotation();
+    }
+    for (Collider* c : rb->triggers_)
+      if (!sync_collider(*c)) clean = false;  // rescaled: the next sync rebuilds it
+    if (rb->nested_) clean = false;
+  }
+  // Nothing else moved since the sync before the step: the world is in step with every
+  // transform, so the next query need not look at the static colliders.
+  if (clean) synced_epoch_ = Transform::change_epoch();
+}
+
+void PhysicsWorld::physics_step(float dt) {
+  sync();
+  for (Rigidbody* rb : bodies_) rb->pre_step_velocity_ = from_bt(rb->body_->getLinearVelocity());
+  bt_->world.stepSimulation(dt, 0, dt);
+  write_back();
+  collect_contacts();
+  dispatch_contacts();
+}
+
+// ---- queries ------------------------------------------------------------------------------
+
+namespace {
+
+struct RayQuery : btBroadphaseRayCallback {
+  Vec3 origin, dir;
+  float limit = 0;
+  int mask = 0;
+  bool triggers = true;
+  bool all = false;
+  bool found = false;
+  RaycastHit best;
+  std::vector<RaycastHit>* out = nullptr;
+
+  RayQuery(Vec3 o, Vec3 d, float max_distance) : origin(o), dir(d), limit(max_distance) {
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    // Broadphase bounds of a shape can be exactly its surface; the slack keeps a hit at
+    // the very end of the ray from being culled before the exact test.
+    m_lambda_max = max_distance + kBoundsSlack;
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (obj->getUserIndex() == kOwnerCollider) {
+      test(*static_cast<Collider*>(obj->getUserPointer()));
+    } else if (obj->getUserIndex() == kOwnerBody) {
+      for (Collider* c : static_cast<Rigidbody*>(obj->getUserPointer())->colliders()) test(*c);
+    }
+    return true;
+  }
+
+  void test(Collider& c) {
+    if (!triggers && c.is_trigger()) return;
+    if (!(mask & (1 << c.object().layer()))) return;
+    Quat inv = c.world_rotation().inverse();
+    Vec3 o = inv * (origin - c.world_center());
+    Vec3 d = inv * dir;
+    Vec3 dims = c.world_dims();
+    float reach = all || !found ? limit : best.distance;
+    float t = 0;
+    Vec3 n;
+    bool hit = false;
+    switch (c.shape_kind()) {
+      case ShapeKind::Box: hit = shape_tests::ray_box(o, d, dims, reach, t, n); break;
+      case ShapeKind::Sphere: hit = shape_tests::ray_sphere(o, d, dims.x, reach, t, n); break;
+      case ShapeKind::Capsule: {
+        int axis = static_cast<int>(dims.z);
+        hit = shape_tests::ray_capsule(shape_tests::to_capsule_frame(o, axis),
+                                       shape_tests::to_capsule_frame(d, axis), dims.x, dims.y, reach, t, n);
+        n = shape_tests::from_capsule_frame(n, axis);
+        break;
+      }
+      case ShapeKind::None: break;
+    }
+    if (!hit) return;
+    RaycastHit h;
+    h.point = origin + dir * t;
+    h.normal = c.world_rotation() * n;
+    h.distance = t;
+    h.collider = &c;
+    h.rigidbody = c.attached_rigidbody();
+    h.object = &c.object();
+    if (all) {
+      out->push_back(h);
+    } else if (!found || t < best.distance ||
+               (t == best.distance && c.serial() < best.collider->serial())) {
+      best = h;
+      found = true;
+    }
+  }
+};
+
+struct OverlapQuery : btDbvt::ICollide {
+  Vec3 centre;
+  float radius = 0;
+  int mask = 0;
+  bool triggers = true;
+  std::vector<Collider*>* out = nullptr;
+
+  void Process(const btDbvtNode* leaf) override {
+    auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+    auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (obj->getUserIndex() == kOwnerCollider) {
+      test(*static_cast<Collider*>(obj->getUserPointer()));
+    } else if (obj->getUserIndex() == kOwnerBody) {
+      for (Collider* c : static_cast<Rigidbody*>(obj->getUserPointer())->colliders()) test(*c);
+    }
+  }
+
+  void test(Collider& c) {
+    if (!triggers && c.is_trigger()) return;
+    if (!(mask & (1 << c.object().layer()))) return;
+    Vec3 p = c.world_rotation().inverse() * (centre - c.world_center());
+    Vec3 dims = c.world_dims();
+    bool touch = false;
+    switch (c.shape_kind()) {
+      case ShapeKind::Box: touch = shape_tests::sphere_box(p, radius, dims); break;
+      case ShapeKind::Sphere: touch = shape_tests::sphere_sphere(p, radius, dims.x); break;
+      case ShapeKind::Capsule:
+        touch = shape_tests::sphere_capsule(shape_tests::to_capsule_frame(p, static_cast<int>(dims.z)),
+                                            radius, dims.x, dims.y);
+        break;
+      case ShapeKind::None: break;
+    }
+    if (touch) out->push_back(&c);
+  }
+};
+
+bool by_distance(const RaycastHit& a, const RaycastHit& b) {
+  if (a.distance != b.distance) return a.distance < b.distance;
+  return a.collider->serial() < b.collider->serial();
+}
+
+}  // namespace
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 unit_dir, float max_distance, int mask, bool triggers,
+                           RaycastHit* hit) {
+  sync();
+  float limit = std::min(max_distance, kFarDistance);
+  RayQuery q(origin, unit_dir, limit);
+  q.mask = mask;
+  q.triggers = triggers;
+  const btVector3 slack_min(-kBoundsSlack, -kBoundsSlack, -kBoundsSlack), slack_max = -slack_min;
+  bt_->broadphase.rayTest(to_bt(origin), to_bt(origin + unit_dir * limit), q, slack_min, slack_max);
+  if (q.found && hit) *hit = q.best;
+  return q.found;
+}
+
+size_t PhysicsWorld::raycast_all(Vec3 origin, Vec3 unit_dir, float max_distance, int mask,
+                                 bool triggers, std::vector<RaycastHit>& out) {
+  sync();
+  out.clear();
+  float limit = std::min(max_distance, kFarDistance);
+  RayQuery q(origin, unit_dir, limit);
+  q.mask = mask;
+  q.triggers = triggers;
+  q.all = true;
+  q.out = &out;
+  const btVector3 slack_min(-kBoundsSlack, -kBoundsSlack, -kBoundsSlack), slack_max = -slack_min;
+  bt_->broadphase.rayTest(to_bt(origin), to_bt(origin + unit_dir * limit), q, slack_min, slack_max);
+  std::sort(out.begin(), out.end(), by_distance);
+  return out.size();
+}
+
+size_t PhysicsWorld::overlap_sphere(Vec3 centre, float radius, int mask, bool triggers,
+                                    std::vector<Collider*>& out) {
+  sync();
+  out.clear();
+  OverlapQuery q;
+  q.centre = centre;
+  q.radius = radius;
+  q.mask = mask;
+  q.triggers = triggers;
+  q.out = &out;
+  btVector3 r(radius + kBoundsSlack, radius + kBoundsSlack, radius + kBoundsSlack);
+  btDbvtVolume volume = btDbvtVolume::FromMM(to_bt(centre) - r, to_bt(centre) + r);
+  for (btDbvt& tree : bt_->broadphase.m_sets)
+    tree.collideTVNoStackAlloc(tree.m_root, volume, bt_->stack, q);
+  std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
+  return out.size();
+}
+
+// ---- contacts -----------------------------------------------------------------------------
+
+namespace {
+
+Collider* collider_of(const btCollisionObject* o, int child) {
+  if (o->getUserIndex() == kOwnerCollider) return static_cast<Collider*>(o->getUserPointer());
+  if (o->getUserIndex() != kOwnerBody) return nullptr;
+  auto& solids = static_cast<Rigidbody*>(o->getUserPointer())->colliders();
+  if (child >= 0 && child < static_cast<int>(solids.size())) return solids[static_cast<size_t>(child)];
+  return solids.size() == 1 ? solids[0] : nullptr;
+}
+
+}  // namespace
+
+void PhysicsWorld::collect_contacts() {
+  current_.clear();
+  btCollisionDispatcher& disp = bt_->dispatcher;
+  int manifolds = disp.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    btPersistentManifold* m = disp.getManifoldByIndexInternal(i);
+    int n = m->getNumContacts();
+    for (int j = 0; j < n; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      if (pt.getDistance() > kContactOffset) continue;
+      Collider* c0 = collider_of(m->getBody0(), pt.m_index0);
+      Collider* c1 = collider_of(m->getBody1(), pt.m_index1);
+      if (!c0 || !c1 || c0 == c1 || !pair_allowed(*c0, *c1)) continue;
+      Pair p;
+      ContactPoint cp;
+      cp.separation = pt.getDistance();
+      if (c0->serial_ < c1->serial_) {
+        p.a = c0;
+        p.b = c1;
+        cp.point = from_bt(pt.m_positionWorldOnB);
+        cp.normal = from_bt(pt.m_normalWorldOnB);
+      } else {
+        p.a = c1;
+        p.b = c0;
+        cp.point = from_bt(pt.m_positionWorldOnA);
+        cp.normal = -from_bt(pt.m_normalWorldOnB);
+      }
+      cp.this_collider = p.a;
+      cp.other_collider = p.b;
+      p.sa = p.a->serial_;
+      p.sb = p.b->serial_;
+      p.trigger = p.a->trigger_ || p.b->trigger_;
+      p.contacts.push_back(cp);
+      current_.push_back(std::move(p));
+    }
+  }
+  std::stable_sort(current_.begin(), current_.end(), [](const Pair& x, const Pair& y) {
+    return x.sa != y.sa ? x.sa < y.sa : x.sb < y.sb;
+  });
+  // One entry per pair, its points gathered.
+  size_t w = 0;
+  for (size_t r = 0; r < current_.size(); ++r) {
+    if (w > 0 && current_[w - 1].sa == current_[r].sa && current_[w - 1].sb == current_[r].sb) {
+      auto& dst = current_[w - 1].contacts;
+      dst.insert(dst.end(), current_[r].contacts.begin(), current_[r].contacts.end());
+    } else {
+      if (w != r) current_[w] = std::move(current_[r]);
+      ++w;
+    }
+  }
+  current_.resize(w);
+}
+
+void PhysicsWorld::forget_pairs(const Collider& c) {
+  std::erase_if(pairs_, [&](const Pair& p) { return p.a == &c || p.b == &c; });
+  for (size_t i = event_cursor_; i < events_.size(); ++i) {
+    if (events_[i].a == &c) events_[i].a = nullptr;
+    if (events_[i].b == &c) events_[i].b = nullptr;
+  }
+}
+
+namespace {
+
+// Calls one contact hook on every active, enabled component of the objects that hear
+// about contacts of `self`: its own object and its body's object.
+template <class F>
+void notify(Collider& self, F&& hook, const char* what) {
+  Object* targets[2] = {&self.object(), nullptr};
+  if (Rigidbody* rb = self.attached_rigidbody(); rb && &rb->object() != &self.object())
+    targets[1] = &rb->object();
+  std::vector<Component*> comps;
+  for (Object* o : targets) {
+    if (!o) continue;
+    comps.clear();
+    for (auto& c : o->components()) comps.push_back(c.get());
+    for (Component* c : comps) {
+      if (!c->is_active_and_enabled()) continue;
+      try {
+        hook(*c);
+      } catch (const std::exception& e) {
+        log_error(std::string(what) + " of " + c->type_name() + " on \"" + o->path() + "\" failed: " + e.what());
+      }
+    }
+  }
+}
+
+Vec3 body_velocity(const Collider& c) {
+  const Rigidbody* rb = c.attached_rigidbody();
+  return rb ? rb->velocity_before_step() : Vec3{};
+}
+
+}  // namespace
+
+void PhysicsWorld::dispatch_contacts() {
+  events_.clear();
+  event_cursor_ = 0;
+  size_t i = 0, j = 0;
+  auto key_less = [](const Pair& x, const Pair& y) { return x.sa != y.sa ? x.sa < y.sa : x.sb < y.sb; };
+  auto add = [&](Event::Kind k, const Pair& p, bool with_contacts) {
+    Event e;
+    e.kind = k;
+    e.trigger = p.trigger;
+    e.a = p.a;
+    e.b = p.b;
+    if (with_contacts) e.contacts = p.contacts;
+    events_.push_back(std::move(e));
+  };
+  while (i < pairs_.size() || j < current_.size()) {
+    if (j == current_.size() || (i < pairs_.size() && key_less(pairs_[i], current_[j]))) {
+      add(Event::Exit, pairs_[i++], false);
+    } else if (i == pairs_.size() || key_less(current_[j], pairs_[i])) {
+      add(Event::Enter, current_[j++], true);
+    } else {
+      if (pairs_[i].trigger != current_[j].trigger) {  // the trigger flag changed meanwhile
+        add(Event::Exit, pairs_[i], false);
+        add(Event::Enter, current_[j], true);
+      } else {
+        add(Event::Stay, current_[j], true);
+      }
+      ++i;
+      ++j;
+    }
+  }
+  pairs_.swap(current_);
+
+  for (; event_cursor_ < events_.size(); ++event_cursor_) {
+    Event& e = events_[event_cursor_];
+    for (int side = 0; side < 2; ++side) {
+      Collider* self = side == 0 ? e.a : e.b;
+      Collider* other = side == 0 ? e.b : e.a;
+      if (!e.a || !e.b) break;  // one left the world during an earlier hook
+      if (e.trigger) {
+        notify(*self, [&](Component& c) {
+          if (e.kind == Event::Enter) c.on_trigger_enter(*other);
+          else if (e.kind == Event::Stay) c.on_trigger_stay(*other);
+          else c.on_trigger_exit(*other);
+        }, "trigger hook");
+        continue;
+      }
+      Collision col;
+      col.collider = other;
+      col.rigidbody = other->attached_rigidbody();
+      col.object = &other->object();
+      col.relative_velocity = body_velocity(*other) - body_velocity(*self);
+      col.contacts.reserve(e.contacts.size());
+      for (const ContactPoint& cp : e.contacts) {
+        if (side == 0) {
+          col.contacts.push_back(cp);
+        } else {
+          ContactPoint f;
+          f.point = cp.point + cp.normal * cp.separation;  // the same point on a's surface
+          f.normal = -cp.normal;
+          f.separation = cp.separation;
+          f.this_collider = self;
+          f.other_collider = other;
+          col.contacts.push_back(f);
+        }
+      }
+      notify(*self, [&](Component& c) {
+        if (e.kind == Event::Enter) c.on_collision_enter(col);
+        else if (e.kind == Event::Stay) c.on_collision_stay(col);
+        else c.on_collision_exit(col);
+      }, "collision hook");
+    }
+  }
+  events_.clear();
+  event_cursor_ = 0;
+}
+
+KX_SYSTEM(PhysicsWorld);
+
+}  // namespace kx

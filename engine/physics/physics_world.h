@@ -1,0 +1,95 @@
+// The physics world of a running engine: a Bullet dynamics world stepped in the
+// physics-step slot of the frame (System::physics_step, 0.02 s by default), the
+// registry of colliders and rigid bodies, the queries (see queries.h) and the contact
+// events. Reach it with kx::system<kx::PhysicsWorld>(); each engine has its own.
+//
+// One step: bring Bullet up to date with moved transforms, step, write dynamic poses back
+// to their transforms, then deliver contact events for the pairs that touch
+// (enter / stay) or stopped touching (exit), in order of the colliders' creation.
+//
+// Which pairs report: two solid colliders when at least one belongs to a dynamic body;
+// a trigger and any collider when at least one of the two belongs to a rigid body
+// (dynamic or kinematic). A pair whose collider leaves the world (disabled, switched off,
+// destroyed) is dropped without an exit event.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/system.h"
+#include "engine/math/vector.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/queries.h"
+
+class btDiscreteDynamicsWorld;
+class btCollisionObject;
+
+namespace kx {
+
+class Collider;
+class Rigidbody;
+
+class PhysicsWorld : public System {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  void physics_step(float dt) override;
+
+  Vec3 gravity() const { return gravity_; }
+  void set_gravity(Vec3 g);
+
+  // Brings Bullet up to date with transforms moved since the last sync. Queries and the
+  // step call it; it costs nothing when no transform has moved.
+  void sync();
+
+  // Queries (see queries.h for the meaning). `max_distance` is finite here.
+  bool raycast(Vec3 origin, Vec3 unit_dir, float max_distance, int mask, bool triggers,
+               RaycastHit* hit);
+  size_t raycast_all(Vec3 origin, Vec3 unit_dir, float max_distance, int mask, bool triggers,
+                     std::vector<RaycastHit>& out);
+  size_t overlap_sphere(Vec3 centre, float radius, int mask, bool triggers,
+                        std::vector<Collider*>& out);
+
+  // The Bullet world underneath, for tools and benchmarks.
+  btDiscreteDynamicsWorld& bullet();
+  size_t collider_count() const { return colliders_.size(); }
+  size_t body_count() const { return bodies_.size(); }
+
+  // ---- for Collider and Rigidbody ----
+  void add_collider(Collider& c);
+  void remove_collider(Collider& c);
+  void rebuild_collider(Collider& c);  // a shape value or the trigger flag changed
+  void add_body(Rigidbody& rb);
+  void remove_body(Rigidbody& rb);
+  void body_settings_changed(Rigidbody& rb);  // mass, drag, kinematic, gravity, constraints
+
+ private:
+  struct Bullet;
+  struct Pair;
+  struct Event;
+
+  Rigidbody* owner_body(const Collider& c) const;
+  void place(Collider& c);
+  void unplace(Collider& c);
+  void make_shape(Collider& c);
+  void rebuild_body(Rigidbody& rb);
+  void apply_settings(Rigidbody& rb);
+  bool sync_collider(Collider& c);  // false when the shape must be rebuilt
+  void sync_body(Rigidbody& rb);
+  void write_back();
+  void collect_contacts();
+  void dispatch_contacts();
+  void forget_pairs(const Collider& c);
+
+  std::unique_ptr<Bullet> bt_;
+  Vec3 gravity_{0, -9.81f, 0};
+  std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> bodies_;
+  uint64_t synced_epoch_ = ~uint64_t(0);
+  std::vector<Pair> pairs_, current_;
+  std::vector<Event> events_;
+  size_t event_cursor_ = 0;
+};
+
+}  // namespace kx

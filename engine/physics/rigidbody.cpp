@@ -1,0 +1,191 @@
+#include "engine/physics/rigidbody.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/physics/bullet_types.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+
+namespace kx {
+
+namespace {
+
+void require_finite(const char* what, Vec3 v) {
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+    throw ValueError(std::string("Rigidbody ") + what + " must be finite");
+}
+
+void require_non_negative(const char* what, float v) {
+  if (!(v >= 0) || !std::isfinite(v))
+    throw ValueError(std::string("Rigidbody ") + what + " must be 0 or more, got " + std::to_string(v));
+}
+
+}  // namespace
+
+Rigidbody::Rigidbody() = default;
+
+Rigidbody::~Rigidbody() {
+  if (world_) world_->remove_body(*this);
+}
+
+void Rigidbody::changed() {
+  if (world_) world_->body_settings_changed(*this);
+}
+
+void Rigidbody::set_mass(float m) {
+  if (!(m > 0) || !std::isfinite(m))
+    throw ValueError("Rigidbody mass must be greater than 0, got " + std::to_string(m));
+  mass_ = m;
+  changed();
+}
+
+void Rigidbody::set_drag(float d) {
+  require_non_negative("drag", d);
+  drag_ = d;
+  changed();
+}
+
+void Rigidbody::set_angular_drag(float d) {
+  require_non_negative("angularDrag", d);
+  angular_drag_ = d;
+  changed();
+}
+
+void Rigidbody::set_use_gravity(bool on) {
+  use_gravity_ = on;
+  changed();
+}
+
+void Rigidbody::set_kinematic(bool on) {
+  if (kinematic_ == on) return;
+  kinematic_ = on;
+  changed();
+}
+
+void Rigidbody::set_constraints(int bits) {
+  if (bits & ~RigidbodyConstraints::FreezeAll)
+    throw ValueError("Rigidbody constraints has unknown bits: " + std::to_string(bits));
+  constraints_ = bits;
+  changed();
+}
+
+Vec3 Rigidbody::velocity() const { return body_ ? from_bt(body_->getLinearVelocity()) : velocity_; }
+
+void Rigidbody::set_velocity(Vec3 v) {
+  require_finite("velocity", v);
+  velocity_ = v;
+  if (body_ && !kinematic_) body_->setLinearVelocity(to_bt(v) * body_->getLinearFactor());
+}
+
+Vec3 Rigidbody::angular_velocity() const {
+  return body_ ? from_bt(body_->getAngularVelocity()) : angular_velocity_;
+}
+
+void Rigidbody::set_angular_velocity(Vec3 w) {
+  require_finite("angularVelocity", w);
+  angular_velocity_ = w;
+  if (body_ && !kinematic_) body_->setAngularVelocity(to_bt(w) * body_->getAngularFactor());
+}
+
+void Rigidbody::set_center_of_mass(Vec3 c) {
+  require_finite("centerOfMass", c);
+  com_ = c;
+  com_set_ = true;
+  changed();
+}
+
+void Rigidbody::reset_center_of_mass() {
+  com_set_ = false;
+  changed();
+}
+
+Vec3 Rigidbody::world_center_of_mass() const {
+  if (body_) return from_bt(body_->getCenterOfMassPosition());
+  const Transform& t = transform();
+  return t.position() + t.rotation() * com_;
+}
+
+void Rigidbody::add_force(Vec3 f, ForceMode mode) {
+  if (!body_ || kinematic_) return;
+  btVector3 v = to_bt(f);
+  switch (mode) {
+    case ForceMode::Force: body_->applyCentralForce(v); break;
+    case ForceMode::Acceleration: body_->applyCentralForce(v * mass_); break;
+    case ForceMode::Impulse: body_->applyCentralImpulse(v); break;
+    case ForceMode::VelocityChange:
+      body_->setLinearVelocity(body_->getLinearVelocity() + v * body_->getLinearFactor());
+      break;
+  }
+  body_->activate(true);
+}
+
+void Rigidbody::add_torque(Vec3 t, ForceMode mode) {
+  if (!body_ || kinematic_) return;
+  btVector3 v = to_bt(t);
+  switch (mode) {
+    case ForceMode::Force: body_->applyTorque(v); break;
+    case ForceMode::Acceleration:
+      body_->applyTorque(body_->getInvInertiaTensorWorld().inverse() * v);
+      break;
+    case ForceMode::Impulse: body_->applyTorqueImpulse(v); break;
+    case ForceMode::VelocityChange:
+      body_->setAngularVelocity(body_->getAngularVelocity() + v * body_->getAngularFactor());
+      break;
+  }
+  body_->activate(true);
+}
+
+void Rigidbody::add_force_at_position(Vec3 f, Vec3 position, ForceMode mode) {
+  if (!body_ || kinematic_) return;
+  btVector3 rel = to_bt(position) - body_->getCenterOfMassPosition();
+  btVector3 v = to_bt(f);
+  switch (mode) {
+    case ForceMode::Force: body_->applyForce(v, rel); break;
+    case ForceMode::Acceleration: body_->applyForce(v * mass_, rel); break;
+    case ForceMode::Impulse: body_->applyImpulse(v, rel); break;
+    case ForceMode::VelocityChange: body_->applyImpulse(v * mass_, rel); break;
+  }
+  body_->activate(true);
+}
+
+void Rigidbody::add_explosion_force(float strength, Vec3 centre, float radius, float upward_modifier,
+                                    ForceMode mode) {
+  if (!body_ || kinematic_) return;
+  Vec3 com = world_center_of_mass();
+  float dist = distance(com, centre);
+  if (radius > 0 && dist > radius) return;
+  float falloff = radius > 0 ? 1.0f - dist / radius : 1.0f;
+  Vec3 from = centre - Vec3{0, upward_modifier, 0};
+  Vec3 dir = (com - from).normalized();
+  if (dir == Vec3{}) return;  // the body sits at the centre: no direction to push in
+  add_force(dir * (strength * falloff), mode);
+}
+
+void Rigidbody::on_enable() {
+  if (auto* w = system<PhysicsWorld>()) w->add_body(*this);
+}
+
+void Rigidbody::on_disable() {
+  if (world_) world_->remove_body(*this);
+}
+
+void Rigidbody::on_destroy() {
+  if (world_) world_->remove_body(*this);
+}
+
+// The centre of mass is left out of the fields: a copy would fix the original's
+// computed value as if it had been set.
+KX_COMPONENT(Rigidbody) {
+  t.property("mass", &Rigidbody::mass, &Rigidbody::set_mass);
+  t.property("drag", &Rigidbody::drag, &Rigidbody::set_drag);
+  t.property("angularDrag", &Rigidbody::angular_drag, &Rigidbody::set_angular_drag);
+  t.property("useGravity", &Rigidbody::use_gravity, &Rigidbody::set_use_gravity);
+  t.property("isKinematic", &Rigidbody::is_kinematic, &Rigidbody::set_kinematic);
+  t.property("velocity", &Rigidbody::velocity, &Rigidbody::set_velocity);
+  t.property("angularVelocity", &Rigidbody::angular_velocity, &Rigidbody::set_angular_velocity);
+  t.property("constraints", &Rigidbody::constraints, &Rigidbody::set_constraints);
+}
+
+}  // namespace kx

@@ -1,0 +1,129 @@
+// Rigid bodies. A Rigidbody makes its object, with the colliders on it and on its
+// children, one moving body. A dynamic body is moved by the world and writes its pose
+// back to its transform after every step; a kinematic one follows its transform and
+// pushes dynamic bodies out of its way. Adding a Rigidbody during play takes over the
+// colliders already there at once.
+//
+// Scene fields: "mass" (> 0), "drag", "angularDrag" (>= 0), "useGravity", "isKinematic",
+// "velocity", "angularVelocity" (radians per second), "constraints" (RigidbodyConstraints
+// bits). The centre of mass is computed from the colliders until set_center_of_mass.
+//
+// Setting the transform of a dynamic body moves it there at once (a teleport); its
+// velocity is kept.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/rotation.h"
+#include "engine/math/vector.h"
+
+class btRigidBody;
+class btCompoundShape;
+
+namespace kx {
+
+class Collider;
+class PhysicsWorld;
+struct BodyMotion;
+
+enum class ForceMode {
+  Force,           // newtons, spread over the next step
+  Acceleration,    // metres per second squared over the next step, whatever the mass
+  Impulse,         // newton seconds, at once
+  VelocityChange,  // metres per second, at once, whatever the mass
+};
+
+// Bits of Rigidbody::constraints (axes of the world).
+namespace RigidbodyConstraints {
+inline constexpr int None = 0;
+inline constexpr int FreezePositionX = 2;
+inline constexpr int FreezePositionY = 4;
+inline constexpr int FreezePositionZ = 8;
+inline constexpr int FreezeRotationX = 16;
+inline constexpr int FreezeRotationY = 32;
+inline constexpr int FreezeRotationZ = 64;
+inline constexpr int FreezePosition = 14;
+inline constexpr int FreezeRotation = 112;
+inline constexpr int FreezeAll = 126;
+}  // namespace RigidbodyConstraints
+
+class Rigidbody : public Component {
+ public:
+  Rigidbody();
+  ~Rigidbody() override;
+
+  float mass() const { return mass_; }
+  void set_mass(float m);
+  float drag() const { return drag_; }
+  void set_drag(float d);
+  float angular_drag() const { return angular_drag_; }
+  void set_angular_drag(float d);
+  bool use_gravity() const { return use_gravity_; }
+  void set_use_gravity(bool on);
+  bool is_kinematic() const { return kinematic_; }
+  void set_kinematic(bool on);
+  int constraints() const { return constraints_; }
+  void set_constraints(int bits);
+
+  Vec3 velocity() const;
+  void set_velocity(Vec3 v);
+  Vec3 angular_velocity() const;  // radians per second
+  void set_angular_velocity(Vec3 w);
+
+  // Local offset of the centre of mass from the object's origin (rotated with it, not
+  // scaled). Until set it is the volume-weighted centre of the solid colliders.
+  Vec3 center_of_mass() const { return com_; }
+  void set_center_of_mass(Vec3 c);
+  void reset_center_of_mass();
+  Vec3 world_center_of_mass() const;
+
+  void add_force(Vec3 force, ForceMode mode = ForceMode::Force);
+  void add_torque(Vec3 torque, ForceMode mode = ForceMode::Force);
+  void add_force_at_position(Vec3 force, Vec3 position, ForceMode mode = ForceMode::Force);
+  // A push away from `centre`: along the line from the centre lowered by
+  // `upward_modifier` to the body's centre of mass, of `strength` at the centre falling
+  // off linearly to zero at `radius` (measured from the centre itself). Nothing beyond
+  // the radius; a radius of 0 pushes with full strength at any distance.
+  void add_explosion_force(float strength, Vec3 centre, float radius, float upward_modifier = 0,
+                           ForceMode mode = ForceMode::Force);
+
+  // The solid and trigger colliders that belong to this body now.
+  const std::vector<Collider*>& colliders() const { return solids_; }
+  const std::vector<Collider*>& trigger_colliders() const { return triggers_; }
+  bool in_world() const { return world_ != nullptr; }
+  // The velocity at the start of the last step (what contacts of that step report).
+  Vec3 velocity_before_step() const { return pre_step_velocity_; }
+
+  void on_enable() override;
+  void on_disable() override;
+  void on_destroy() override;
+
+ private:
+  friend class PhysicsWorld;
+  void changed();  // mass, drag, gravity, constraints: pushed to the body
+
+  float mass_ = 1;
+  float drag_ = 0;
+  float angular_drag_ = 0.05f;
+  bool use_gravity_ = true;
+  bool kinematic_ = false;
+  int constraints_ = 0;
+  Vec3 velocity_, angular_velocity_;  // kept while not in the world
+  Vec3 com_;
+  bool com_set_ = false;
+
+  PhysicsWorld* world_ = nullptr;
+  int slot_ = -1;
+  bool nested_ = false;  // has a rigid body above it
+  std::unique_ptr<BodyMotion> motion_;
+  std::unique_ptr<btCompoundShape> compound_;
+  std::unique_ptr<btRigidBody> body_;
+  std::vector<Collider*> solids_;    // compound children in order
+  std::vector<Collider*> triggers_;  // trigger colliders following this body
+  Vec3 seen_position_;  // transform pose at the last sync or write-back
+  Quat seen_rotation_;
+  Vec3 pre_step_velocity_;
+};
+
+}  // namespace kx
