@@ -32,6 +32,8 @@ class EngineTest : public ::testing::Test {
   }
 
   Engine& eng() { return *engine_; }
+  // A path for a scratch file inside this test's own directory (tests run in parallel).
+  std::string temp_file(const std::string& name) const { return data_dir_ + "/" + name; }
   // Advances n frames of the headless frame time.
   void frames(int n = 1) {
     for (int i = 0; i < n; ++i) engine_->step();

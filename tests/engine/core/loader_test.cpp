@@ -51,7 +51,7 @@ class Loader : public EngineTest, public ::testing::WithParamInterface<Broken> {
 
 TEST_P(Loader, BrokenSceneFailsNamingFilePointerAndExpectation) {
   const Broken& b = GetParam();
-  std::string path = ::testing::TempDir() + "/broken.json";
+  std::string path = temp_file("broken.json");
   std::ofstream(path) << b.json;
   Object::create("Keep");  // the scene that is live stays untouched
   size_t roots = eng().roots().size();
@@ -70,7 +70,7 @@ TEST_P(Loader, BrokenSceneFailsNamingFilePointerAndExpectation) {
 INSTANTIATE_TEST_SUITE_P(Table, Loader, ::testing::ValuesIn(kBroken));
 
 TEST_F(EngineTest, SceneFieldsOfEveryKindLoad) {
-  std::string path = ::testing::TempDir() + "/kinds.json";
+  std::string path = temp_file("kinds.json");
   std::ofstream(path) << R"({"objects": [
     {"name": "A", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2], "layer": 5,
      "components": [{"type": "Probe", "enabled": false, "value": 4, "list": [{"ref": "A/B"}, null]}],

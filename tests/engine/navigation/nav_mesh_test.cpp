@@ -149,7 +149,7 @@ TEST_F(NavTest, ExtraGeometrySourceIsGathered) {
 }
 
 TEST_F(NavTest, SceneLoadBuildsTheMeshAndAgentsStandOnIt) {
-  const std::string path = ::testing::TempDir() + "nav_scene_load.json";
+  const std::string path = temp_file("nav_scene_load.json");
   std::ofstream(path) << R"({"objects": [
     {"name": "Ground", "position": [0, -0.5, 0],
      "components": [{"type": "NavMeshWalkable", "size": [30, 1, 30]}]},

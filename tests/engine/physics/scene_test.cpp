@@ -10,7 +10,7 @@ namespace {
 class PhysicsScenes : public PhysicsTest {
  protected:
   std::string write(const char* name, const std::string& json) {
-    std::string path = ::testing::TempDir() + "/" + name;
+    std::string path = temp_file(name);
     std::ofstream(path) << json;
     return path;
   }
