@@ -1,0 +1,199 @@
+// korvantix: the game's executable.
+//
+//   korvantix play [--frames N] [--seed N] [--data-dir DIR] [--headless] [--log-level LEVEL]
+//   korvantix scenario FILE [--data-dir DIR] [--seed N] [--log-level LEVEL]
+//   korvantix scenes
+//
+// `play` runs the first scene of the build list headless for N frames (600 unless given)
+// and reports what happened. `scenario` runs a scenario file (see scenario_runner.h).
+// `scenes` prints the build list, index and name per line.
+// Exit status 2 with a usage line for a wrong command line.
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/scenario_runner.h"
+#include "engine/core/engine.h"
+#include "engine/core/reflection.h"
+#include "engine/core/scene.h"
+#include "engine/platform/platform.h"
+#include "engine/store/store.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: korvantix play [--frames N] [--seed N] [--data-dir DIR] [--headless] [--log-level LEVEL]\n"
+    "       korvantix scenario FILE [--data-dir DIR] [--seed N] [--log-level LEVEL]\n"
+    "       korvantix scenes\n"
+    "LEVEL is debug, info, warning, error or off.\n";
+
+int usage_error(const std::string& why) {
+  std::cerr << "korvantix: " << why << "\n" << kUsage;
+  return 2;
+}
+
+struct CommandLine {
+  std::string command;
+  std::vector<std::string> positional;
+  std::optional<std::string> data_dir;
+  uint64_t seed = 1;
+  long long frames = 600;
+  bool frames_given = false;
+  bool headless = true;
+  kx::LogLevel log_level = kx::LogLevel::Warning;
+};
+
+bool parse_whole(const std::string& s, long long lo, long long hi, long long& out) {
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 18) return false;
+  out = std::stoll(s);
+  return out >= lo && out <= hi;
+}
+
+// Returns an error message, or empty when the line is good.
+std::string parse(int argc, char** argv, CommandLine& cl) {
+  if (argc < 2) return "no command given";
+  cl.command = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    std::string value;
+    bool has_inline = false;
+    if (a.rfind("--", 0) == 0) {
+      if (size_t eq = a.find('='); eq != std::string::npos) {
+        value = a.substr(eq + 1);
+        a = a.substr(0, eq);
+        has_inline = true;
+      }
+    }
+    auto take_value = [&]() -> std::optional<std::string> {
+      if (has_inline) return value;
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    if (a == "--data-dir") {
+      auto v = take_value();
+      if (!v || v->empty()) return "--data-dir needs a folder";
+      cl.data_dir = *v;
+    } else if (a == "--seed") {
+      auto v = take_value();
+      long long n;
+      if (!v || !parse_whole(*v, 0, INT64_MAX, n)) return "--seed needs a whole number of 0 or more";
+      cl.seed = static_cast<uint64_t>(n);
+    } else if (a == "--frames") {
+      auto v = take_value();
+      long long n;
+      if (!v || !parse_whole(*v, 0, 100000000, n)) return "--frames needs a whole number of 0 or more";
+      cl.frames = n;
+      cl.frames_given = true;
+    } else if (a == "--headless") {
+      if (has_inline) return "--headless takes no value";
+      cl.headless = true;
+    } else if (a == "--log-level") {
+      auto v = take_value();
+      if (!v || !kx::Log::parse_level(*v, cl.log_level)) return "--log-level needs debug, info, warning, error or off";
+    } else if (a.rfind("--", 0) == 0 || (a.size() > 1 && a[0] == '-')) {
+      return "unknown option " + a;
+    } else {
+      cl.positional.push_back(a);
+    }
+  }
+  return {};
+}
+
+int scenes(const CommandLine&) {
+  kx::Registry::get().reset_statics();
+  kx::Engine engine;
+  try {
+    const auto& list = engine.build_list();
+    for (size_t i = 0; i < list.size(); ++i) std::cout << i << " " << list[i] << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "korvantix: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+size_t count_objects(const kx::Object& o) {
+  size_t n = 1;
+  for (const kx::Transform* c : o.transform().children()) n += count_objects(c->object());
+  return n;
+}
+
+int play(const CommandLine& cl) {
+  try {
+    if (cl.data_dir) kx::set_data_dir(*cl.data_dir);
+    kx::data_dir();
+  } catch (const std::exception& e) {
+    std::cerr << "korvantix: " << e.what() << "\n";
+    return 1;
+  }
+  int status = 0;
+  {
+    kx::Registry::get().reset_statics();
+    kx::Engine engine;
+    engine.log().set_level(cl.log_level);
+    kx::scenario::apply_start_state(engine, cl.seed);
+    try {
+      const auto& list = engine.build_list();
+      if (list.empty()) throw std::runtime_error("the build list is empty");
+      int loaded = 0;
+      engine.on_scene_loaded([&](kx::Scene& scene) {
+        ++loaded;
+        size_t objects = 0;
+        for (kx::Object* r : engine.roots()) objects += count_objects(*r);
+        std::cout << "scene loaded: " << scene.name << " (build index " << scene.build_index << "), " << objects
+                  << " object" << (objects == 1 ? "" : "s") << " in " << engine.roots().size() << " root"
+                  << (engine.roots().size() == 1 ? "" : "s") << " at frame " << engine.clock().frame << "\n";
+      });
+      engine.load_scene(0);
+      long long run = 0;
+      while (run < cl.frames && !engine.quit_requested) {
+        engine.step();
+        ++run;
+      }
+      if (!loaded) throw std::runtime_error("scene \"" + list[0] + "\" failed to load");
+      std::cout << "frames run: " << run << (engine.quit_requested ? " (the game quit)" : "") << "\n"
+                << "active scene: " << engine.active_scene_name() << "\n"
+                << "game time: " << engine.clock().time << " s\n";
+    } catch (const std::exception& e) {
+      std::cerr << "korvantix: " << e.what() << "\n";
+      status = 1;
+    }
+  }
+  kx::close_prefs();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine cl;
+  if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" ||
+                    std::string(argv[1]) == "help")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (std::string err = parse(argc, argv, cl); !err.empty()) return usage_error(err);
+
+  if (cl.command == "scenario") {
+    if (cl.positional.size() != 1) return usage_error("scenario needs exactly one FILE");
+    if (cl.frames_given) return usage_error("--frames is for play");
+    kx::scenario::RunOptions o;
+    o.file = cl.positional[0];
+    o.data_dir = cl.data_dir.value_or("");
+    o.seed = cl.seed;
+    o.log_level = cl.log_level;
+    return kx::scenario::run_scenario_file(o, std::cout);
+  }
+  if (cl.command == "play") {
+    if (!cl.positional.empty()) return usage_error("play takes no FILE");
+    return play(cl);
+  }
+  if (cl.command == "scenes") {
+    if (!cl.positional.empty() || cl.data_dir || cl.frames_given) return usage_error("scenes takes no arguments");
+    return scenes(cl);
+  }
+  return usage_error("unknown command \"" + cl.command + "\"");
+}

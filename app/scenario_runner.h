@@ -1,0 +1,89 @@
+// Runs scenarios: `korvantix scenario FILE [--data-dir DIR] [--seed N]`.
+//
+// A run starts from a fresh engine with every static field at its class default, time
+// scale 1, frame time 1/60 s, the seed (1 unless given), the network reachable, a screen
+// of 1280 x 720 pixels, no scene loaded and an empty data directory of its own (a new
+// temporary folder, removed afterwards, unless --data-dir names one).
+//
+// Output: each failed expectation prints its file and line, the target, the expected and
+// the actual value; a script error prints file, line and reason and stops the run; the
+// last line is `scenario: P passed, F failed`. Exit status 0 when every expectation
+// held, 1 when any failed, 2 for a script error.
+//
+// Counting: every expect is one expectation, and so is every until (it fails when its
+// time runs out; the run then goes on).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/scenario_script.h"
+#include "app/scenario_values.h"
+#include "engine/core/log.h"
+
+namespace kx {
+class Engine;
+}
+
+namespace kx::scenario {
+
+struct RunOptions {
+  std::string file;
+  std::string data_dir;  // empty: a fresh temporary folder
+  uint64_t seed = 1;
+  LogLevel log_level = LogLevel::Warning;
+};
+
+// Reads, parses and runs a scenario file; returns the exit status.
+int run_scenario_file(const RunOptions& options, std::ostream& out);
+
+// The start state on a fresh engine (statics already reset): seed, frame time 1/60 s, time
+// scale 1, network reachable, screen 1280 x 720, autopilot off.
+void apply_start_state(Engine& engine, uint64_t seed);
+
+class Runner {
+ public:
+  Runner(Engine& engine, const Script& script, std::ostream& out);
+
+  // Runs every command; returns 0, 1 or 2 as the exit status (without printing the summary).
+  int run();
+  int passed() const { return passed_; }
+  int failed() const { return failed_; }
+  int frames_run() const { return frames_; }
+  const Variables& variables() const { return vars_; }
+  // `scenario: P passed, F failed`
+  std::string summary() const;
+
+ private:
+  void run_block(const std::vector<Command>& block);
+  void execute(const Command& c);
+  void step();
+  void steps(long long n);
+  void load(const std::string& what);
+  void tap(const std::string& path);
+  void expect(const Command& c);
+  void until(const Command& c);
+  bool condition_now(const Condition& c);  // strict: a target that names nothing is an error
+  std::string find_scene_file(const std::string& path) const;
+  double number(const Expr& e, const char* what);
+  void report_failure(const Command& c, const char* heading, const Condition& cond, const std::string& actual,
+                      const std::string& expected);
+
+  // The scenes that became live since the runner started, in order. Shared with the
+  // engine's scene-loaded callback, which outlives the runner.
+  struct LoadWatch {
+    std::vector<std::string> loaded;
+  };
+  std::shared_ptr<LoadWatch> watch_ = std::make_shared<LoadWatch>();
+
+  Engine& engine_;
+  const Script& script_;
+  std::ostream& out_;
+  Variables vars_;
+  int passed_ = 0, failed_ = 0, frames_ = 0;
+  int line_ = 0;
+};
+
+}  // namespace kx::scenario

@@ -1,0 +1,182 @@
+// The korvantix executable as scripts and CI use it: exit statuses, what it prints, the
+// data directory of a scenario, and usage errors.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+  std::string last_line() const {
+    std::string s = out;
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    size_t nl = s.rfind('\n');
+    return nl == std::string::npos ? s : s.substr(nl + 1);
+  }
+};
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ExecutableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    binary_ = fs::path(KX_BINARY_DIR) / "korvantix";
+    ASSERT_TRUE(fs::exists(binary_)) << binary_ << " is not built";
+    dir_ = fs::temp_directory_path() /
+           ("kx-exe-test-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path write(const std::string& name, const std::string& text) {
+    fs::path p = dir_ / name;
+    std::ofstream(p) << text;
+    return p;
+  }
+  // Runs korvantix with `args` (already quoted as the shell needs).
+  Result run(const std::string& args) {
+    fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+    std::string cmd = "cd '" + dir_.string() + "' && '" + binary_.string() + "' " + args + " >'" + out.string() +
+                      "' 2>'" + err.string() + "' </dev/null";
+    int raw = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = read_file(out);
+    r.err = read_file(err);
+    return r;
+  }
+  std::string scenario(const fs::path& p, const std::string& extra = "") {
+    return "scenario '" + p.string() + "'" + (extra.empty() ? "" : " " + extra);
+  }
+
+  fs::path binary_, dir_;
+};
+
+TEST_F(ExecutableTest, APassingScenarioExitsZero) {
+  auto f = write("ok.scn", "let a 2\nexpect $a == 2\nexpect $a + 1 > 2\n");
+  Result r = run(scenario(f));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.last_line(), "scenario: 2 passed, 0 failed") << r.out;
+}
+
+TEST_F(ExecutableTest, AFalseExpectationExitsOneAndNamesItsLine) {
+  auto f = write("bad.scn", "let a 2\n\nexpect $a == 3   # wrong on purpose\nexpect $a == 2\n");
+  Result r = run(scenario(f));
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find(f.string() + ":3: expectation failed: expect $a == 3\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("    target:   $a\n    expected: == 3\n    actual:   2\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.last_line(), "scenario: 1 passed, 1 failed") << r.out;
+}
+
+TEST_F(ExecutableTest, ScriptErrorsExitTwoWithFileLineAndReason) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* says;
+  };
+  for (auto c : {Case{"expect 1 == 1\nfly away\n", 2, "unknown command \"fly\""},
+                 Case{"let a 1\nexpect $a == 1\nexpect @Nowhere.active == true\n", 3, "names nothing"},
+                 Case{"set Text.text hello\n", 1, "double quotes"},
+                 Case{"while 1 == 1\n  frames 0\nend\n", 1, "while ran 10000 times"},
+                 Case{"expect NoSuchType.value == 1\n", 1, "no component type named \"NoSuchType\""}}) {
+    auto f = write("err.scn", c.text);
+    Result r = run(scenario(f));
+    EXPECT_EQ(r.status, 2) << c.text << r.out << r.err;
+    EXPECT_NE(r.out.find(f.string() + ":" + std::to_string(c.line) + ": error: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_NE(r.last_line().find("scenario: "), std::string::npos) << r.out;
+  }
+  // Expectations before the error are still counted in the last line.
+  auto f = write("late.scn", "expect 1 == 1\nexpect 1 == 2\nload NoSuchScene\n");
+  Result r = run(scenario(f));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.last_line(), "scenario: 1 passed, 1 failed") << r.out;
+}
+
+TEST_F(ExecutableTest, AMissingScenarioFileIsAnError) {
+  Result r = run(scenario(dir_ / "absent.scn"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("cannot read"), std::string::npos) << r.out;
+}
+
+TEST_F(ExecutableTest, EachScenarioStartsWithAnEmptyStoreUnlessGivenADataDir) {
+  auto writer = write("write.scn", "expect prefs-has Coins == false\nprefs-int Coins 40\nexpect prefs-int Coins == 40\n");
+  auto reader = write("read.scn", "expect prefs-int Coins == 40\n");
+  // Without --data-dir each run has a fresh folder: nothing carries over.
+  EXPECT_EQ(run(scenario(writer)).status, 0);
+  EXPECT_EQ(run(scenario(writer)).status, 0);
+  EXPECT_EQ(run(scenario(reader)).status, 1);
+  // With one, the store is that folder's and stays.
+  fs::path data = dir_ / "data";
+  Result w = run(scenario(writer, "--data-dir '" + data.string() + "'"));
+  EXPECT_EQ(w.status, 0) << w.out << w.err;
+  EXPECT_TRUE(fs::exists(data / "prefs.db"));
+  Result rd = run(scenario(reader, "--data-dir='" + data.string() + "'"));
+  EXPECT_EQ(rd.status, 0) << rd.out << rd.err;
+  EXPECT_EQ(run(scenario(writer, "--data-dir '" + data.string() + "'")).status, 1);  // Coins is there now
+}
+
+TEST_F(ExecutableTest, TheSeedOptionTakesAWholeNumber) {
+  auto f = write("seed.scn", "expect time == 0\n");
+  EXPECT_EQ(run(scenario(f, "--seed 12")).status, 0);
+  EXPECT_EQ(run(scenario(f, "--seed=12")).status, 0);
+  EXPECT_EQ(run(scenario(f, "--seed x")).status, 2);
+  EXPECT_EQ(run(scenario(f, "--seed -1")).status, 2);
+}
+
+TEST_F(ExecutableTest, ScenesPrintsTheBuildList) {
+  Result r = run("scenes");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::ifstream build(fs::path(KX_SOURCE_DIR) / "content" / "build.json");
+  ASSERT_TRUE(build);
+  EXPECT_EQ(r.out.rfind("0 ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\n1 "), std::string::npos) << r.out;
+}
+
+TEST_F(ExecutableTest, PlayRunsTheFirstSceneHeadless) {
+  Result r = run("play --frames 30 --headless --data-dir '" + (dir_ / "data").string() + "'");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("scene loaded: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("frames run: 30"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("game time: 0.5 s"), std::string::npos) << r.out;
+}
+
+TEST_F(ExecutableTest, UsageErrorsExitTwoWithAUsageLine) {
+  for (const char* args : {"", "bogus", "scenario", "scenario a.scn b.scn", "play --frames", "play --frames -3",
+                           "play --log-level loud", "play --what", "scenes extra", "scenario a.scn --frames 3"}) {
+    Result r = run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find("usage: korvantix"), std::string::npos) << args << ": " << r.err;
+  }
+  Result help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: korvantix"), std::string::npos);
+}
+
+TEST_F(ExecutableTest, TheLogLevelOptionControlsWhatTheEngineReportsOnStderr) {
+  auto f = write("log.scn", "load 0\nexpect log \"scene loaded\" == 1\n");
+  Result loud = run(scenario(f, "--log-level debug"));
+  Result quiet = run(scenario(f, "--log-level off"));
+  EXPECT_EQ(loud.status, 0) << loud.out;
+  EXPECT_EQ(quiet.status, 0) << quiet.out;  // lines are kept for `log` whatever is printed
+  EXPECT_NE(loud.err.find("scene loaded"), std::string::npos) << loud.err;
+  EXPECT_EQ(quiet.err, "");
+}
+
+}  // namespace
