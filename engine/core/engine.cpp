@@ -373,7 +373,9 @@ Object* Engine::instantiate(const Object& original, Transform* parent) {
   RefMap map;
   std::vector<std::pair<Component*, const Component*>> pairs;
   Object* root = clone_tree(original, nullptr, map, pairs);
-  for (auto& [copy, src] : pairs) {
+  for (auto& pair : pairs) {
+    Component* copy = pair.first;
+    const Component* src = pair.second;
     for_each_field(*src->type(), [&](const FieldInfo& f) {
       if (f.is_property()) {
         if (f.set) f.set(copy, f.get(const_cast<Component*>(src)));
