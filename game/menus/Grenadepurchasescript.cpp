@@ -1,0 +1,58 @@
+#include "game/menus/Grenadepurchasescript.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/store/store.h"
+#include "game/menus/Upgradepagescreen.h"
+#include "game/progress/Upgradepage.h"
+
+void Grenadepurchasescript::Showgrenades() {
+  if (AvailableGrenadestext)
+    AvailableGrenadestext->text = std::to_string(kx::prefs().get_int(Upgradepage::Grenadesavailable));
+}
+
+void Grenadepurchasescript::Showcoins() {
+  if (Availablecoinstext) Availablecoinstext->text = std::to_string(Upgradepage::CheckCash());
+}
+
+void Grenadepurchasescript::on_start() {
+  Showgrenades();
+  object().set_active(false);
+}
+
+void Grenadepurchasescript::on_enable() { Showcoins(); }
+
+void Grenadepurchasescript::Purchasegreandesnow(int indexvalue) {
+  if (indexvalue < 0 || indexvalue >= static_cast<int>(Prices.size()) ||
+      indexvalue >= static_cast<int>(Addgrenadevalues.size())) {
+    kx::log_error(object().path() + ":Grenadepurchasescript has no pack " + std::to_string(indexvalue) + " (" +
+                  std::to_string(Prices.size()) + " prices, " + std::to_string(Addgrenadevalues.size()) +
+                  " pack sizes)");
+  } else if (Upgradepage::CheckCash() >= Prices[static_cast<size_t>(indexvalue)]) {
+    Upgradepage::Deductcash(Prices[static_cast<size_t>(indexvalue)]);
+    kx::Store& s = kx::prefs();
+    s.set_int(Upgradepage::Grenadesavailable,
+              s.get_int(Upgradepage::Grenadesavailable) + Addgrenadevalues[static_cast<size_t>(indexvalue)]);
+  }
+  Showcoins();
+  Showgrenades();
+}
+
+void Grenadepurchasescript::Closegrenadepopup() {
+  object().set_active(false);
+  Showgrenades();
+  if (Upgradepagescreen::Obj) Upgradepagescreen::Obj->CheckCashfunc();
+}
+
+void Grenadepurchasescript::openegrenadepopup() { object().set_active(true); }
+
+KX_COMPONENT(Grenadepurchasescript) {
+  t.field("Availablecoinstext", &Grenadepurchasescript::Availablecoinstext);
+  t.field("AvailableGrenadestext", &Grenadepurchasescript::AvailableGrenadestext);
+  t.field("Prices", &Grenadepurchasescript::Prices);
+  t.field("Addgrenadevalues", &Grenadepurchasescript::Addgrenadevalues);
+  t.op("openegrenadepopup", &Grenadepurchasescript::openegrenadepopup);
+  t.op("Purchasegreandesnow", &Grenadepurchasescript::Purchasegreandesnow);
+  t.op("Closegrenadepopup", &Grenadepurchasescript::Closegrenadepopup);
+}

@@ -1,0 +1,44 @@
+// Pagesteps: the small steps every page of the menu scene repeats, and the calls into the
+// ad placement manager.
+//
+// Scene references may be left empty in a scene description; each step skips a missing
+// one, so a page with a part missing still changes pages.
+//
+// The ad placement manager (AdManager.instance, of the services layer) is reached by name:
+// until that component exists in the build and in the running scenes, every call here
+// does nothing, as the pages' rules ask.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/animation/animator.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/handle.h"
+#include "engine/core/object.h"
+#include "engine/core/value.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace Pagesteps {
+
+inline void Setactive(const kx::Handle<kx::Object>& o, bool on) {
+  if (o) o->set_active(on);
+}
+inline void Settext(const kx::Handle<kx::Text>& t, std::string s) {
+  if (t) t->text = std::move(s);
+}
+inline void Settrigger(const kx::Handle<kx::Animator>& a, std::string_view trigger) {
+  if (a) a->set_trigger(trigger);
+}
+inline void Setmute(const kx::Handle<kx::AudioSource>& s, bool mute) {
+  if (s) s->mute = mute;
+}
+
+// AdManager.RunActions(page, level, score), when the ad placement manager exists. `page`
+// is a member name of AdManager.PageType ("Menu", "LvlSelection", "Upgrade", ...).
+void Runactions(std::string_view page, int level, int score);
+// Calls an operation without arguments of AdManager.instance, when it exists.
+void Callads(std::string_view op);
+
+}  // namespace Pagesteps

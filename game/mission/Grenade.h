@@ -1,0 +1,23 @@
+// Grenade: a thrown grenade, the player's and the soldiers'. It goes off `delay` seconds
+// after it is switched on: it takes the explosion object from pool entry 15 (which does
+// the damage and the alert, see Checkexplosion and CheckAIalertnow), pushes every rigid
+// body within `radius`, and switches itself off. The grenade itself hurts no one.
+#pragma once
+#include "engine/core/component.h"
+
+class Grenade : public kx::Component {
+ public:
+  float delay = 3;
+  float radius = 5;
+  float force = 500;
+
+  float countdown = 3;
+  bool hasExploded = false;
+  kx::Handle<kx::Object> Expolsionobj;
+
+  void Explode();
+  void Disableit();
+
+  void on_enable() override;
+  void on_update() override;
+};

@@ -1,0 +1,357 @@
+#include "game/mission/Playercontrol.h"
+
+#include <exception>
+
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/store/store.h"
+#include "game/mission/MouseOrbitImproved.h"
+#include "game/mission/UIcontrol.h"
+#include "game/mission/WeaponManger.h"
+#include "game/progress/Upgradepage.h"
+
+namespace {
+// Turns a bone to look at `at`, then by the extra Euler rotation `extra`.
+void aim_bone(const kx::Handle<kx::Object>& bone, kx::Vec3 at, kx::Vec3 extra) {
+  if (!bone) return;
+  kx::Transform& t = bone->transform();
+  t.look_at(at);
+  t.set_rotation(t.rotation() * kx::Quat::euler(extra));
+}
+}  // namespace
+
+void Playercontrol::on_create() {
+  Obj = this;
+  if (_mouseorbitref) {
+    kx::Transform& cam = _mouseorbitref->transform();
+    kx::Vec3 e = cam.euler_angles();
+    cam.set_euler_angles({e.x, transform().euler_angles().y, e.z});
+  }
+}
+
+void Playercontrol::on_start() {
+  if (_Anim) {
+    if (kx::Transform* b = _Anim->bone("Spine")) Chest = &b->object();
+    if (kx::Transform* b = _Anim->bone("Head")) head = &b->object();
+  }
+  if (Cameratarget) Initialpos = Cameratarget->transform().local_position();
+  if (_mouseorbitref) {
+    _mouseorbitref->transform().set_parent(nullptr, true);
+    _mouseorbitref->Isfollownow = true;
+  }
+  Idlenow();
+
+  for (auto& g : Allguns)
+    if (g) g->set_active(false);
+  int gun = Upgradepage::Gunindexvalue;
+  if (gun < 0 || gun >= static_cast<int>(Allguns.size()) || !Allguns[static_cast<size_t>(gun)]) {
+    kx::log_error(object().path() + ":Playercontrol.Allguns has no gun " + std::to_string(gun) + " (" +
+                  std::to_string(Allguns.size()) + " guns)");
+    return;
+  }
+  kx::Object& chosen = *Allguns[static_cast<size_t>(gun)];
+  chosen.set_active(true);
+  if (WeaponManger* w = chosen.get_component_in_children<WeaponManger>()) {
+    if (gun < static_cast<int>(Weapondamagevalues.size())) {
+      w->Applydamagevalue = Weapondamagevalues[static_cast<size_t>(gun)];
+      Gundamagevalue = w->Applydamagevalue;
+    } else {
+      kx::log_error(object().path() + ":Playercontrol.Weapondamagevalues has no damage for gun " +
+                    std::to_string(gun));
+    }
+  }
+}
+
+void Playercontrol::Idlenow() {
+  if (_Anim) {
+    _Anim->set_trigger("Idle");
+    _Anim->set_layer_weight(1, 0);
+  }
+  IsRunning = false;
+  IsCrouching = false;
+  if (Cameratarget) Cameratarget->transform().set_local_position(Initialpos);
+  if (_mouseorbitref) _mouseorbitref->Isfollownow = true;
+}
+
+void Playercontrol::Crouchnow() {
+  if (_Anim) {
+    _Anim->set_trigger("Crouch");
+    _Anim->set_layer_weight(1, 1);
+  }
+  IsRunning = false;
+  IsCrouching = true;
+  // Measured from the standing height, so a second crouch press does not sink it further.
+  if (Cameratarget) {
+    kx::Vec3 p = Cameratarget->transform().local_position();
+    Cameratarget->transform().set_local_position({p.x, Initialpos.y - kCrouchdrop, p.z});
+  }
+}
+
+void Playercontrol::CheckCrouch() {
+  if (IsRunning) return;
+  if (IsCrouching) {
+    Idlenow();
+    if (Playercollider) Playercollider->set_center({0, 0.75f, 0});
+  } else {
+    Crouchnow();
+    if (Playercollider) Playercollider->set_center({0, 0.25f, 0});
+  }
+}
+
+void Playercontrol::Runnow() {
+  if (_Anim) {
+    _Anim->rebind();
+    SetPlayeranim();
+  }
+  IsZoom = false;
+  if (_Agent && Reachtarget) _Agent->set_destination(Reachtarget->transform().position());
+  else kx::log_warning(object().path() + ":Playercontrol.Runnow without an agent or a post to run to");
+  if (_Anim) {
+    _Anim->set_trigger("Run");
+    _Anim->set_layer_weight(1, 0);
+  }
+  IsRunning = true;
+  if (_mouseorbitref) {
+    _mouseorbitref->Isfollownow = false;
+    _mouseorbitref->Islooknow = true;
+  }
+  IsFireing = false;
+  IsZoom = false;
+  Checkscopeimagestatus();
+}
+
+void Playercontrol::Firenow() {
+  if (!IsRunning) IsFireing = true;
+}
+
+void Playercontrol::Stopfire() {
+  if (!IsRunning) IsFireing = false;
+}
+
+void Playercontrol::Firebulletsnow() {
+  IsRunning = false;
+  if (IsReloading) return;
+  if (_Anim) _Anim->set_trigger(IsCrouching ? "Crouchfire" : "Idlefire");
+  if (WeaponManger* w = WeaponManger::myScript.get()) w->Call_Fire();
+}
+
+void Playercontrol::Reloadnow() {
+  if (_Anim) {
+    _Anim->reset_trigger("Crouchfire");
+    _Anim->reset_trigger("Idlefire");
+    _Anim->set_trigger(IsCrouching ? "Crouchreload" : "Idlereload");
+  }
+  invoke("Refillmagazine", kReloadseconds);
+  IsReloading = true;
+  Savezoomstatus = IsZoom;
+  IsZoom = false;
+  Checkscopeimagestatus();
+}
+
+void Playercontrol::Refillmagazine() {
+  if (WeaponManger* w = WeaponManger::myScript.get()) w->MagazineFill();
+  IsReloading = false;
+  IsZoom = Savezoomstatus;
+  Checkscopeimagestatus();
+}
+
+void Playercontrol::Zoombuttonclicked() {
+  IsZoom = !IsZoom;
+  Checkscopeimagestatus();
+}
+
+void Playercontrol::Checkscopeimagestatus() {
+  UIcontrol* ui = UIcontrol::Obj.get();
+  if (!ui || !Issnipergun) return;
+  if (ui->Crosshair) ui->Crosshair->object().set_active(false);
+  if (ui->Sniperscope) ui->Sniperscope->object().set_active(false);
+  if (IsZoom) {
+    if (ui->Sniperscope) ui->Sniperscope->object().set_active(true);
+  } else {
+    if (ui->Crosshair) ui->Crosshair->object().set_active(true);
+  }
+  if (_mouseorbitref && _mouseorbitref->_Cam)
+    _mouseorbitref->_Cam->cullingMask = IsZoom ? Zoomcameramask : Normalcammask;
+}
+
+void Playercontrol::Gotopost(int index) {
+  indexvalue = index;
+  Reachtarget = Movepoints[static_cast<size_t>(indexvalue)];
+  Runnow();
+  IsZoom = false;
+  Checkscopeimagestatus();
+}
+
+void Playercontrol::Leftbuttonclicked() {
+  if (indexvalue <= 0) return;
+  Gotopost(indexvalue - 1);
+}
+
+void Playercontrol::Rightbuttonclicked() {
+  if (indexvalue >= static_cast<int>(Movepoints.size()) - 1) return;
+  Gotopost(indexvalue + 1);
+}
+
+void Playercontrol::Throwgrenade() {
+  if (IsRunning) return;
+  if (kx::prefs().get_int(Upgradepage::Grenadesavailable) <= 0) return;
+  if (_Anim) _Anim->set_trigger(IsCrouching ? "Crouchthrowgrenade" : "Idlethrowgrenade");
+  invoke("Throwgrenadenow", kThrowdelay);
+}
+
+void Playercontrol::Throwgrenadenow() {
+  kx::Vec3 from = Granadepos ? Granadepos->transform().position() : transform().position();
+  try {
+    kx::Object* g = kx::engine().instantiate_template(Granadeobj, from, kx::Quat::identity());
+    if (kx::Rigidbody* rb = g ? g->get_component<kx::Rigidbody>() : nullptr) {
+      kx::Vec3 fwd = _mouseorbitref ? _mouseorbitref->transform().forward() : transform().forward();
+      rb->add_force(fwd * rb->mass() * kThrowimpulse, kx::ForceMode::Impulse);
+    }
+  } catch (const std::exception& e) {
+    kx::log_error(object().path() + ":Playercontrol.Granadeobj: " + e.what());
+  }
+  kx::Store& s = kx::prefs();
+  s.set_int(Upgradepage::Grenadesavailable, s.get_int(Upgradepage::Grenadesavailable) - 1);
+  if (UIcontrol* ui = UIcontrol::Obj.get()) ui->Showavailablegrenadesnow();
+}
+
+void Playercontrol::Checkhealth(int damage) {
+  if (Isdead) return;
+  Health -= static_cast<float>(damage);
+  UIcontrol* ui = UIcontrol::Obj.get();
+  if (Health <= 0) {
+    Isdead = true;
+    ++Nooftimesdead;
+    if (ui) {
+      if (Nooftimesdead > 2) {
+        ui->ShowLevelFail();
+      } else {
+        if (ui->Resumetypetext) ui->Resumetypetext->text = "GET 50% HEALTH NOW!";
+        ui->ShowResuemPage();
+      }
+    }
+  }
+  if (ui) ui->CheckHealth();
+}
+
+void Playercontrol::SetPlayeranim() {
+  if (_Anim) _Anim->set_bool("IsSniper", Issnipergun);
+}
+
+void Playercontrol::Setcamrecoil(bool on) {
+  if (!_mouseorbitref || !_mouseorbitref->_Cam) return;
+  if (kx::Animator* a = _mouseorbitref->_Cam->object().get_component_in_parent<kx::Animator>())
+    a->set_bool("IsFiring", on);
+}
+
+void Playercontrol::SetCamShootanimnow() { Setcamrecoil(true); }
+void Playercontrol::SetIdlecamanim() { Setcamrecoil(false); }
+
+void Playercontrol::Setcamtargetside() {
+  if (!_mouseorbitref || !_mouseorbitref->target) return;
+  kx::Transform& t = _mouseorbitref->target->transform();
+  kx::Vec3 p = t.local_position();
+  t.set_local_position({0.5f, p.y, p.z});
+}
+
+void Playercontrol::on_late_update() {
+  float dt = kx::delta_time();
+  kx::Transform& me = transform();
+  if (!IsRunning && Target) {
+    kx::Vec3 at = Target->transform().position();
+    aim_bone(Chest, at, offset);
+    aim_bone(head, at, Headoffset);
+  }
+  if (IsRunning && Reachtarget) {
+    kx::Vec3 post = Reachtarget->transform().position();
+    float d = kx::distance(me.position(), post);
+    if (d < kArrivaldistance) {
+      Idlenow();
+      if (_mouseorbitref) _mouseorbitref->x = me.euler_angles().y;
+    }
+    if (d < kTurndistance) {
+      kx::Vec3 dir = post - me.position();
+      dir.y = 0;
+      if (dir.sqr_length() > 1e-8f) me.set_rotation(kx::nlerp(me.rotation(), kx::Quat::look_rotation(dir), 2 * dt));
+    }
+  }
+  if (!IsRunning && _mouseorbitref) {
+    kx::Vec3 e = me.euler_angles();
+    float heading = _mouseorbitref->transform().euler_angles().y;
+    me.set_rotation(kx::nlerp(me.rotation(), kx::Quat::euler(e.x, heading, e.z), 15 * dt));
+  }
+  if (_mouseorbitref && _mouseorbitref->_Cam) {
+    kx::Camera& cam = *_mouseorbitref->_Cam;
+    float want = IsZoom ? static_cast<float>(Zoomfieldofviewvalue) : 60.0f;
+    cam.fieldOfView = kx::lerp(cam.fieldOfView, want, 5 * dt);
+  }
+  if (IsZoom && !Issnipergun) Setcamtargetside();
+  if (IsFireing) {
+    Firebulletsnow();
+    if (!IsReloading) {
+      SetCamShootanimnow();
+      return;
+    }
+    SetIdlecamanim();
+  } else {
+    if (!IsZoom) Setcamtargetside();
+    SetIdlecamanim();
+  }
+}
+
+KX_COMPONENT(Playercontrol) {
+  t.static_field("Obj", &Playercontrol::Obj);
+  t.field("_Anim", &Playercontrol::_Anim);
+  t.field("Target", &Playercontrol::Target);
+  t.field("offset", &Playercontrol::offset);
+  t.field("Headoffset", &Playercontrol::Headoffset);
+  t.field("_Agent", &Playercontrol::_Agent);
+  t.field("Cameratarget", &Playercontrol::Cameratarget);
+  t.field("_mouseorbitref", &Playercontrol::_mouseorbitref);
+  t.field("Allguns", &Playercontrol::Allguns);
+  t.field("Weapondamagevalues", &Playercontrol::Weapondamagevalues);
+  t.field("Playercollider", &Playercontrol::Playercollider);
+  t.field("Normalcammask", &Playercontrol::Normalcammask);
+  t.field("Zoomcameramask", &Playercontrol::Zoomcameramask);
+  t.field("Granadeobj", &Playercontrol::Granadeobj);
+  t.field("Granadepos", &Playercontrol::Granadepos);
+  t.field("Chest", &Playercontrol::Chest);
+  t.field("head", &Playercontrol::head);
+  t.field("Initialpos", &Playercontrol::Initialpos);
+  t.field("IsRunning", &Playercontrol::IsRunning);
+  t.field("IsCrouching", &Playercontrol::IsCrouching);
+  t.field("IsReloading", &Playercontrol::IsReloading);
+  t.field("IsFireing", &Playercontrol::IsFireing);
+  t.field("IsZoom", &Playercontrol::IsZoom);
+  t.field("Savezoomstatus", &Playercontrol::Savezoomstatus);
+  t.field("Issnipergun", &Playercontrol::Issnipergun);
+  t.field("Zoomfieldofviewvalue", &Playercontrol::Zoomfieldofviewvalue);
+  t.field("Gundamagevalue", &Playercontrol::Gundamagevalue);
+  t.field("Movepoints", &Playercontrol::Movepoints);
+  t.field("indexvalue", &Playercontrol::indexvalue);
+  t.field("Reachtarget", &Playercontrol::Reachtarget);
+  t.field("Health", &Playercontrol::Health);
+  t.field("Isdead", &Playercontrol::Isdead);
+  t.field("Nooftimesdead", &Playercontrol::Nooftimesdead);
+  t.op("Runnow", &Playercontrol::Runnow);
+  t.op("Idlenow", &Playercontrol::Idlenow);
+  t.op("Crouchnow", &Playercontrol::Crouchnow);
+  t.op("CheckCrouch", &Playercontrol::CheckCrouch);
+  t.op("Firenow", &Playercontrol::Firenow);
+  t.op("Stopfire", &Playercontrol::Stopfire);
+  t.op("Firebulletsnow", &Playercontrol::Firebulletsnow);
+  t.op("Reloadnow", &Playercontrol::Reloadnow);
+  t.op("Refillmagazine", &Playercontrol::Refillmagazine);
+  t.op("Zoombuttonclicked", &Playercontrol::Zoombuttonclicked);
+  t.op("Checkscopeimagestatus", &Playercontrol::Checkscopeimagestatus);
+  t.op("Leftbuttonclicked", &Playercontrol::Leftbuttonclicked);
+  t.op("Rightbuttonclicked", &Playercontrol::Rightbuttonclicked);
+  t.op("Throwgrenade", &Playercontrol::Throwgrenade);
+  t.op("Throwgrenadenow", &Playercontrol::Throwgrenadenow);
+  t.op("Checkhealth", &Playercontrol::Checkhealth);
+  t.op("SetPlayeranim", &Playercontrol::SetPlayeranim);
+  t.op("SetCamShootanimnow", &Playercontrol::SetCamShootanimnow);
+  t.op("SetIdlecamanim", &Playercontrol::SetIdlecamanim);
+}

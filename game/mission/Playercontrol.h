@@ -1,0 +1,101 @@
+// Playercontrol: the player's soldier in a sniper mission.
+//
+// It runs on its navigation agent from one firing post to the next when the wave director
+// or the post buttons send it, and otherwise stands or crouches at its post. At a post its
+// chest and head turn toward Target, its body turns with the orbit camera, and it zooms,
+// fires through the active gun's WeaponManger, reloads (2.5 s) and throws grenades (the
+// throw leaves 0.5 s after the press). It holds the player's health (0 to 100) and asks
+// the mission controller for the revive offer on the first and second death and for the
+// failure on the third.
+//
+// Animator (graph Playersoldier): triggers Idle, Run, Crouch, Idlefire, Crouchfire,
+// Idlereload, Crouchreload, Idlethrowgrenade, Crouchthrowgrenade; bool IsSniper; layer 1,
+// the crouching upper body, weighs 1 only while crouching. The camera's animator (graph
+// Cameraholder) has the recoil bool IsFiring.
+//
+// The animator is rebound when a run starts; IsSniper is set again right after, so the
+// soldier keeps the pose of the gun it carries.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/animation/animator.h"
+#include "engine/core/component.h"
+#include "engine/navigation/nav_mesh_agent.h"
+#include "engine/physics/collider.h"
+
+class MouseOrbitImproved;
+
+class Playercontrol : public kx::Component {
+ public:
+  static constexpr float kReloadseconds = 2.5f;
+  static constexpr float kThrowdelay = 0.5f;
+  static constexpr float kArrivaldistance = 1.0f;  // a run ends within this of the post
+  static constexpr float kTurndistance = 5.0f;     // the soldier turns to the post within this
+  static constexpr float kCrouchdrop = 0.25f;      // how far Cameratarget sinks when crouching
+  static constexpr float kThrowimpulse = 15.0f;    // times the grenade's mass
+
+  static inline kx::Handle<Playercontrol> Obj;
+
+  // ---- scene values ----
+  kx::Handle<kx::Animator> _Anim;
+  kx::Handle<kx::Object> Target;
+  kx::Vec3 offset, Headoffset;
+  kx::Handle<kx::NavMeshAgent> _Agent;
+  kx::Handle<kx::Object> Cameratarget;
+  kx::Handle<MouseOrbitImproved> _mouseorbitref;
+  std::vector<kx::Handle<kx::Object>> Allguns;
+  std::vector<int> Weapondamagevalues;
+  kx::Handle<kx::CapsuleCollider> Playercollider;
+  int Normalcammask = -1;
+  int Zoomcameramask = -1;
+  std::string Granadeobj;  // the grenade's template
+  kx::Handle<kx::Object> Granadepos;
+
+  // ---- state ----
+  kx::Handle<kx::Object> Chest, head;
+  kx::Vec3 Initialpos;
+  bool IsRunning = false, IsCrouching = false, IsReloading = false;
+  bool IsFireing = false;
+  bool IsZoom = false;
+  bool Savezoomstatus = false;
+  bool Issnipergun = false;
+  int Zoomfieldofviewvalue = 25;
+  int Gundamagevalue = 0;
+  std::vector<kx::Handle<kx::Object>> Movepoints;
+  int indexvalue = 0;
+  kx::Handle<kx::Object> Reachtarget;
+  float Health = 100;
+  bool Isdead = false;
+  int Nooftimesdead = 0;
+
+  // ---- operations ----
+  void Runnow();
+  void Idlenow();
+  void Crouchnow();
+  void CheckCrouch();
+  void Firenow();
+  void Stopfire();
+  void Firebulletsnow();
+  void Reloadnow();
+  void Refillmagazine();
+  void Zoombuttonclicked();
+  void Checkscopeimagestatus();
+  void Leftbuttonclicked();
+  void Rightbuttonclicked();
+  void Throwgrenade();
+  void Throwgrenadenow();
+  void Checkhealth(int damage);
+  void SetPlayeranim();
+  void SetCamShootanimnow();
+  void SetIdlecamanim();
+
+  void on_create() override;
+  void on_start() override;
+  void on_late_update() override;
+
+ private:
+  void Setcamrecoil(bool on);
+  void Setcamtargetside();
+  void Gotopost(int index);
+};

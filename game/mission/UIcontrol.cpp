@@ -1,0 +1,358 @@
+#include "game/mission/UIcontrol.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/store/store.h"
+#include "game/mission/Peers.h"
+#include "game/mission/Playercontrol.h"
+#include "game/progress/Upgradepage.h"
+
+namespace {
+void set_active(const kx::Handle<kx::Object>& o, bool on) {
+  if (o) o->set_active(on);
+}
+void set_text(const kx::Handle<kx::Text>& t, std::string s) {
+  if (t) t->text = std::move(s);
+}
+}  // namespace
+
+std::string UIcontrol::Formattime(float seconds, float* min, float* sec) {
+  float left = seconds > 0 ? seconds : 0;
+  float m = std::floor(left / 60.0f);
+  float s = std::floor(left - m * 60.0f);
+  if (min) *min = m;
+  if (sec) *sec = s;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%d:%02d", static_cast<int>(m), static_cast<int>(s));
+  return buf;
+}
+
+int UIcontrol::Leveltablevalue(const std::vector<int>& table, const char* name, int fallback) const {
+  if (Levelselected >= 0 && Levelselected < static_cast<int>(table.size()))
+    return table[static_cast<size_t>(Levelselected)];
+  kx::log_error(object().path() + ":UIcontrol." + name + " has no entry for mission " +
+                std::to_string(Levelselected) + " (" + std::to_string(table.size()) + " entries); using " +
+                std::to_string(fallback));
+  return fallback;
+}
+
+void UIcontrol::Runadactions(const char* page, int score) {
+  if (kx::Component* ad = Peers::instance("AdManager", "instance"))
+    Peers::call(ad, "RunActions", {kx::Value::of(page), kx::Value::of(Levelselected), kx::Value::of(score)});
+}
+
+void UIcontrol::on_create() {
+  Obj = this;
+  Noofenemieskilled = 0;
+  Noofheadshots = 0;
+  CheckCrouch = false;
+  Enablezoom = false;
+  Enableshoot = false;
+  IsgamePaused = false;
+}
+
+void UIcontrol::on_start() {
+  if (Sniperscope && !Allsniperscopes.empty()) Sniperscope->sprite = Allsniperscopes[0];
+  if (Ambiencesource) Ambiencesource->play();
+  set_active(Chopperalertmessageobj, false);
+  Showavailablegrenadesnow();
+  LevelTimervalue = static_cast<float>(Leveltablevalue(AllLevelTimervalues, "AllLevelTimervalues",
+                                                       static_cast<int>(LevelTimervalue)));
+  set_active(Tutorialset, false);
+  if (Levelselected == 1) set_active(Tutorialset, true);
+  Runadactions("InGame", 0);
+}
+
+void UIcontrol::on_late_update() {
+  if (IsgamePaused) return;
+  if (!(LevelTimervalue > 0)) {
+    set_text(Resumetypetext, "GET MORE TIME NOW!");
+    ShowResuemPage();
+    return;
+  }
+  LevelTimervalue -= kx::delta_time();
+  niceTime = Formattime(LevelTimervalue, &Min, &Sec);
+  set_text(LevelTimertext, niceTime);
+}
+
+void UIcontrol::on_fixed_update() {
+  if (!Isresumepageopened) return;
+  timervalue -= kx::fixed_delta_time();
+  if (Resumefillimg) Resumefillimg->fill_amount = timervalue / kReviveseconds;
+  if (timervalue <= 0) {
+    timervalue = kReviveseconds;
+    HideResumepage();
+    ShowLevelFail();
+  }
+}
+
+void UIcontrol::ShowResuemPage() {
+  IsgamePaused = true;
+  timervalue = kReviveseconds;
+  set_active(Resumepageset, true);
+  Isresumepageopened = true;
+  Playothersoundsource(4);
+  Runadactions("PreLF", 0);
+}
+
+void UIcontrol::HideResumepage() {
+  set_active(Resumepageset, false);
+  Isresumepageopened = false;
+}
+
+void UIcontrol::Resumegame() {
+  HideResumepage();
+  IsgamePaused = false;
+  if (LevelTimervalue <= 0) {
+    LevelTimervalue = 60;
+  } else if (Playercontrol* p = Playercontrol::Obj.get()) {
+    p->Isdead = false;
+    p->Health = 50;
+  }
+  CheckHealth();
+  Runadactions("InGame", 0);
+}
+
+void UIcontrol::Showresult(bool complete) {
+  IsgamePaused = true;
+  Hidepauseset();
+  HideResumepage();
+  if (Levelstatustitle) {
+    Levelstatustitle->sprite = complete ? Levelcompletespr : Levelfailspr;
+    Levelstatustitle->set_native_size();
+  }
+  set_active(Allcontrols, false);
+  set_active(Levelcompleteset, true);
+  set_text(Nextbuttontext, complete ? "NEXT" : "RETRY");
+  set_text(Totalkills, std::to_string(Noofenemieskilled));
+  set_text(Totalheadshots, std::to_string(Noofheadshots));
+}
+
+void UIcontrol::ShowLevelComplete() {
+  Showresult(true);
+  int reward = Leveltablevalue(LevelRewardvalues, "LevelRewardvalues", 0);
+  set_text(Totalreward, std::to_string(reward));
+  // Only the first win of the highest unlocked mission unlocks the next one and pays.
+  kx::Store& store = kx::prefs();
+  int unlocked = store.get_int(Upgradepage::Totalmissionsunlocked);
+  if (Levelselected >= unlocked) {
+    store.set_int(Upgradepage::Totalmissionsunlocked, unlocked + 1);
+    Upgradepage::Addcash(reward);
+  }
+  Playothersoundsource(2);
+  if (Ambiencesource) Ambiencesource->stop();
+  CheckCash();
+  Runadactions("LC", Upgradepage::CheckCash());
+}
+
+void UIcontrol::ShowLevelFail() {
+  Showresult(false);
+  set_text(Totalreward, "0");
+  Playothersoundsource(3);
+  if (Ambiencesource) Ambiencesource->stop();
+  CheckCash();
+  Runadactions("LF", 0);
+}
+
+void UIcontrol::CheckHealth() {
+  if (kx::Component* tps = Peers::instance("PlayerManager", "myScript")) {
+    kx::Value h = Peers::get(tps, "PlayerHealth");
+    if (Healthvalue && !h.is_none()) Healthvalue->fill_amount = static_cast<float>(h.as_number()) / 100.0f;
+  }
+  if (Playercontrol* p = Playercontrol::Obj.get())
+    if (Healthvalue) Healthvalue->fill_amount = p->Health / 100.0f;
+  if (Hiteffect) {
+    Hiteffect->object().set_active(true);
+    cancel_invoke("Hidehiteffectnow");
+    invoke("Hidehiteffectnow", kHitflashSeconds);
+  }
+}
+
+void UIcontrol::Hidehiteffectnow() {
+  if (Hiteffect) Hiteffect->object().set_active(false);
+}
+
+void UIcontrol::Showavailablegrenadesnow() {
+  set_text(Avalialbegrenadestext, std::to_string(kx::prefs().get_int(Upgradepage::Grenadesavailable)));
+}
+
+void UIcontrol::CheckCash() { set_text(Totalcoinstext, std::to_string(Upgradepage::CheckCash())); }
+
+void UIcontrol::Moveplayertowave(kx::Handle<kx::Object> moveobject) {
+  Playercontrol* p = Playercontrol::Obj.get();
+  if (!p) return;
+  p->indexvalue = 0;
+  p->Reachtarget = moveobject;
+  p->Runnow();
+}
+
+void UIcontrol::Playothersoundsource(int indexvalue) {
+  if (!Othersoundsource) return;
+  if (indexvalue < 0 || indexvalue >= static_cast<int>(Othersoundclips.size())) {
+    kx::log_error(object().path() + ":UIcontrol.Othersoundclips has no sound " + std::to_string(indexvalue));
+    return;
+  }
+  Othersoundsource->clip = Othersoundclips[static_cast<size_t>(indexvalue)];
+  Othersoundsource->play();
+}
+
+void UIcontrol::Showpauseset() {
+  kx::set_time_scale(0);
+  set_active(Pauseset, true);
+}
+
+void UIcontrol::Hidepauseset() {
+  kx::set_time_scale(1);
+  set_active(Pauseset, false);
+}
+
+void UIcontrol::Gotohomenow() {
+  if (!RandomLoadingtexts.empty()) {
+    int i = kx::random().range(0, static_cast<int>(RandomLoadingtexts.size()) - 1);
+    set_text(Loadingtext, RandomLoadingtexts[static_cast<size_t>(i)]);
+  }
+  set_active(Loadingset, true);
+  kx::engine().load_scene_async("Menu");
+}
+
+void UIcontrol::Watchvideobuttonclicked() {
+  kx::Handle<UIcontrol> self(this);
+  Peers::show_reward_video([self](bool watched) {
+    // A video that ends after the countdown has failed the mission revives nothing: the
+    // result page stays and the mission stays halted.
+    if (watched && self && self->Isresumepageopened) self->Resumegame();
+  });
+}
+
+void UIcontrol::WatchvideGetReward() {
+  kx::Handle<UIcontrol> self(this);
+  Peers::show_reward_video([self](bool watched) {
+    if (!watched) return;
+    Upgradepage::Addcash(1000);
+    if (self) self->CheckCash();
+  });
+}
+
+void UIcontrol::Showmoregamesfunc() {
+  if (kx::Component* ad = Peers::instance("AdManager", "instance"))
+    Peers::call(ad, "ShowMoreGames");
+  else
+    kx::log_warning("UIcontrol.Showmoregamesfunc: no ad placement manager; nothing to show");
+}
+
+void UIcontrol::Closetutorialsetnow() { set_active(Tutorialset, false); }
+
+void UIcontrol::CheckZoomstatus() {
+  Enablezoom = !Enablezoom;
+  if (Enablezoom) {
+    if (Crosshair) Crosshair->set_enabled(false);
+    Playothersoundsource(1);
+  } else {
+    Playothersoundsource(0);
+    if (Crosshair) Crosshair->set_enabled(true);
+  }
+}
+
+void UIcontrol::CheckCrouchStatus() {
+  CheckCrouch = !CheckCrouch;
+  Playothersoundsource(CheckCrouch ? 5 : 6);
+}
+
+void UIcontrol::CheckJumpfunc() {
+  if (CheckCrouch) CheckCrouchStatus();
+  else CheckJump = true;
+}
+
+void UIcontrol::DisableJumpe() { CheckJump = false; }
+void UIcontrol::Shootnow() { Enableshoot = true; }
+void UIcontrol::Stopshootnow() { Enableshoot = false; }
+void UIcontrol::CheckTouchStart() { IsTouch = true; }
+void UIcontrol::CheckTouchEnd() { IsTouch = false; }
+
+KX_COMPONENT(UIcontrol) {
+  t.static_field("Obj", &UIcontrol::Obj);
+  t.static_field("Levelselected", &UIcontrol::Levelselected, 2);
+  t.static_field("Noofenemieskilled", &UIcontrol::Noofenemieskilled, 0);
+  t.static_field("Noofheadshots", &UIcontrol::Noofheadshots, 0);
+  t.static_field("IsgamePaused", &UIcontrol::IsgamePaused, false);
+  t.static_field("Enablezoom", &UIcontrol::Enablezoom, false);
+  t.static_field("CheckCrouch", &UIcontrol::CheckCrouch, false);
+  t.static_field("Enableshoot", &UIcontrol::Enableshoot, false);
+  t.static_field("CheckJump", &UIcontrol::CheckJump, false);
+
+  t.field("AllLevelTimervalues", &UIcontrol::AllLevelTimervalues);
+  t.field("LevelRewardvalues", &UIcontrol::LevelRewardvalues);
+  t.field("LevelHealthvalues", &UIcontrol::LevelHealthvalues);
+  t.field("Crosshair", &UIcontrol::Crosshair);
+  t.field("Sniperscope", &UIcontrol::Sniperscope);
+  t.field("Allsniperscopes", &UIcontrol::Allsniperscopes);
+  t.field("Healthvalue", &UIcontrol::Healthvalue);
+  t.field("Hiteffect", &UIcontrol::Hiteffect);
+  t.field("LevelTimertext", &UIcontrol::LevelTimertext);
+  t.field("Avalialbegrenadestext", &UIcontrol::Avalialbegrenadestext);
+  t.field("Totalcoinstext", &UIcontrol::Totalcoinstext);
+  t.field("Zoombutton", &UIcontrol::Zoombutton);
+  t.field("Tutorialset", &UIcontrol::Tutorialset);
+  t.field("Chopperalertmessageobj", &UIcontrol::Chopperalertmessageobj);
+  t.field("Grenadealertmsg", &UIcontrol::Grenadealertmsg);
+  t.field("Pauseset", &UIcontrol::Pauseset);
+  t.field("Resumepageset", &UIcontrol::Resumepageset);
+  t.field("Resumefillimg", &UIcontrol::Resumefillimg);
+  t.field("Resumetypetext", &UIcontrol::Resumetypetext);
+  t.field("Allcontrols", &UIcontrol::Allcontrols);
+  t.field("Levelcompleteset", &UIcontrol::Levelcompleteset);
+  t.field("Levelstatustitle", &UIcontrol::Levelstatustitle);
+  t.field("Levelcompletespr", &UIcontrol::Levelcompletespr);
+  t.field("Levelfailspr", &UIcontrol::Levelfailspr);
+  t.field("Nextbuttontext", &UIcontrol::Nextbuttontext);
+  t.field("Totalkills", &UIcontrol::Totalkills);
+  t.field("Totalheadshots", &UIcontrol::Totalheadshots);
+  t.field("Totalreward", &UIcontrol::Totalreward);
+  t.field("Loadingset", &UIcontrol::Loadingset);
+  t.field("Loadingtext", &UIcontrol::Loadingtext);
+  t.field("RandomLoadingtexts", &UIcontrol::RandomLoadingtexts);
+  t.field("Ambiencesource", &UIcontrol::Ambiencesource);
+  t.field("Othersoundsource", &UIcontrol::Othersoundsource);
+  t.field("Othersoundclips", &UIcontrol::Othersoundclips);
+
+  t.field("IsTouch", &UIcontrol::IsTouch);
+  t.field("LevelTimervalue", &UIcontrol::LevelTimervalue);
+  t.field("timervalue", &UIcontrol::timervalue);
+  t.field("Isresumepageopened", &UIcontrol::Isresumepageopened);
+  t.field("Min", &UIcontrol::Min);
+  t.field("Sec", &UIcontrol::Sec);
+  t.field("niceTime", &UIcontrol::niceTime);
+  t.field("AllAIagents", &UIcontrol::AllAIagents);
+
+  t.op("ShowLevelComplete", &UIcontrol::ShowLevelComplete);
+  t.op("ShowLevelFail", &UIcontrol::ShowLevelFail);
+  t.op("ShowResuemPage", &UIcontrol::ShowResuemPage);
+  t.op("HideResumepage", &UIcontrol::HideResumepage);
+  t.op("Resumegame", &UIcontrol::Resumegame);
+  t.op("CheckHealth", &UIcontrol::CheckHealth);
+  t.op("Showavailablegrenadesnow", &UIcontrol::Showavailablegrenadesnow);
+  t.op("CheckCash", &UIcontrol::CheckCash);
+  t.op("Moveplayertowave", &UIcontrol::Moveplayertowave);
+  t.op("Playothersoundsource", &UIcontrol::Playothersoundsource);
+  t.op("Showpauseset", &UIcontrol::Showpauseset);
+  t.op("Hidepauseset", &UIcontrol::Hidepauseset);
+  t.op("Gotohomenow", &UIcontrol::Gotohomenow);
+  t.op("Watchvideobuttonclicked", &UIcontrol::Watchvideobuttonclicked);
+  t.op("WatchvideGetReward", &UIcontrol::WatchvideGetReward);
+  t.op("Showmoregamesfunc", &UIcontrol::Showmoregamesfunc);
+  t.op("Closetutorialsetnow", &UIcontrol::Closetutorialsetnow);
+  t.op("CheckZoomstatus", &UIcontrol::CheckZoomstatus);
+  t.op("CheckCrouchStatus", &UIcontrol::CheckCrouchStatus);
+  t.op("CheckJumpfunc", &UIcontrol::CheckJumpfunc);
+  t.op("DisableJumpe", &UIcontrol::DisableJumpe);
+  t.op("Shootnow", &UIcontrol::Shootnow);
+  t.op("Stopshootnow", &UIcontrol::Stopshootnow);
+  t.op("CheckTouchStart", &UIcontrol::CheckTouchStart);
+  t.op("CheckTouchEnd", &UIcontrol::CheckTouchEnd);
+  t.op("Hidehiteffectnow", &UIcontrol::Hidehiteffectnow);
+}

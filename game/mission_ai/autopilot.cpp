@@ -1,0 +1,418 @@
+#include "game/mission_ai/autopilot.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/math/scalar.h"
+#include "engine/physics/queries.h"
+#include "engine/render/camera.h"
+#include "engine/store/store.h"
+#include "engine/ui/ui.h"
+#include "game/mission/MouseOrbitImproved.h"
+#include "game/mission/Playercontrol.h"
+#include "game/mission/UIcontrol.h"
+#include "game/mission/WeaponManger.h"
+#include "game/mission_ai/AIChopper.h"
+#include "game/mission_ai/AIbehaviour.h"
+#include "game/progress/Upgradepage.h"
+
+namespace {
+
+constexpr int kTapfinger = 9;
+constexpr float kAlignedDegrees = 0.08f;  // camera this close to the aim: the shot will tell
+
+// Heading and pitch (pitch positive looking down) of a direction.
+kx::Vec2 angles_of(kx::Vec3 d) {
+  float flat = std::sqrt(d.x * d.x + d.z * d.z);
+  return {-std::atan2(d.y, flat) * kx::kRad2Deg, std::atan2(d.x, d.z) * kx::kRad2Deg};
+}
+
+bool bound_to(const std::vector<kx::UiBinding>& bindings, const char* component, const char* op) {
+  for (const kx::UiBinding& b : bindings)
+    if (b.component == component && b.op == op) return true;
+  return false;
+}
+
+// The screen centre of the active control bound to `component`.`op`.
+std::optional<kx::Vec2> control_center(const char* component, const char* op, bool held_control) {
+  kx::Engine& e = kx::engine();
+  if (held_control) {
+    for (kx::EventTrigger* t : e.find_components<kx::EventTrigger>())
+      if (t->is_active_and_enabled() && bound_to(t->on_pointer_down, component, op))
+        return kx::ui_screen_center(t->object());
+  } else {
+    for (kx::Button* b : e.find_components<kx::Button>())
+      if (b->is_active_and_enabled() && b->interactable && bound_to(b->on_click, component, op))
+        return kx::ui_screen_center(b->object());
+  }
+  return std::nullopt;
+}
+
+kx::Object* head_of(AIbehaviour& s) {
+  if (s.Playeranim)
+    if (kx::Transform* h = s.Playeranim->bone("Head")) return &h->object();
+  return nullptr;
+}
+
+kx::Object* chopper_part(AIChopper& c) {
+  for (kx::Transform* t : c.transform().children())
+    if (t->object().compare_tag("Helicopter") && t->object().active_in_hierarchy()) return &t->object();
+  return c.object().compare_tag("Helicopter") ? &c.object() : nullptr;
+}
+
+}  // namespace
+
+void Autopilotplayer::on_create() { Obj = this; }
+
+void Autopilotplayer::on_disable() {
+  Liftdrag();
+  Holdfire(false);
+}
+
+void Autopilotplayer::Drag(kx::Vec2 delta) {
+  kx::Input& in = kx::input();
+  kx::Vec2 screen = in.screen_size();
+  kx::Vec2 centre = screen * 0.5f;
+  delta.x = kx::clamp(delta.x, -kMaxdragpixels, kMaxdragpixels);
+  delta.y = kx::clamp(delta.y, -kMaxdragpixels, kMaxdragpixels);
+  if (!dragging_) {
+    drag_at_ = centre;
+    in.feed_touch_down(kDragfinger, drag_at_);
+    dragging_ = true;
+    return;  // the finger lands this frame and moves from the next
+  }
+  kx::Vec2 next = drag_at_ + delta;
+  if (next.x < 0.15f * screen.x || next.x > 0.85f * screen.x || next.y < 0.15f * screen.y ||
+      next.y > 0.85f * screen.y) {
+    Liftdrag();  // off the edge: lift and land again in the middle
+    return;
+  }
+  drag_at_ = next;
+  in.feed_touch_move(kDragfinger, drag_at_);
+}
+
+void Autopilotplayer::Liftdrag() {
+  if (!dragging_) return;
+  kx::input().feed_touch_up(kDragfinger);
+  dragging_ = false;
+}
+
+void Autopilotplayer::Holdfire(bool on) {
+  if (on == firing_) return;
+  kx::Input& in = kx::input();
+  if (on) {
+    std::optional<kx::Vec2> at = control_center("Playercontrol", "Firenow", true);
+    if (!at) return;
+    in.feed_touch_down(kButtonfinger, *at);
+  } else {
+    in.feed_touch_up(kButtonfinger);
+  }
+  firing_ = on;
+  Shotsheld = 0;
+}
+
+bool Autopilotplayer::Tap(const char* component, const char* op) {
+  std::optional<kx::Vec2> at = control_center(component, op, false);
+  if (!at) return false;
+  kx::Input& in = kx::input();
+  if (in.finger_down(kTapfinger)) return false;
+  in.feed_touch_down(kTapfinger, *at);
+  in.feed_touch_up(kTapfinger);
+  return true;
+}
+
+bool Autopilotplayer::Visible(const Aim& a) const {
+  kx::Camera* cam = kx::Camera::main();
+  if (!cam || !a.object) return false;
+  kx::Vec3 from = cam->transform().position();
+  kx::Vec3 d = a.point - from;
+  kx::RaycastHit hit;
+  if (!kx::physics::raycast(from, d, hit, d.length() + 1, kx::kAllLayers)) return false;
+  if (a.chopper) return hit.object && hit.object->compare_tag("Helicopter");
+  return hit.object == a.object;
+}
+
+bool Autopilotplayer::Choosetarget(Aim& out) {
+  double now = kx::game_time();
+  kx::Camera* cam = kx::Camera::main();
+  if (!cam) return false;
+  kx::Vec3 eye = cam->transform().position();
+  if (AIChopper* c = AIChopper::Obj.get(); c && !c->Isdead) {
+    if (kx::Object* part = chopper_part(*c)) {
+      Aim a{part, part->transform().position(), true, false};
+      if (Visible(a)) {
+        out = a;
+        return true;
+      }
+    }
+  }
+  UIcontrol* ui = UIcontrol::Obj.get();
+  if (!ui) return false;
+  bool found = false;
+  float best = 0;
+  for (auto& h : ui->AllAIagents) {
+    auto* s = dynamic_cast<AIbehaviour*>(h.get());
+    if (!s || s->IsDead) continue;
+    kx::Object* head = head_of(*s);
+    if (!head || (head == given_up_.get() && now < given_up_until_)) continue;
+    Aim a{head, head->transform().position(), false,
+          s->CurrentAIplayerStatus == AIbehaviour::AIplayerstatus::Run && s->Targetpoint};
+    if (!Visible(a)) continue;
+    // Soldiers whose wounds stay come first, then the nearest.
+    float score = kx::distance(eye, a.point) + (a.heals ? 1000.0f : 0.0f);
+    if (!found || score < best) {
+      out = a;
+      best = score;
+      found = true;
+    }
+  }
+  return found;
+}
+
+bool Autopilotplayer::Bunchedsoldiers(kx::Vec3& centre) const {
+  UIcontrol* ui = UIcontrol::Obj.get();
+  if (!ui) return false;
+  std::vector<kx::Vec3> at;
+  for (auto& h : ui->AllAIagents)
+    if (auto* s = dynamic_cast<AIbehaviour*>(h.get()); s && !s->IsDead) at.push_back(s->transform().position());
+  for (kx::Vec3 c : at) {
+    kx::Vec3 sum;
+    int n = 0;
+    for (kx::Vec3 p : at)
+      if (kx::distance(p, c) < kBunchradius) {
+        sum += p;
+        ++n;
+      }
+    if (n >= kBunchcount) {
+      centre = sum / static_cast<float>(n);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Autopilotplayer::Steer(kx::Vec3 point, const float* pitch_override) {
+  Playercontrol* p = Playercontrol::Obj.get();
+  MouseOrbitImproved* orbit = p ? p->_mouseorbitref.get() : nullptr;
+  kx::Camera* cam = orbit ? orbit->_Cam.get() : nullptr;
+  if (!orbit || !orbit->target || !cam) return false;
+
+  // The orbit camera sits `distance` behind its target along its own view: find the view
+  // from which that camera looks through the point.
+  kx::Vec3 pivot = orbit->target->transform().position();
+  kx::Vec2 want = angles_of(point - pivot);
+  for (int i = 0; i < 4; ++i) {
+    kx::Vec3 from = pivot + kx::Quat::euler(want.x, want.y, 0) * kx::Vec3(0, 0, -orbit->distance);
+    want = angles_of(point - from);
+  }
+  if (pitch_override) want.x = *pitch_override;
+  want.x = kx::clamp(want.x, orbit->yMinLimit, orbit->yMaxLimit);
+
+  float k = cam->fieldOfView / 60.0f * orbit->Currentsensitivity();
+  if (k <= 0) return false;
+  // A drag fed last frame is applied by the orbit this frame: steer again after it.
+  if (kx::frame_count() != drag_frame_ + 1) {
+    float dyaw = kx::delta_angle(orbit->x, want.y);
+    float dpitch = want.x - orbit->y;
+    if (std::fabs(dyaw) > 0.005f || std::fabs(dpitch) > 0.005f) {
+      Drag({dyaw / k, -dpitch / k});
+      drag_frame_ = kx::frame_count();
+    }
+  }
+  kx::Vec3 view = kx::Quat::euler(want.x, want.y, 0) * kx::Vec3::forward();
+  return kx::angle_between(cam->transform().forward(), view) < kAlignedDegrees;
+}
+
+void Autopilotplayer::on_update() {
+  Playercontrol* p = Playercontrol::Obj.get();
+  UIcontrol* ui = UIcontrol::Obj.get();
+  double now = kx::game_time();
+  if (!p || !ui) {
+    Liftdrag();
+    Holdfire(false);
+    Activity = "waiting";
+    return;
+  }
+  if (ui->Levelcompleteset && ui->Levelcompleteset->active_in_hierarchy()) {
+    Liftdrag();
+    Holdfire(false);
+    Activity = "done";
+    return;
+  }
+  if (ui->Isresumepageopened) {
+    Holdfire(false);
+    Tap("UIcontrol", "Watchvideobuttonclicked");
+    Activity = "waiting";
+    return;
+  }
+  if (ui->Tutorialset && ui->Tutorialset->active_in_hierarchy()) {
+    Tap("UIcontrol", "Closetutorialsetnow");
+    return;
+  }
+  if (UIcontrol::IsgamePaused || p->IsRunning) {
+    Holdfire(false);
+    Activity = "waiting";
+    nothing_since_ = -1;
+    return;
+  }
+  if (firing_) ++Shotsheld;
+
+  // A grenade on its way: keep the throw's aim until it has left the hand.
+  if (now < throw_until_) {
+    Holdfire(false);
+    float pitch = throw_pitch_;
+    Steer(throw_at_, &pitch);
+    return;
+  }
+
+  Aim aim;
+  bool have = Choosetarget(aim);
+  if (!have) {
+    Holdfire(false);
+    Activity = "waiting";
+    if (nothing_since_ < 0) nothing_since_ = now;
+    WeaponManger* w = WeaponManger::myScript.get();
+    if (w && !p->IsReloading && w->FiredBullets * 2 >= w->MagazineSize && now >= next_reload_) {
+      Tap("Playercontrol", "Reloadnow");
+      next_reload_ = now + 3;
+    }
+    if (now - nothing_since_ > kPostseconds && !ui->AllAIagents.empty() && p->Movepoints.size() > 1) {
+      int last = static_cast<int>(p->Movepoints.size()) - 1;
+      if (p->indexvalue >= last) post_direction_ = -1;
+      if (p->indexvalue <= 0) post_direction_ = 1;
+      Tap("Playercontrol", post_direction_ > 0 ? "Rightbuttonclicked" : "Leftbuttonclicked");
+      nothing_since_ = now;
+    }
+    return;
+  }
+  nothing_since_ = -1;
+
+  kx::Vec3 centre;
+  if (!aim.chopper && kx::prefs().get_int(Upgradepage::Grenadesavailable) > 0 && Bunchedsoldiers(centre) &&
+      p->Granadepos) {
+    kx::Vec3 from = p->Granadepos->transform().position();
+    float dx = centre.x - from.x, dz = centre.z - from.z;
+    float d = std::sqrt(dx * dx + dz * dz), h = centre.y - from.y;
+    float g = -kx::physics::gravity().y, v = kThrowspeed;
+    float disc = v * v * v * v - g * (g * d * d + 2 * h * v * v);
+    MouseOrbitImproved* orbit = p->_mouseorbitref.get();
+    if (disc >= 0 && d > 1 && orbit) {
+      float up = std::atan((v * v - std::sqrt(disc)) / (g * d)) * kx::kRad2Deg;
+      if (-up >= orbit->yMinLimit) {
+        throw_at_ = centre;
+        throw_pitch_ = -up;
+        if (Steer(centre, &throw_pitch_) && Tap("Playercontrol", "Throwgrenade")) {
+          throw_until_ = now + Playercontrol::kThrowdelay + 0.1;
+          Activity = "throwing";
+          return;
+        }
+        Holdfire(false);
+        Activity = "aiming";
+        return;
+      }
+    }
+  }
+
+  if (aim.object != target_.get()) {
+    target_ = aim.object;
+    target_since_ = now;
+  }
+  bool aligned = Steer(aim.point, nullptr);
+  Activity = "aiming";
+  bool on_target = false;
+  if (aligned && !aim.heals && !p->IsReloading) {
+    kx::Camera* cam = kx::Camera::main();
+    kx::RaycastHit hit;
+    if (cam && kx::physics::raycast(cam->transform().position(), cam->transform().forward(), hit,
+                                    WeaponManger::kRange, kx::kAllLayers))
+      on_target = aim.chopper ? (hit.object && hit.object->compare_tag("Helicopter")) : hit.object == aim.object;
+  }
+  Holdfire(on_target);
+  if (on_target) Activity = "firing";
+  if (!aim.chopper && now - target_since_ > kGivesupseconds) {
+    given_up_ = aim.object;
+    given_up_until_ = now + 3;
+    target_ = nullptr;
+  }
+}
+
+KX_COMPONENT(Autopilotplayer) {
+  t.static_field("Obj", &Autopilotplayer::Obj);
+  t.field("Activity", &Autopilotplayer::Activity);
+  t.field("Shotsheld", &Autopilotplayer::Shotsheld);
+}
+
+namespace {
+void drive(bool on) {
+  if (!kx::Engine::exists()) return;
+  if (on) {
+    if (Autopilotplayer::Obj) return;
+    kx::Object* o = kx::engine().create_object("Autopilot");
+    o->keep_across_loads();
+    o->add_component<Autopilotplayer>();
+  } else if (Autopilotplayer* a = Autopilotplayer::Obj.get()) {
+    a->set_enabled(false);
+    a->object().destroy();
+    Autopilotplayer::Obj = nullptr;
+  }
+}
+const bool installed = (install_autopilot(), true);
+}  // namespace
+
+void install_autopilot() { kx::Autopilot::set_driver(&drive); }
+
+int run_autopilot_mission(int mission, uint64_t seed) {
+  std::unique_ptr<kx::Engine> own;
+  if (!kx::Engine::exists()) own = std::make_unique<kx::Engine>();
+  kx::Engine& e = kx::engine();
+  e.random().seed(seed);
+  Upgradepage::Initializedata();
+  int coins_before = Upgradepage::CheckCash();
+  UIcontrol::Levelselected = mission;
+  try {
+    e.load_scene_now("THEME1");
+  } catch (const std::exception& err) {
+    std::cerr << "korvantix: cannot load the mission scene THEME1: " << err.what() << "\n";
+    return 2;
+  }
+  install_autopilot();
+  kx::Autopilot::set(true);
+  double start = kx::game_time();
+  constexpr double kLongest = 3600;  // game seconds: a mission ends long before, won or lost
+  UIcontrol* ui = nullptr;
+  for (;;) {
+    e.step();
+    ui = UIcontrol::Obj.get();
+    if (!ui) {
+      std::cerr << "korvantix: the mission scene has no mission controller (UIcontrol)\n";
+      kx::Autopilot::set(false);
+      return 2;
+    }
+    if (ui->Levelcompleteset && ui->Levelcompleteset->active_in_hierarchy()) break;
+    if (kx::game_time() - start > kLongest) {
+      std::cerr << "korvantix: mission " << mission << " did not end within " << kLongest << " s of game time\n";
+      kx::Autopilot::set(false);
+      return 2;
+    }
+  }
+  double took = kx::game_time() - start;
+  // Let pending completions of the same mission (later wave checks) run, as on a device.
+  for (int i = 0; i < 60 * 6; ++i) e.step();
+  kx::Autopilot::set(false);
+  bool won = ui->Levelstatustitle && ui->Levelcompletespr ? ui->Levelstatustitle->sprite == ui->Levelcompletespr
+                                                           : (ui->Nextbuttontext && ui->Nextbuttontext->text == "NEXT");
+  int reward = Upgradepage::CheckCash() - coins_before;
+  std::printf("mission %d: %s, kills %d, head-shots %d, reward %d, mission time %.1f s\n", mission,
+              won ? "won" : "failed", UIcontrol::Noofenemieskilled, UIcontrol::Noofheadshots, reward, took);
+  std::printf("store: missions unlocked %d, coins %d\n", kx::prefs().get_int(Upgradepage::Totalmissionsunlocked),
+              Upgradepage::CheckCash());
+  std::fflush(stdout);
+  return won ? 0 : 1;
+}
