@@ -88,7 +88,9 @@ TEST_F(Enemies, ABulletFourUnitsOutHurtsOnItsFirstStepOneTwentyOutNeedsSeveral) 
       float before = b->transform().position().z;
       eng().frame(fixed_delta_time());
       ++steps;
-      if (b->active_self()) EXPECT_NEAR(b->transform().position().z - before, Bulletscript::kStep, 1e-4);
+      if (b->active_self()) {
+        EXPECT_NEAR(b->transform().position().z - before, Bulletscript::kStep, 1e-4);
+      }
     }
     EXPECT_EQ(steps, c.steps) << c.ahead;
     EXPECT_FLOAT_EQ(player->Health, 99) << c.ahead;
