@@ -1,11 +1,14 @@
 // korvantix: the game's executable.
 //
-//   korvantix play [--frames N] [--seed N] [--data-dir DIR] [--headless] [--log-level LEVEL]
+//   korvantix play [--headless] [--mission N] [--autopilot] [--frames N] [--seed N]
+//                  [--data-dir DIR] [--log-level LEVEL] [window options]
 //   korvantix scenario FILE [--data-dir DIR] [--seed N] [--log-level LEVEL]
 //   korvantix scenes
 //
-// `play` runs the first scene of the build list headless for N frames (600 unless given)
-// and reports what happened. `scenario` runs a scenario file (see scenario_runner.h).
+// `play` opens a window on the first scene of the build list (or on mission N's scene)
+// when a display is available; headless, or without a display, it runs N frames (600
+// unless given) and reports what happened. Window options: --fullscreen, --width N,
+// --height N, --size WxH, --screenshot FILE, --no-vsync, --no-audio. `scenario` runs a scenario file (see scenario_runner.h).
 // `scenes` prints the build list, index and name per line.
 // Exit status 2 with a usage line for a wrong command line.
 #include <cstdint>
@@ -17,6 +20,8 @@
 
 #include "app/scenario_runner.h"
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/render/window.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene.h"
 #include "engine/platform/platform.h"
@@ -25,7 +30,9 @@
 namespace {
 
 const char* const kUsage =
-    "usage: korvantix play [--frames N] [--seed N] [--data-dir DIR] [--headless] [--log-level LEVEL]\n"
+    "usage: korvantix play [--headless] [--mission N] [--autopilot] [--frames N] [--seed N]\n"
+    "                      [--data-dir DIR] [--log-level LEVEL] [--fullscreen] [--size WxH]\n"
+    "                      [--width N] [--height N] [--screenshot FILE] [--no-vsync] [--no-audio]\n"
     "       korvantix scenario FILE [--data-dir DIR] [--seed N] [--log-level LEVEL]\n"
     "       korvantix scenes\n"
     "LEVEL is debug, info, warning, error or off.\n";
@@ -42,7 +49,10 @@ struct CommandLine {
   uint64_t seed = 1;
   long long frames = 600;
   bool frames_given = false;
-  bool headless = true;
+  bool headless = false;
+  int mission = 0;  // --mission N: start in mission N's scene instead of build index 0
+  bool autopilot = false;
+  kx::WindowOptions window;
   kx::LogLevel log_level = kx::LogLevel::Warning;
 };
 
@@ -56,6 +66,8 @@ bool parse_whole(const std::string& s, long long lo, long long hi, long long& ou
 std::string parse(int argc, char** argv, CommandLine& cl) {
   if (argc < 2) return "no command given";
   cl.command = argv[1];
+  const std::vector<std::string> args(argv, argv + argc);
+  std::string window_error;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     std::string value;
@@ -90,9 +102,21 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
     } else if (a == "--headless") {
       if (has_inline) return "--headless takes no value";
       cl.headless = true;
+    } else if (a == "--mission") {
+      auto v = take_value();
+      long long n;
+      if (!v || !parse_whole(*v, 1, 1000, n)) return "--mission needs a mission number from 1";
+      cl.mission = static_cast<int>(n);
+    } else if (a == "--autopilot") {
+      if (has_inline) return "--autopilot takes no value";
+      cl.autopilot = true;
     } else if (a == "--log-level") {
       auto v = take_value();
       if (!v || !kx::Log::parse_level(*v, cl.log_level)) return "--log-level needs debug, info, warning, error or off";
+    } else if (size_t at = static_cast<size_t>(i), before = at;
+               !has_inline && kx::parse_window_option(args, at, cl.window, window_error)) {
+      if (!window_error.empty()) return window_error;
+      i += static_cast<int>(at - before);
     } else if (a.rfind("--", 0) == 0 || (a.size() > 1 && a[0] == '-')) {
       return "unknown option " + a;
     } else {
@@ -121,6 +145,24 @@ size_t count_objects(const kx::Object& o) {
   return n;
 }
 
+// The scene of the sniper missions.
+constexpr std::string_view kMissionScene = "THEME1";
+
+int close_and(int status) {
+  kx::close_prefs();
+  return status;
+}
+
+// Starts mission n directly: the menu's choice is written where the menu writes it, and
+// the mission scene is loaded.
+void start_mission(int n) {
+  const kx::ComponentType* ui = kx::Registry::get().component("UIcontrol");
+  const kx::StaticFieldInfo* f = ui ? ui->find_static_field("Levelselected") : nullptr;
+  if (!f) throw std::runtime_error("this build has no sniper missions");
+  f->type->write(f->address, kx::Value::of(n));
+  kx::engine().load_scene(std::string(kMissionScene));
+}
+
 int play(const CommandLine& cl) {
   try {
     if (cl.data_dir) kx::set_data_dir(*cl.data_dir);
@@ -147,7 +189,17 @@ int play(const CommandLine& cl) {
                   << " object" << (objects == 1 ? "" : "s") << " in " << engine.roots().size() << " root"
                   << (engine.roots().size() == 1 ? "" : "s") << " at frame " << engine.clock().frame << "\n";
       });
-      engine.load_scene(0);
+      if (cl.mission > 0) start_mission(cl.mission);
+      else engine.load_scene(0);
+      if (cl.autopilot) kx::Autopilot::set(true);
+      bool windowed = !cl.headless && !cl.window.headless && kx::display_available();
+      if (windowed || !cl.window.screenshot.empty()) {
+        kx::WindowOptions w = cl.window;
+        if (cl.frames_given) w.frames = static_cast<int>(cl.frames);
+        int st = kx::run_window(w);
+        if (st != kx::kWindowUnavailable || !w.screenshot.empty()) return close_and(st);
+        std::cout << "no window could be opened; running headless\n";
+      }
       long long run = 0;
       while (run < cl.frames && !engine.quit_requested) {
         engine.step();

@@ -1,0 +1,85 @@
+// Draws the 3D scene with OpenGL 3.3: every enabled camera in rising depth order (the
+// first clears to its background colour, later ones draw over it), and through each the
+// active renderers on the layers of its culling mask, lit by the scene's lights, then
+// particles and trails. Window side only: needs a current context.
+//
+// Lighting is per vertex (ambient, up to 2 directional and 4 point or spot lights): cheap
+// enough for a software rasteriser at full frame rate. A scene without lights gets a
+// default sun. Materials give the colour; a material texture names a sprite whose picture
+// is used, or a picture content/textures/<name>.png.
+//
+// Particles draw as a small cloud of camera-facing quads growing over the cycle; trails
+// as ribbons through the positions their object held over the last `time` seconds.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/math/vector.h"
+#include "engine/render/gl.h"
+#include "engine/render/mesh.h"
+
+namespace kx {
+
+class Camera;
+class TrailRenderer;
+
+// Draw counts of the last frame (for benchmarks and tests).
+struct SceneDrawStats {
+  int cameras = 0;
+  int meshes = 0;      // renderers drawn
+  int culled = 0;      // renderers outside every camera's view
+  int particles = 0;   // particle quads
+  int trail_points = 0;
+};
+
+class SceneRenderer {
+ public:
+  SceneRenderer();  // throws std::runtime_error when the shaders cannot be made
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Draws on a framebuffer of `screen` pixels. `now` is real seconds (trails age on it).
+  void draw(Vec2 screen, double now);
+  const SceneDrawStats& stats() const { return stats_; }
+
+ private:
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    Vec3 centre;
+    float radius = 0;
+  };
+  struct TrailPoint {
+    Vec3 position;
+    double time;
+  };
+  struct Trail {
+    Handle<TrailRenderer> owner;
+    int clears = 0;
+    std::vector<TrailPoint> points;
+  };
+  const GpuMesh& mesh(const std::string& name);
+  GLuint texture(const std::string& name);
+  void draw_camera(Camera& cam, Vec2 screen, bool first, double now);
+  void update_trails(double now);
+
+  GLuint mesh_program_ = 0, effect_program_ = 0;
+  struct {
+    GLint mvp, model, normal, color, texture, ambient, dir_count, dir_dir, dir_color, point_count, point_pos,
+        point_color, point_range;
+  } u_{};
+  GLint u_effect_vp_ = -1;
+  GLuint effect_vao_ = 0, effect_vbo_ = 0, white_ = 0;
+  std::map<std::string, GpuMesh> meshes_;
+  std::map<std::string, GLuint> textures_;
+  std::unordered_map<const void*, Trail> trails_;
+  SceneDrawStats stats_;
+};
+
+}  // namespace kx

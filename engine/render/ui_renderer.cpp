@@ -1,0 +1,256 @@
+#include "engine/render/ui_renderer.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include <stb/stb_image.h>
+
+#include "engine/core/asset.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/math/scalar.h"
+#include "engine/render/builtin_pictures.h"
+#include "engine/render/image_fill.h"
+#include "engine/ui/ui.h"
+
+namespace kx {
+
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = vec4(a_pos / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() { o_color = texture(u_texture, v_uv) * v_color; }
+)";
+
+// Plain colour, no texture fetch: most of the display's area on a software rasteriser.
+const char* kFlatFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
+
+// The scope mask as geometry: the dark surround between the lens and the rectangle, and
+// the reticle. Drawn as a picture it would blend every pixel of the screen; as geometry
+// the clear lens costs nothing. Proportions match the built-in scope picture.
+template <class Push>
+void scope_geometry(const Rect& r, Color tint, Push&& push) {
+  const Color dark{0.03f * tint.r, 0.03f * tint.g, 0.03f * tint.b, tint.a};
+  const Color line = dark.with_alpha(0.9f * tint.a);
+  auto at = [&](float u, float v) { return Vec2{r.min.x + u * r.size.x, r.min.y + v * r.size.y}; };
+  auto tri = [&](Vec2 a, Vec2 b, Vec2 c, Color k) {
+    for (Vec2 p : {a, b, c}) push(p, k);
+  };
+  auto box = [&](float u0, float v0, float u1, float v1, Color k) {
+    Vec2 a = at(u0, v0), b = at(u1, v0), c = at(u1, v1), d = at(u0, v1);
+    tri(a, b, c, k);
+    tri(a, c, d, k);
+  };
+  // A multiple of 8, so that the rectangle's corners (at 45 degrees in its own unit
+  // square) are segment ends and every segment's outer edge lies on one side.
+  constexpr int kSegments = 96;
+  constexpr float kLens = 0.465f;  // lens radius, as a share of the rectangle
+  for (int i = 0; i < kSegments; ++i) {
+    float a0 = 2 * kPi * static_cast<float>(i) / kSegments, a1 = 2 * kPi * static_cast<float>(i + 1) / kSegments;
+    auto edge = [](float a) {
+      float dx = std::cos(a), dy = std::sin(a);
+      float t = std::min(std::fabs(dx) > 1e-6f ? 0.5f / std::fabs(dx) : 1e9f, std::fabs(dy) > 1e-6f ? 0.5f / std::fabs(dy) : 1e9f);
+      return Vec2{0.5f + dx * t, 0.5f + dy * t};
+    };
+    Vec2 i0{0.5f + kLens * std::cos(a0), 0.5f + kLens * std::sin(a0)};
+    Vec2 i1{0.5f + kLens * std::cos(a1), 0.5f + kLens * std::sin(a1)};
+    Vec2 o0 = edge(a0), o1 = edge(a1);
+    Vec2 I0 = at(i0.x, i0.y), I1 = at(i1.x, i1.y), O0 = at(o0.x, o0.y), O1 = at(o1.x, o1.y);
+    tri(I0, O0, O1, dark);
+    tri(I0, O1, I1, dark);
+  }
+  const float hw = 0.002f, hh = 0.002f * r.size.x / std::max(r.size.y, 1.0f);
+  box(0.5f - kLens, 0.5f - hh, 0.48f, 0.5f + hh, line);
+  box(0.52f, 0.5f - hh, 0.5f + kLens, 0.5f + hh, line);
+  box(0.5f - hw, 0.52f, 0.5f + hw, 0.5f + kLens, line);
+  box(0.5f - hw, 0.325f, 0.5f + hw, 0.48f, line);
+  box(0.5f - 3 * hw, 0.5f - kLens, 0.5f + 3 * hw, 0.325f, line);  // the thick lower post
+}
+
+GLuint load_picture(const unsigned char* bytes, int len, const std::string& what) {
+  int w = 0, h = 0, ch = 0;
+  stbi_set_flip_vertically_on_load(1);  // rows bottom first, as GL and screen y go
+  unsigned char* px = stbi_load_from_memory(bytes, len, &w, &h, &ch, 4);
+  if (!px) {
+    log_warning("picture " + what + " cannot be decoded: " + stbi_failure_reason());
+    return 0;
+  }
+  GLuint t = gl::make_texture(w, h, px, true);
+  stbi_image_free(px);
+  return t;
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer(const std::string& font_path) : font_(Font::load(font_path)) {
+  program_ = gl::make_program(kVertex, kFragment, "user interface");
+  flat_program_ = gl::make_program(kVertex, kFlatFragment, "user interface (flat)");
+  u_screen_ = glGetUniformLocation(program_, "u_screen");
+  u_flat_screen_ = glGetUniformLocation(flat_program_, "u_screen");
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(2 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(4 * sizeof(float)));
+  glBindVertexArray(0);
+
+  const unsigned char white[4] = {255, 255, 255, 255};
+  white_ = gl::make_texture(1, 1, white);
+  // The atlas holds coverage; as white with coverage alpha it tints like any picture.
+  std::vector<unsigned char> rgba(font_.atlas().size() * 4);
+  for (size_t i = 0; i < font_.atlas().size(); ++i) {
+    rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+    rgba[i * 4 + 3] = font_.atlas()[i];
+  }
+  font_texture_ = gl::make_texture(font_.atlas_width(), font_.atlas_height(), rgba.data());
+}
+
+UiRenderer::~UiRenderer() {
+  for (auto& [s, p] : pictures_)
+    if (p.texture) glDeleteTextures(1, &p.texture);
+  glDeleteTextures(1, &white_);
+  glDeleteTextures(1, &font_texture_);
+  for (auto& [k, t] : builtin_) glDeleteTextures(1, &t);
+  glDeleteBuffers(1, &vbo_);
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteProgram(program_);
+  glDeleteProgram(flat_program_);
+}
+
+GLuint UiRenderer::texture_for(const Sprite* s) {
+  if (!s) return white_;
+  auto it = pictures_.find(s);
+  if (it != pictures_.end() && it->second.data == s->bytes.data() && it->second.size == s->bytes.size())
+    return it->second.texture ? it->second.texture : builtin(builtin_picture_for(s->name));
+  Picture p;
+  p.data = s->bytes.data();
+  p.size = s->bytes.size();
+  if (!s->bytes.empty()) {
+    p.texture = load_picture(s->bytes.data(), static_cast<int>(s->bytes.size()), s->name);
+  } else if (!s->file.empty()) {
+    std::string path = content_dir() + "/" + s->file;
+    std::vector<unsigned char> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+      std::fseek(f, 0, SEEK_END);
+      long n = std::ftell(f);
+      std::fseek(f, 0, SEEK_SET);
+      bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+      std::fclose(f);
+    }
+    if (bytes.empty()) log_warning("sprite " + s->name + ": picture " + path + " cannot be read");
+    else p.texture = load_picture(bytes.data(), static_cast<int>(bytes.size()), path);
+  }
+  if (it != pictures_.end() && it->second.texture) glDeleteTextures(1, &it->second.texture);
+  pictures_[s] = p;
+  return p.texture ? p.texture : builtin(builtin_picture_for(s->name));
+}
+
+GLuint UiRenderer::builtin(BuiltinPicture kind) {
+  if (kind == BuiltinPicture::Plain) return white_;
+  auto it = builtin_.find(kind);
+  if (it != builtin_.end()) return it->second;
+  const int size = kind == BuiltinPicture::Scope ? 512 : 128;
+  auto px = make_builtin_picture(kind, size);
+  // No mipmaps: trilinear fetches are dear on a software rasteriser, and these pictures
+  // are smooth enough to scale without them.
+  return builtin_[kind] = gl::make_texture(size, size, px.data(), false);
+}
+
+void UiRenderer::push(const Vertex& v, GLuint texture, bool blend) {
+  if (texture != batch_texture_ || blend != batch_blend_) {
+    flush();
+    batch_texture_ = texture;
+    batch_blend_ = blend;
+  }
+  batch_.push_back(v);
+}
+
+void UiRenderer::flush() {
+  if (batch_.empty()) return;
+  // Opaque plain-colour work skips both the texture fetch and the blend.
+  const bool flat = batch_texture_ == white_;
+  glUseProgram(flat ? flat_program_ : program_);
+  if (batch_blend_) glEnable(GL_BLEND);
+  else glDisable(GL_BLEND);
+  glBindTexture(GL_TEXTURE_2D, batch_texture_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Vertex)), batch_.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+  batch_.clear();
+}
+
+void UiRenderer::draw(Vec2 screen) {
+  std::vector<UiElement> elements = ui_draw_list();
+  if (elements.empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(flat_program_);
+  glUniform2f(u_flat_screen_, screen.x, screen.y);
+  glUseProgram(program_);
+  glUniform2f(u_screen_, screen.x, screen.y);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  batch_texture_ = 0;
+  batch_blend_ = true;
+
+  for (const UiElement& e : elements) {
+    if (auto* img = e.object->get_component<Image>(); img && img->enabled() && img->color.a > 0) {
+      GLuint tex = texture_for(img->sprite);
+      const Color c = img->color;
+      if (tex == builtin(BuiltinPicture::Scope) && img->image_type == ImageType::Simple) {
+        scope_geometry(e.rect, c, [&](Vec2 p, Color k) { push({p.x, p.y, 0, 0, k.r, k.g, k.b, k.a}, white_, k.a < 1); });
+      } else {
+        const bool blend = c.a < 1 || tex != white_;
+        for (const FillVertex& v : image_fill_triangles(e.rect, *img))
+          push({v.position.x, v.position.y, v.uv.x, v.uv.y, c.r, c.g, c.b, c.a}, tex, blend);
+      }
+    }
+    if (auto* txt = e.object->get_component<Text>(); txt && txt->enabled() && !txt->text.empty() && txt->color.a > 0) {
+      const float size = static_cast<float>(txt->font_size) * std::fabs(e.frame.scale.y);
+      const Color c = txt->color;
+      for (const GlyphQuad& q : font_.layout(txt->text, size, e.rect, txt->alignment)) {
+        // The atlas is stored rows top first; v runs down it.
+        Vertex a{q.min.x, q.min.y, q.uv_min.x, q.uv_max.y, c.r, c.g, c.b, c.a};
+        Vertex b{q.max.x, q.min.y, q.uv_max.x, q.uv_max.y, c.r, c.g, c.b, c.a};
+        Vertex d{q.max.x, q.max.y, q.uv_max.x, q.uv_min.y, c.r, c.g, c.b, c.a};
+        Vertex f{q.min.x, q.max.y, q.uv_min.x, q.uv_min.y, c.r, c.g, c.b, c.a};
+        for (const Vertex& v : {a, b, d, a, d, f}) push(v, font_texture_, true);
+      }
+    }
+  }
+  flush();
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace kx

@@ -1,0 +1,60 @@
+// Draws the user interface over the scene: every element of ui_draw_list() back to front,
+// images (sprite pictures tinted by their colour, filled ones partly) and texts in the
+// packaged font. Window side only: needs a current OpenGL 3.3 context.
+//
+// Pictures: a sprite's file (below the content folder) or its in-memory bytes, decoded
+// with stb_image; a sprite without either draws a built-in picture guessed from its name
+// (builtin_pictures.h), and an image without a sprite a plain rectangle of its colour.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/render/builtin_pictures.h"
+#include "engine/render/font.h"
+#include "engine/render/gl.h"
+
+namespace kx {
+
+struct Sprite;
+
+class UiRenderer {
+ public:
+  // Throws std::runtime_error when the font or the shaders cannot be made.
+  explicit UiRenderer(const std::string& font_path);
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  // Draws every canvas on a framebuffer of `screen` pixels.
+  void draw(Vec2 screen);
+  const Font& font() const { return font_; }
+
+ private:
+  struct Vertex {
+    float x, y, u, v, r, g, b, a;
+  };
+  struct Picture {
+    GLuint texture = 0;
+    const void* data = nullptr;  // the in-memory bytes it was made from, to see changes
+    size_t size = 0;
+  };
+  GLuint texture_for(const Sprite* s);
+  GLuint builtin(BuiltinPicture kind);
+  void push(const Vertex& v, GLuint texture, bool blend);
+  void flush();
+
+  Font font_;
+  GLuint program_ = 0, flat_program_ = 0, vao_ = 0, vbo_ = 0;
+  GLint u_screen_ = -1, u_flat_screen_ = -1;
+  GLuint white_ = 0, font_texture_ = 0;
+  std::map<BuiltinPicture, GLuint> builtin_;
+  std::map<const Sprite*, Picture> pictures_;
+  std::vector<Vertex> batch_;
+  GLuint batch_texture_ = 0;
+  bool batch_blend_ = true;
+};
+
+}  // namespace kx

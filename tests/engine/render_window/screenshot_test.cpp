@@ -1,0 +1,93 @@
+// Screenshots of the game's scenes, taken in a real window under Xvfb with Mesa: each must
+// show its 3D scene and its heads-up display, checked where the display's elements sit.
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/reflection.h"
+#include "engine/ui/ui.h"
+#include "tests/engine/render_window/window_fixture.h"
+
+namespace kx::testing {
+namespace {
+
+class SceneShots : public WindowTest {
+ protected:
+  // Sets a whole-number static field of a game component by its registered name (the
+  // engine's tests do not include game headers).
+  static void set_static(const char* type, const char* field, int value) {
+    const ComponentType* t = Registry::get().component(type);
+    ASSERT_NE(t, nullptr) << type;
+    const StaticFieldInfo* f = t->find_static_field(field);
+    ASSERT_NE(f, nullptr) << type << "." << field;
+    ASSERT_EQ(f->type, type_desc<int>()) << type << "." << field << " is not an int";
+    *static_cast<int*>(f->address) = value;
+  }
+};
+
+TEST_F(SceneShots, MenuShowsItsPageOverTheBackground) {
+  KX_REQUIRE_DISPLAY();
+  eng().load_scene_now("Menu");
+  Picture p = shoot(45);
+  ASSERT_EQ(p.width, 1280);
+  ASSERT_EQ(p.height, 720);
+  EXPECT_GT(p.colours({{0, 0}, {1280, 720}}), 8) << "the menu is (nearly) one flat colour";
+  for (const char* path : {"Canvas/Menupage/Title", "Canvas/Menupage/Missions", "Canvas/Menupage/Guns"})
+    expect_drawn(p, path);
+}
+
+TEST_F(SceneShots, UpgradePageOpensFromTheMenuWithTheMouse) {
+  KX_REQUIRE_DISPLAY();
+  eng().load_scene_now("Menu");
+  Vec2 guns;
+  Picture p = shoot(150, [&](int frame) {
+    if (frame == 20) {
+      guns = *ui_screen_center(*eng().find("Canvas/Menupage/Guns"));
+      push_mouse(guns, true);
+    }
+    if (frame == 23) push_mouse(guns, false);
+  });
+  for (const char* path : {"Canvas/Upgradepage/Title", "Canvas/Upgradepage/Play", "Canvas/Upgradepage/Next",
+                           "Canvas/Upgradepage/Coins"})
+    expect_drawn(p, path);
+}
+
+// The sniper mission seen through the scope: the scope mask darkens the surround, the
+// lens shows the level, and the heads-up display stays on top.
+TEST_F(SceneShots, SniperMissionThroughTheScope) {
+  KX_REQUIRE_DISPLAY();
+  set_static("Upgradepage", "Gunindexvalue", 3);  // a sniper rifle
+  eng().load_scene_now("THEME1");
+  Picture p = shoot(40, [&](int frame) {
+    if (frame == 10) eng().find("Playersoldier")->send_message("Zoombuttonclicked", true);
+  });
+  Object* scope = eng().find("Canvas/Hud/Sniperscope");
+  ASSERT_NE(scope, nullptr);
+  ASSERT_TRUE(scope->active_in_hierarchy()) << "zooming did not switch the scope on";
+  Rect r = *ui_screen_rect(*scope);
+  Vec2 c = r.center();
+  float lens = std::min(r.size.x, r.size.y) * 0.5f;
+  // Corners of the scope's square lie outside the lens: dark.
+  Color corner = p.mean({{c.x - lens, c.y - lens}, {lens * 0.15f, lens * 0.15f}});
+  EXPECT_LT(corner.r + corner.g + corner.b, 0.3f) << "the scope's surround is not dark";
+  // Inside the lens, away from the reticle: the level, bright.
+  Color inside = p.mean({{c.x + lens * 0.2f, c.y + lens * 0.2f}, {lens * 0.3f, lens * 0.3f}});
+  EXPECT_GT(inside.r + inside.g + inside.b, 0.6f) << "the lens does not show the level";
+  // The display's elements after the scope in draw order stay on top of it.
+  for (const char* path : {"Canvas/Hud/Timer", "Canvas/Controls/Fire", "Canvas/Controls/Reload", "Canvas/Controls/Pause"})
+    expect_drawn(p, path);
+}
+
+TEST_F(SceneShots, ResultPageAfterTheMissionIsWon) {
+  KX_REQUIRE_DISPLAY();
+  eng().load_scene_now("THEME1");
+  Picture p = shoot(40, [&](int frame) {
+    if (frame == 10) eng().find("Controller")->send_message("ShowLevelComplete", true);
+  });
+  ASSERT_TRUE(eng().find("Canvas/Result")->active_in_hierarchy()) << "the result page did not open";
+  for (const char* path : {"Canvas/Result/Killslabel", "Canvas/Result/Kills", "Canvas/Result/Home",
+                           "Canvas/Result/Next"})
+    expect_drawn(p, path);
+}
+
+}  // namespace
+}  // namespace kx::testing
