@@ -26,6 +26,7 @@
 #include "engine/core/scene.h"
 #include "engine/platform/platform.h"
 #include "engine/store/store.h"
+#include "game/mission_ai/autopilot.h"
 
 namespace {
 
@@ -189,10 +190,15 @@ int play(const CommandLine& cl) {
                   << " object" << (objects == 1 ? "" : "s") << " in " << engine.roots().size() << " root"
                   << (engine.roots().size() == 1 ? "" : "s") << " at frame " << engine.clock().frame << "\n";
       });
+      bool windowed = !cl.headless && !cl.window.headless && kx::display_available();
+      if (cl.autopilot && cl.mission > 0 && !windowed) {
+        // Plays the mission to its end and prints the outcome.
+        status = run_autopilot_mission(cl.mission, cl.seed);
+        return close_and(status);
+      }
       if (cl.mission > 0) start_mission(cl.mission);
       else engine.load_scene(0);
       if (cl.autopilot) kx::Autopilot::set(true);
-      bool windowed = !cl.headless && !cl.window.headless && kx::display_available();
       if (windowed || !cl.window.screenshot.empty()) {
         kx::WindowOptions w = cl.window;
         if (cl.frames_given) w.frames = static_cast<int>(cl.frames);

@@ -5,10 +5,39 @@
 #include "game/mission/Playercontrol.h"
 #include "game/mission/Poolmanager.h"
 
+void Bulletscript::on_start() {
+  started_ = true;
+  flying_.push_back(this);
+}
+
+void Bulletscript::on_enable() {
+  stepped_ = false;
+  if (started_) flying_.push_back(this);
+}
+
+void Bulletscript::on_disable() { std::erase(flying_, this); }
+void Bulletscript::on_destroy() { std::erase(flying_, this); }
+
 void Bulletscript::on_fixed_update() {
-  kx::Transform& t = transform();
-  t.set_position(t.position() + t.forward() * kStep);
-  if (!kx::physics::raycast(t.position(), t.forward(), hit, kReach)) return;
+  // The first flying bullet whose hook runs in a step steps them all and marks the others,
+  // whose own hooks run later in the same step.
+  if (stepped_) {
+    stepped_ = false;
+    return;
+  }
+  std::vector<Bulletscript*> now = flying_;
+  for (Bulletscript* b : now) b->stepped_ = b != this;
+  for (Bulletscript* b : now) {
+    kx::Transform& t = b->transform();
+    kx::Vec3 next = t.position() + t.forward() * kStep;
+    b->met_ = kx::physics::raycast(next, t.forward(), b->hit, kReach);
+  }
+  for (Bulletscript* b : now) b->transform().set_position(b->transform().position() + b->transform().forward() * kStep);
+  for (Bulletscript* b : now)
+    if (b->met_) b->Arrive();
+}
+
+void Bulletscript::Arrive() {
   if (hit.object && hit.object->compare_tag("Player")) {
     if (kx::Component* tps = Peers::instance("PlayerManager", "myScript"))
       Peers::call(tps, "PlayerDamage", {kx::Value::of(kDamage)});

@@ -5,7 +5,14 @@
 // an impact mark (pool entry 1) facing along its surface. Then it switches itself off,
 // back to the pool. A bullet that never sees anything flies on and keeps its slot, which
 // is why mission levels are closed by colliders all round.
+//
+// The first bullet to step in a physics step steps every flying bullet: all the rays are
+// cast before any bullet moves. Bullets have no colliders, so no ray can tell the order;
+// casting them together spares the physics world a resync of every moved body per bullet.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/physics/queries.h"
 
@@ -17,5 +24,16 @@ class Bulletscript : public kx::Component {
 
   kx::RaycastHit hit;  // the last ray hit
 
+  void on_start() override;
+  void on_enable() override;
+  void on_disable() override;
+  void on_destroy() override;
   void on_fixed_update() override;
+
+ private:
+  void Arrive();  // acts on what the last ray met, and retires
+  bool started_ = false;
+  bool met_ = false;
+  static inline std::vector<Bulletscript*> flying_;
+  bool stepped_ = false;  // stepped this physics step by another bullet's pass
 };

@@ -182,3 +182,36 @@ TEST(Levelshandlernames, TheMissionNumberFollowsTheFirstFiveCharacters) {
 
 }  // namespace
 }  // namespace kx::testing
+
+namespace kx::testing {
+namespace {
+
+// The explosion's reach differs by target: 8 units for the sniper player, 11 for the
+// third-person player, 10 for soldiers. The third-person player is made through the
+// registry, so this runs once that player is part of the build.
+TEST_F(Enemies, AnExplosionReachesEachKindOfTargetToItsOwnRange) {
+  const ComponentType* tps = Registry::get().component("PlayerManager");
+  if (!tps) GTEST_SKIP() << "no third-person player (PlayerManager) in this build";
+  struct Case {
+    float away;
+    bool hurt;
+  };
+  for (Case c : {Case{10.9f, true}, Case{11.1f, false}}) {
+    TearDown();
+    SetUp();
+    make_pool(Poolmanager::kGrenadeexplosion, "Grenadeexplosion", 2);
+    Object* o = Object::create("Third person");
+    Component* manager = o->add_component(*tps);
+    const FieldInfo* health = tps->find_any_field("PlayerHealth");
+    ASSERT_NE(health, nullptr);
+    health->write(manager, Value::of(100));
+    frames(1);
+    Object* boom = pool->GetPoolobject(Poolmanager::kGrenadeexplosion).get();
+    boom->transform().set_position({c.away, 0, 0});
+    frames(2);
+    EXPECT_EQ(health->read(manager).as_int(), c.hurt ? 70 : 100) << c.away;
+  }
+}
+
+}  // namespace
+}  // namespace kx::testing

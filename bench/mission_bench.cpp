@@ -1,0 +1,106 @@
+// Sniper missions: a whole mission played headless by the autopilot, and the frame cost of
+// a fight with 50 soldiers alerted and firing.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
+#include "engine/core/reflection.h"
+#include "engine/input/input.h"
+#include "engine/store/store.h"
+#include "game/mission/Playercontrol.h"
+#include "game/mission/Poolmanager.h"
+#include "game/mission/UIcontrol.h"
+#include "game/mission_ai/AIbehaviour.h"
+#include "game/progress/Upgradepage.h"
+
+namespace {
+
+using namespace kx;
+
+// A fresh engine over an empty data directory of its own, statics at their defaults.
+struct Run {
+  std::string dir;
+  std::unique_ptr<Engine> engine;
+  Run() {
+    char tmpl[] = "/tmp/kx-bench-XXXXXX";
+    dir = mkdtemp(tmpl);
+    close_prefs();
+    set_data_dir(dir);
+    Registry::get().reset_statics();
+    engine = std::make_unique<Engine>();
+    engine->log().set_level(LogLevel::Off);
+  }
+  ~Run() {
+    engine.reset();
+    close_prefs();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+// Mission N from the scene going live to the result page, the autopilot playing. The load
+// (navigation mesh build of the 400 x 400 ground included) is timed apart.
+void BM_AutopilotMission(benchmark::State& state) {
+  int mission = static_cast<int>(state.range(0));
+  double sim = 0, wall = 0, load = 0;
+  for (auto _ : state) {
+    Run r;
+    Upgradepage::Initializedata();
+    UIcontrol::Levelselected = mission;
+    auto t0 = std::chrono::steady_clock::now();
+    r.engine->load_scene_now("THEME1");
+    auto t1 = std::chrono::steady_clock::now();
+    Autopilot::set(true);
+    double start = game_time();
+    UIcontrol* ui = UIcontrol::Obj.get();
+    while (!(ui->Levelcompleteset && ui->Levelcompleteset->active_in_hierarchy()) && game_time() - start < 600)
+      r.engine->step();
+    auto t2 = std::chrono::steady_clock::now();
+    Autopilot::set(false);
+    sim += game_time() - start;
+    load += std::chrono::duration<double>(t1 - t0).count();
+    wall += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["mission_s"] = sim / static_cast<double>(state.iterations());
+  state.counters["sim_over_wall"] = sim / wall;
+  state.counters["load_ms"] = load * 1000 / static_cast<double>(state.iterations());
+  state.counters["frame_us"] = wall / (sim * 60) * 1e6;
+}
+BENCHMARK(BM_AutopilotMission)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 50 soldiers on mission 1's ground, every one alerted, in cover and shooting at a player
+// who cannot die; one iteration is one engine frame.
+void BM_FiftySoldiersFiring(benchmark::State& state) {
+  Run r;
+  UIcontrol::Levelselected = 1;
+  r.engine->load_scene_now("THEME1");
+  r.engine->step();
+  if (Poolmanager* pool = Poolmanager::Obj.get()) pool->Allbulletobjects[Poolmanager::kEnemybullet].Maximumvalue = 2000;
+  int have = static_cast<int>(UIcontrol::Obj->AllAIagents.size());
+  for (int i = have; i < 50; ++i) {
+    Vec3 at{-20.0f + static_cast<float>(i % 10) * 4.5f, 0, 55.0f + static_cast<float>(i / 10) * 6.0f};
+    r.engine->instantiate_template("AIcharacter1", at, Quat::identity());
+  }
+  r.engine->step();
+  Playercontrol::Obj->Health = 1e9f;
+  for (auto& h : UIcontrol::Obj->AllAIagents)
+    if (auto* s = dynamic_cast<AIbehaviour*>(h.get())) s->CheckAlertnow();
+  for (int i = 0; i < 600; ++i) r.engine->step();  // into cover and the fire cycle
+  int attacking = 0;
+  for (auto& h : UIcontrol::Obj->AllAIagents)
+    if (auto* s = dynamic_cast<AIbehaviour*>(h.get()); s && s->IsAlerted) ++attacking;
+  for (auto _ : state) r.engine->step();
+  state.counters["soldiers"] = static_cast<double>(attacking);
+  state.counters["bullets_made"] = static_cast<double>(
+      Poolmanager::Obj->Allbulletobjects[Poolmanager::kEnemybullet].Objectpool.size());
+}
+BENCHMARK(BM_FiftySoldiersFiring)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
