@@ -4,7 +4,6 @@
 
 #include "engine/core/log.h"
 #include "engine/store/store.h"
-#include "game/menus/Upgradepagescreen.h"
 #include "game/progress/Upgradepage.h"
 
 void Grenadepurchasescript::Showgrenades() {
@@ -42,7 +41,7 @@ void Grenadepurchasescript::Purchasegreandesnow(int indexvalue) {
 void Grenadepurchasescript::Closegrenadepopup() {
   object().set_active(false);
   Showgrenades();
-  if (Upgradepagescreen::Obj) Upgradepagescreen::Obj->CheckCashfunc();
+  if (Upgradepage::Obj) Upgradepage::Obj->CheckCashfunc();
 }
 
 void Grenadepurchasescript::openegrenadepopup() { object().set_active(true); }

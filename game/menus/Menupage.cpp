@@ -3,7 +3,6 @@
 #include "game/menus/Missionselectionpage.h"
 #include "game/menus/Pagesteps.h"
 #include "game/menus/Settingspage.h"
-#include "game/menus/Upgradepagescreen.h"
 #include "game/progress/Upgradepage.h"
 
 using namespace Pagesteps;
@@ -35,7 +34,7 @@ void Menupage::ShowChallengespage() {
 }
 
 void Menupage::ShowUpgradenow() {
-  if (Upgradepagescreen::Obj) Upgradepagescreen::Obj->invoke("Upgradeup", 0.5f);
+  if (Upgradepage::Obj) Upgradepage::Obj->invoke("Upgradeup", 0.5f);
   MenupageDown();
 }
 

@@ -7,7 +7,6 @@
 #include "game/menus/Menupage.h"
 #include "game/menus/Pagesteps.h"
 #include "game/menus/Purchasegunpopup.h"
-#include "game/menus/Upgradepagescreen.h"
 #include "game/mission/UIcontrol.h"
 #include "game/progress/Upgradepage.h"
 
@@ -73,7 +72,7 @@ void Missionselectionpage::Challengeclicked(int Number) {
 
 void Missionselectionpage::ShowUpgradepage() {
   MissionselectionDown();
-  if (Upgradepagescreen::Obj) Upgradepagescreen::Obj->invoke("Upgradeup", 0.5f);
+  if (Upgradepage::Obj) Upgradepage::Obj->invoke("Upgradeup", 0.5f);
   if (Menupage::Obj) Menupage::Obj->Playbuttonsound();
 }
 

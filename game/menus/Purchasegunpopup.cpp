@@ -4,7 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/store.h"
-#include "game/menus/Upgradepagescreen.h"
+#include "game/progress/Upgradepage.h"
 
 void Purchasegunpopup::on_create() { IsSniperlevel = false; }
 

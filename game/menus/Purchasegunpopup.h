@@ -14,7 +14,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
 
-class Upgradepagescreen;
+class Upgradepage;
 
 class Purchasegunpopup : public kx::Component {
  public:
@@ -22,7 +22,7 @@ class Purchasegunpopup : public kx::Component {
 
   // ---- scene values ----
   std::vector<int> AlllsniperGunindexvalues;
-  kx::Handle<Upgradepagescreen> _Upgraderef;
+  kx::Handle<Upgradepage> _Upgraderef;
   kx::Handle<kx::Image> _Gunimage;
   std::vector<const kx::Sprite*> Allsnipergunimages;  // by gun index, not by offer position
 

@@ -1,4 +1,8 @@
+// The progress part of Upgradepage. The page part and the registration of the class are in
+// game/menus/Upgradepage.cpp.
 #include "game/progress/Upgradepage.h"
+
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/store/store.h"
@@ -37,17 +41,7 @@ void Upgradepage::Unlockbikenow(int indexvalue) {
   s.set_string(Gunsunlocked, guns);
 }
 
-KX_COMPONENT(Upgradepage) {
-  t.static_field("Gunsunlocked", &Upgradepage::Gunsunlocked, "GunsunlockedCounterkorvantix");
-  t.static_field("Totalcash", &Upgradepage::Totalcash, "TotalcashCounterkorvantix");
-  t.static_field("Totalmissionsunlocked", &Upgradepage::Totalmissionsunlocked,
-                 "TotalmissionsunlockedCounterkorvantix");
-  t.static_field("Sensitivityvalue", &Upgradepage::Sensitivityvalue, "SensitivityvalueCounterkorvantix");
-  t.static_field("Grenadesavailable", &Upgradepage::Grenadesavailable, "GrenadesavailableCounterkorvantix");
-  t.static_field("Gunindexvalue", &Upgradepage::Gunindexvalue, 0);
-  t.static_op("Initializedata", &Upgradepage::Initializedata);
-  t.static_op("CheckCash", &Upgradepage::CheckCash);
-  t.static_op("Addcash", &Upgradepage::Addcash);
-  t.static_op("Deductcash", &Upgradepage::Deductcash);
-  t.static_op("Unlockbikenow", &Upgradepage::Unlockbikenow);
+bool Upgradepage::Isgunowned(int index) {
+  std::string guns = kx::prefs().get_string(Gunsunlocked);
+  return index >= 0 && index < static_cast<int>(guns.size()) && guns[static_cast<size_t>(index)] == '1';
 }

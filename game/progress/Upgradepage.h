@@ -1,5 +1,8 @@
-// Upgradepage: the gun upgrade page of the menu, and the home of the progress keys and coin
-// operations that the menu and the sniper missions share.
+// Upgradepage: the gun upgrade page of the menu scene, the last page before a mission, and
+// the home of the progress keys and coin operations that the menu and the sniper missions
+// share.
+//
+// Progress (static, needs no live page; defined in game/progress/Upgradepage.cpp):
 //
 // The key names are static strings fixed at start-up; every reader and writer names a key
 // through them. The store is the engine's persistent key/value store (kx::prefs()): an
@@ -18,15 +21,34 @@
 // Gunindexvalue is the gun chosen on the page; it lives for the whole run (not persisted)
 // and tells the sniper player which gun to carry.
 //
-// The page's own fields and operations (showing, buying and playing guns, the grenade
-// shop) belong to the menu scene and join this class there.
+// The page (one per menu scene, reached through Obj; defined in game/menus/Upgradepage.cpp,
+// which also registers the whole class, because the page talks to the other menu pages):
+//
+// It shows one gun at a time (a model of Allguns seen through Upgradecam, with its power,
+// damage and bullets figures), steps through the guns with the arrows (dimmed to alpha
+// 0.5 at either end, still active), buys a locked gun with coins, and starts the chosen
+// mission: Playbuttonclicked shows the loading overlay and, 0.15 s later, Gotoscene loads
+// "THEME" followed by Themenumbers[UIcontrol::Levelselected - 1].
+//
+// The page switches itself and Upgradecam off when it is created; the scene holds it
+// switched on so that its creation runs at load. It follows the page-change pattern of
+// Menupage.
+//
+// This header names engine types only, so the missions can use the progress part without
+// depending on the menus.
 #pragma once
 #include <string>
+#include <vector>
 
+#include "engine/animation/animator.h"
 #include "engine/core/component.h"
+#include "engine/math/color.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 
 class Upgradepage : public kx::Component {
  public:
+  // ---- progress keys ----
   static inline std::string Gunsunlocked = "GunsunlockedCounterkorvantix";
   static inline std::string Totalcash = "TotalcashCounterkorvantix";
   static inline std::string Totalmissionsunlocked = "TotalmissionsunlockedCounterkorvantix";
@@ -38,9 +60,66 @@ class Upgradepage : public kx::Component {
 
   static inline int Gunindexvalue = 0;
 
+  // ---- progress operations ----
   static void Initializedata();
   static int CheckCash();
   static void Addcash(int Cashvalue);
   static void Deductcash(int Cashvalue);
   static void Unlockbikenow(int indexvalue);
+
+  // Whether gun `index` is owned: its character of the gun unlock string is '1'.
+  static bool Isgunowned(int index);
+
+  // ---- the page ----
+
+  // The figures of one gun, shown only (a gun's damage in play is the sniper player's).
+  struct Weapons {
+    int Powervalue = 0;
+    int Damage = 0;
+    int Bullets = 0;
+  };
+  // The page is laid out for 20 guns: the next arrow dims from this index on.
+  static constexpr int kLastgunindex = 19;
+
+  static inline kx::Handle<Upgradepage> Obj;
+
+  // ---- scene values ----
+  kx::Handle<kx::Animator> Setanim;
+  kx::Handle<kx::Object> Upgradecam;
+  kx::Handle<kx::Object> Buytbutton;
+  kx::Handle<kx::Object> Playbutton;
+  kx::Handle<kx::Object> Loadingset;
+  std::vector<int> Bikescosts;
+  kx::Handle<kx::Text> _Pricetext;
+  kx::Handle<kx::Text> Availablecahtext;
+  kx::Handle<kx::Object> Allweapons;
+  kx::Handle<kx::Text> Assignpower, Assigndamage, Assignbullets;
+  kx::Handle<kx::Image> Nextbutton, Previousbutton;
+  std::vector<Weapons> UpgradeWeapons;
+  std::vector<kx::Handle<kx::Object>> Allguns;
+  kx::Color Colorvalue = kx::Color::white();
+  kx::Handle<kx::Animator> Gunanim;
+  kx::Handle<kx::Object> Gunupgradepopup;
+  std::vector<int> Themenumbers;
+
+  // ---- working state ----
+  int Themetoload = 0;
+  kx::Color col = kx::Color::white();
+
+  // ---- page operations ----
+  void Upgradeup();
+  void CheckGuns();
+  void CheckCashfunc();
+  void Nextbuttonclicked();
+  void Prevbuttonclicked();
+  void Purchasegunnow();
+  void Playbuttonclicked();
+  void Gotoscene();
+  void ShowMenunow();
+  void Backbuttonclicked();
+  void UpgradeDown();
+  void Closepopup();
+  void Disablenow();
+
+  void on_create() override;
 };

@@ -1,4 +1,4 @@
-// The sniper-gun offer's choice, the scene reload, the mission scene of a mission and the
+// The upgrade page's names, the sniper-gun offer's choice, the scene reload, the mission scene of a mission and the
 // loading screen's failure path.
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "engine/core/asset.h"
+#include "engine/core/reflection.h"
 #include "engine/store/store.h"
 #include "game/menus/Loadinganim.h"
 #include "game/menus/Purchasegunpopup.h"
 #include "game/menus/RetryCS.h"
-#include "game/menus/Upgradepagescreen.h"
 #include "game/mission/UIcontrol.h"
 #include "game/progress/Upgradepage.h"
 #include "tests/engine/store/temp_dir.h"
@@ -18,6 +18,38 @@
 
 namespace kx::testing {
 namespace {
+
+using Page = EngineTest;
+
+// Scenarios, scene files and buttons reach the page by the one name "Upgradepage"; static
+// members are looked up on that type itself, never on a base, so every one must be there.
+TEST_F(Page, EveryMemberIsRegisteredOnUpgradepageItself) {
+  const ComponentType* t = Registry::get().component("Upgradepage");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->base_cpp, std::type_index(typeid(void)));
+  EXPECT_EQ(Registry::get().component("Upgradepagescreen"), nullptr);
+  for (const char* f : {"Gunsunlocked", "Totalcash", "Totalmissionsunlocked", "Sensitivityvalue",
+                        "Grenadesavailable", "Gunindexvalue", "Obj"})
+    EXPECT_NE(t->find_static_field(f), nullptr) << f;
+  for (const char* o : {"Initializedata", "CheckCash", "Addcash", "Deductcash", "Unlockbikenow"})
+    EXPECT_NE(t->find_static_op(o), nullptr) << o;
+  for (const char* o : {"Upgradeup", "CheckGuns", "CheckCashfunc", "Nextbuttonclicked", "Prevbuttonclicked",
+                        "Purchasegunnow", "Playbuttonclicked", "Gotoscene", "ShowMenunow", "Backbuttonclicked",
+                        "UpgradeDown", "Closepopup", "Disablenow"})
+    EXPECT_NE(t->find_op(o), nullptr) << o;
+  for (const char* f : {"Setanim", "Upgradecam", "Buytbutton", "Playbutton", "Loadingset", "Bikescosts",
+                        "_Pricetext", "Availablecahtext", "Allweapons", "Assignpower", "Assigndamage",
+                        "Assignbullets", "Nextbutton", "Previousbutton", "UpgradeWeapons", "Allguns", "Colorvalue",
+                        "Gunanim", "Gunupgradepopup", "Themenumbers", "Themetoload", "col"})
+    EXPECT_NE(t->find_any_field(f), nullptr) << f;
+}
+
+TEST_F(Page, CreationRecordsThePageAndSwitchesItOff) {
+  Object* o = Object::create("Upgrade");
+  auto* page = o->add_component<Upgradepage>();
+  EXPECT_EQ(Upgradepage::Obj.get(), page);
+  EXPECT_FALSE(o->active_self());
+}
 
 using Offer = EngineTest;
 
@@ -117,7 +149,7 @@ TEST_F(Scenes, AMissionLoadsTheSceneOfItsThemeEntry) {
   for (Case c : {Case{1, "THEME3"}, Case{2, "THEME1"}, Case{3, "THEME1"}}) {
     SCOPED_TRACE(c.mission);
     eng().load_scene_now("Room");
-    auto* page = Object::create("Upgrade")->add_component<Upgradepagescreen>();
+    auto* page = Object::create("Upgrade")->add_component<Upgradepage>();
     page->Themenumbers = {3, 1, 1};
     UIcontrol::Levelselected = c.mission;
     page->Gotoscene();
@@ -130,7 +162,7 @@ TEST_F(Scenes, AMissionLoadsTheSceneOfItsThemeEntry) {
 
 TEST_F(Scenes, AMissionWithoutAThemeEntryStaysInTheMenuAndSaysSo) {
   eng().load_scene_now("Room");
-  auto* page = Object::create("Upgrade")->add_component<Upgradepagescreen>();
+  auto* page = Object::create("Upgrade")->add_component<Upgradepage>();
   page->Themenumbers = {1, 1};
   for (int mission : {3, 0}) {
     UIcontrol::Levelselected = mission;

@@ -1,4 +1,6 @@
-#include "game/menus/Upgradepagescreen.h"
+// The page part of Upgradepage and the registration of the whole class; the progress part
+// is in game/progress/Upgradepage.cpp.
+#include "game/progress/Upgradepage.h"
 
 #include <string>
 
@@ -22,18 +24,13 @@ void Setbackgroundpicture(bool on) {
 }
 }  // namespace
 
-bool Upgradepagescreen::Isgunowned(int index) {
-  std::string guns = kx::prefs().get_string(Gunsunlocked);
-  return index >= 0 && index < static_cast<int>(guns.size()) && guns[static_cast<size_t>(index)] == '1';
-}
-
-void Upgradepagescreen::on_create() {
+void Upgradepage::on_create() {
   Obj = this;
   object().set_active(false);
   Setactive(Upgradecam, false);
 }
 
-void Upgradepagescreen::Upgradeup() {
+void Upgradepage::Upgradeup() {
   Setactive(Allweapons, true);
   object().set_active(true);
   Settrigger(Setanim, "Setin");
@@ -51,7 +48,7 @@ void Upgradepagescreen::Upgradeup() {
   Runactions("Upgrade", UIcontrol::Levelselected, 0);
 }
 
-void Upgradepagescreen::CheckGuns() {
+void Upgradepage::CheckGuns() {
   const int g = Gunindexvalue;
   Setactive(Buytbutton, false);
   Setactive(Playbutton, false);
@@ -62,7 +59,7 @@ void Upgradepagescreen::CheckGuns() {
     if (g >= 0 && g < static_cast<int>(Bikescosts.size()))
       Settext(_Pricetext, std::to_string(Bikescosts[static_cast<size_t>(g)]));
     else
-      kx::log_error(object().path() + ":Upgradepagescreen.Bikescosts has no price for gun " + std::to_string(g));
+      kx::log_error(object().path() + ":Upgradepage.Bikescosts has no price for gun " + std::to_string(g));
   }
   if (g >= 0 && g < static_cast<int>(UpgradeWeapons.size())) {
     const Weapons& w = UpgradeWeapons[static_cast<size_t>(g)];
@@ -70,7 +67,7 @@ void Upgradepagescreen::CheckGuns() {
     Settext(Assignpower, std::to_string(w.Powervalue));
     Settext(Assignbullets, std::to_string(w.Bullets));
   } else {
-    kx::log_error(object().path() + ":Upgradepagescreen.UpgradeWeapons has no figures for gun " + std::to_string(g));
+    kx::log_error(object().path() + ":Upgradepage.UpgradeWeapons has no figures for gun " + std::to_string(g));
   }
   if (Previousbutton) col = Previousbutton->color.with_alpha(1);
   if (Previousbutton) Previousbutton->color = col;
@@ -81,26 +78,26 @@ void Upgradepagescreen::CheckGuns() {
   if (g >= 0 && g < static_cast<int>(Allguns.size())) Setactive(Allguns[static_cast<size_t>(g)], true);
 }
 
-void Upgradepagescreen::CheckCashfunc() { Settext(Availablecahtext, std::to_string(CheckCash())); }
+void Upgradepage::CheckCashfunc() { Settext(Availablecahtext, std::to_string(CheckCash())); }
 
-void Upgradepagescreen::Nextbuttonclicked() {
+void Upgradepage::Nextbuttonclicked() {
   if (Gunindexvalue < static_cast<int>(Bikescosts.size()) - 1) ++Gunindexvalue;
   CheckGuns();
   Playbuttonsound();
   Settrigger(Gunanim, "Rotateonce");
 }
 
-void Upgradepagescreen::Prevbuttonclicked() {
+void Upgradepage::Prevbuttonclicked() {
   if (Gunindexvalue > 0) --Gunindexvalue;
   CheckGuns();
   Playbuttonsound();
   Settrigger(Gunanim, "Rotateonce");
 }
 
-void Upgradepagescreen::Purchasegunnow() {
+void Upgradepage::Purchasegunnow() {
   const int g = Gunindexvalue;
   if (g < 0 || g >= static_cast<int>(Bikescosts.size())) {
-    kx::log_error(object().path() + ":Upgradepagescreen.Purchasegunnow: no price for gun " + std::to_string(g));
+    kx::log_error(object().path() + ":Upgradepage.Purchasegunnow: no price for gun " + std::to_string(g));
   } else if (CheckCash() >= Bikescosts[static_cast<size_t>(g)]) {
     Unlockbikenow(g);
     CheckGuns();
@@ -112,7 +109,7 @@ void Upgradepagescreen::Purchasegunnow() {
   Playbuttonsound();
 }
 
-void Upgradepagescreen::Playbuttonclicked() {
+void Upgradepage::Playbuttonclicked() {
   Setactive(Upgradecam, false);
   object().set_active(false);
   Setactive(Loadingset, true);
@@ -120,10 +117,10 @@ void Upgradepagescreen::Playbuttonclicked() {
   Playbuttonsound();
 }
 
-void Upgradepagescreen::Gotoscene() {
+void Upgradepage::Gotoscene() {
   const int at = UIcontrol::Levelselected - 1;
   if (at < 0 || at >= static_cast<int>(Themenumbers.size())) {
-    kx::log_error(object().path() + ":Upgradepagescreen.Themenumbers has no scene for mission " +
+    kx::log_error(object().path() + ":Upgradepage.Themenumbers has no scene for mission " +
                   std::to_string(UIcontrol::Levelselected) + " (" + std::to_string(Themenumbers.size()) +
                   " entries); no mission loaded");
     return;
@@ -133,13 +130,13 @@ void Upgradepagescreen::Gotoscene() {
   kx::engine().load_scene("THEME" + std::to_string(Themetoload));
 }
 
-void Upgradepagescreen::ShowMenunow() {
+void Upgradepage::ShowMenunow() {
   UpgradeDown();
   if (Menupage::Obj) Menupage::Obj->invoke("Menupageup", 0.5f);
   Playbuttonsound();
 }
 
-void Upgradepagescreen::Backbuttonclicked() {
+void Upgradepage::Backbuttonclicked() {
   if (Menupage::IsFromChallengespage) {
     UpgradeDown();
     if (Missionselectionpage::Obj) Missionselectionpage::Obj->invoke("Missionselectionup", 0.5f);
@@ -147,67 +144,78 @@ void Upgradepagescreen::Backbuttonclicked() {
   Playbuttonsound();
 }
 
-void Upgradepagescreen::UpgradeDown() {
+void Upgradepage::UpgradeDown() {
   Setactive(Allweapons, false);
   Settrigger(Setanim, "Setout");
   Closepopup();
 }
 
-void Upgradepagescreen::Closepopup() {
+void Upgradepage::Closepopup() {
   if (Menupage::Obj) Menupage::Obj->Showfadeobj();
   invoke("Disablenow", 1.0f);
   Setactive(Gunupgradepopup, false);
 }
 
-void Upgradepagescreen::Disablenow() {
+void Upgradepage::Disablenow() {
   Setactive(Upgradecam, false);
   object().set_active(false);
   Setbackgroundpicture(true);
 }
 
-static kx::RecordRegistrar<Upgradepagescreen::Weapons> kx_rec_registrar_Weapons(
-    "Weapons", [](kx::RecordBuilder<Upgradepagescreen::Weapons>& t) {
-      t.field("Powervalue", &Upgradepagescreen::Weapons::Powervalue);
-      t.field("Damage", &Upgradepagescreen::Weapons::Damage);
-      t.field("Bullets", &Upgradepagescreen::Weapons::Bullets);
+static kx::RecordRegistrar<Upgradepage::Weapons> kx_rec_registrar_Weapons(
+    "Weapons", [](kx::RecordBuilder<Upgradepage::Weapons>& t) {
+      t.field("Powervalue", &Upgradepage::Weapons::Powervalue);
+      t.field("Damage", &Upgradepage::Weapons::Damage);
+      t.field("Bullets", &Upgradepage::Weapons::Bullets);
     });
 
-KX_COMPONENT(Upgradepagescreen) {
-  t.base<Upgradepage>();
-  t.static_field("Obj", &Upgradepagescreen::Obj);
-  t.field("Setanim", &Upgradepagescreen::Setanim);
-  t.field("Upgradecam", &Upgradepagescreen::Upgradecam);
-  t.field("Buytbutton", &Upgradepagescreen::Buytbutton);
-  t.field("Playbutton", &Upgradepagescreen::Playbutton);
-  t.field("Loadingset", &Upgradepagescreen::Loadingset);
-  t.field("Bikescosts", &Upgradepagescreen::Bikescosts);
-  t.field("_Pricetext", &Upgradepagescreen::_Pricetext);
-  t.field("Availablecahtext", &Upgradepagescreen::Availablecahtext);
-  t.field("Allweapons", &Upgradepagescreen::Allweapons);
-  t.field("Assignpower", &Upgradepagescreen::Assignpower);
-  t.field("Assigndamage", &Upgradepagescreen::Assigndamage);
-  t.field("Assignbullets", &Upgradepagescreen::Assignbullets);
-  t.field("Nextbutton", &Upgradepagescreen::Nextbutton);
-  t.field("Previousbutton", &Upgradepagescreen::Previousbutton);
-  t.field("UpgradeWeapons", &Upgradepagescreen::UpgradeWeapons);
-  t.field("Allguns", &Upgradepagescreen::Allguns);
-  t.field("Colorvalue", &Upgradepagescreen::Colorvalue);
-  t.field("Gunanim", &Upgradepagescreen::Gunanim);
-  t.field("Gunupgradepopup", &Upgradepagescreen::Gunupgradepopup);
-  t.field("Themenumbers", &Upgradepagescreen::Themenumbers);
-  t.field("Themetoload", &Upgradepagescreen::Themetoload);
-  t.field("col", &Upgradepagescreen::col);
-  t.op("Upgradeup", &Upgradepagescreen::Upgradeup);
-  t.op("CheckGuns", &Upgradepagescreen::CheckGuns);
-  t.op("CheckCashfunc", &Upgradepagescreen::CheckCashfunc);
-  t.op("Nextbuttonclicked", &Upgradepagescreen::Nextbuttonclicked);
-  t.op("Prevbuttonclicked", &Upgradepagescreen::Prevbuttonclicked);
-  t.op("Purchasegunnow", &Upgradepagescreen::Purchasegunnow);
-  t.op("Playbuttonclicked", &Upgradepagescreen::Playbuttonclicked);
-  t.op("Gotoscene", &Upgradepagescreen::Gotoscene);
-  t.op("ShowMenunow", &Upgradepagescreen::ShowMenunow);
-  t.op("Backbuttonclicked", &Upgradepagescreen::Backbuttonclicked);
-  t.op("UpgradeDown", &Upgradepagescreen::UpgradeDown);
-  t.op("Closepopup", &Upgradepagescreen::Closepopup);
-  t.op("Disablenow", &Upgradepagescreen::Disablenow);
+KX_COMPONENT(Upgradepage) {
+  t.static_field("Gunsunlocked", &Upgradepage::Gunsunlocked, "GunsunlockedCounterkorvantix");
+  t.static_field("Totalcash", &Upgradepage::Totalcash, "TotalcashCounterkorvantix");
+  t.static_field("Totalmissionsunlocked", &Upgradepage::Totalmissionsunlocked,
+                 "TotalmissionsunlockedCounterkorvantix");
+  t.static_field("Sensitivityvalue", &Upgradepage::Sensitivityvalue, "SensitivityvalueCounterkorvantix");
+  t.static_field("Grenadesavailable", &Upgradepage::Grenadesavailable, "GrenadesavailableCounterkorvantix");
+  t.static_field("Gunindexvalue", &Upgradepage::Gunindexvalue, 0);
+  t.static_field("Obj", &Upgradepage::Obj);
+  t.static_op("Initializedata", &Upgradepage::Initializedata);
+  t.static_op("CheckCash", &Upgradepage::CheckCash);
+  t.static_op("Addcash", &Upgradepage::Addcash);
+  t.static_op("Deductcash", &Upgradepage::Deductcash);
+  t.static_op("Unlockbikenow", &Upgradepage::Unlockbikenow);
+  t.field("Setanim", &Upgradepage::Setanim);
+  t.field("Upgradecam", &Upgradepage::Upgradecam);
+  t.field("Buytbutton", &Upgradepage::Buytbutton);
+  t.field("Playbutton", &Upgradepage::Playbutton);
+  t.field("Loadingset", &Upgradepage::Loadingset);
+  t.field("Bikescosts", &Upgradepage::Bikescosts);
+  t.field("_Pricetext", &Upgradepage::_Pricetext);
+  t.field("Availablecahtext", &Upgradepage::Availablecahtext);
+  t.field("Allweapons", &Upgradepage::Allweapons);
+  t.field("Assignpower", &Upgradepage::Assignpower);
+  t.field("Assigndamage", &Upgradepage::Assigndamage);
+  t.field("Assignbullets", &Upgradepage::Assignbullets);
+  t.field("Nextbutton", &Upgradepage::Nextbutton);
+  t.field("Previousbutton", &Upgradepage::Previousbutton);
+  t.field("UpgradeWeapons", &Upgradepage::UpgradeWeapons);
+  t.field("Allguns", &Upgradepage::Allguns);
+  t.field("Colorvalue", &Upgradepage::Colorvalue);
+  t.field("Gunanim", &Upgradepage::Gunanim);
+  t.field("Gunupgradepopup", &Upgradepage::Gunupgradepopup);
+  t.field("Themenumbers", &Upgradepage::Themenumbers);
+  t.field("Themetoload", &Upgradepage::Themetoload);
+  t.field("col", &Upgradepage::col);
+  t.op("Upgradeup", &Upgradepage::Upgradeup);
+  t.op("CheckGuns", &Upgradepage::CheckGuns);
+  t.op("CheckCashfunc", &Upgradepage::CheckCashfunc);
+  t.op("Nextbuttonclicked", &Upgradepage::Nextbuttonclicked);
+  t.op("Prevbuttonclicked", &Upgradepage::Prevbuttonclicked);
+  t.op("Purchasegunnow", &Upgradepage::Purchasegunnow);
+  t.op("Playbuttonclicked", &Upgradepage::Playbuttonclicked);
+  t.op("Gotoscene", &Upgradepage::Gotoscene);
+  t.op("ShowMenunow", &Upgradepage::ShowMenunow);
+  t.op("Backbuttonclicked", &Upgradepage::Backbuttonclicked);
+  t.op("UpgradeDown", &Upgradepage::UpgradeDown);
+  t.op("Closepopup", &Upgradepage::Closepopup);
+  t.op("Disablenow", &Upgradepage::Disablenow);
 }
