@@ -137,10 +137,13 @@ void UIcontrol::ShowLevelComplete() {
   Showresult(true);
   int reward = Leveltablevalue(LevelRewardvalues, "LevelRewardvalues", 0);
   set_text(Totalreward, std::to_string(reward));
-  // Only the first win of the highest unlocked mission unlocks the next one and pays.
+  // Only the first win of the highest unlocked mission unlocks the next one and pays. A
+  // second completion in the same run (the last wave and the helicopter) pays nothing even
+  // when the mission lies beyond the unlocked count, which one rise would not pass.
   kx::Store& store = kx::prefs();
   int unlocked = store.get_int(Upgradepage::Totalmissionsunlocked);
-  if (Levelselected >= unlocked) {
+  if (Levelselected >= unlocked && !Rewardpaid) {
+    Rewardpaid = true;
     store.set_int(Upgradepage::Totalmissionsunlocked, unlocked + 1);
     Upgradepage::Addcash(reward);
   }
@@ -324,6 +327,7 @@ KX_COMPONENT(UIcontrol) {
   t.field("LevelTimervalue", &UIcontrol::LevelTimervalue);
   t.field("timervalue", &UIcontrol::timervalue);
   t.field("Isresumepageopened", &UIcontrol::Isresumepageopened);
+  t.field("Rewardpaid", &UIcontrol::Rewardpaid);
   t.field("Min", &UIcontrol::Min);
   t.field("Sec", &UIcontrol::Sec);
   t.field("niceTime", &UIcontrol::niceTime);

@@ -84,6 +84,7 @@ class UIcontrol : public kx::Component {
   float LevelTimervalue = 60;
   float timervalue = kReviveseconds;
   bool Isresumepageopened = false;
+  bool Rewardpaid = false;  // this run's completion has paid its reward
   float Min = 0, Sec = 0;
   std::string niceTime;
   // The living soldiers; each adds itself when it starts and removes itself when it dies.
