@@ -26,6 +26,8 @@
 #include "engine/core/scene.h"
 #include "engine/platform/platform.h"
 #include "engine/store/store.h"
+#include "game/mission/Playercontrol.h"
+#include "game/mission/UIcontrol.h"
 #include "game/mission_ai/autopilot.h"
 
 namespace {
@@ -215,6 +217,15 @@ int play(const CommandLine& cl) {
       std::cout << "frames run: " << run << (engine.quit_requested ? " (the game quit)" : "") << "\n"
                 << "active scene: " << engine.active_scene_name() << "\n"
                 << "game time: " << engine.clock().time << " s\n";
+      if (UIcontrol* ui = UIcontrol::Obj.get()) {
+        std::cout << "mission " << UIcontrol::Levelselected << ": time left " << ui->LevelTimervalue << " s";
+        if (ui->LevelTimertext) std::cout << " (the timer shows " << ui->LevelTimertext->text << ")";
+        if (Playercontrol* p = Playercontrol::Obj.get()) {
+          kx::Vec3 at = p->transform().position();
+          std::cout << ", player at (" << at.x << ", " << at.y << ", " << at.z << ")";
+        }
+        std::cout << "\n";
+      }
     } catch (const std::exception& e) {
       std::cerr << "korvantix: " << e.what() << "\n";
       status = 1;
