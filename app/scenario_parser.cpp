@@ -455,6 +455,15 @@ Command parse_command(std::string_view text) {
   if (it == names.end()) throw ScriptError("unknown command \"" + name + "\"");
   cmd.kind = it->second;
   auto value = [&] { cmd.args.push_back(parse_expr(c, false)); };
+  // `let` and `print` take a plain value or a target.
+  auto value_or_target = [&] {
+    if (value_next(c)) {
+      value();
+    } else {
+      cmd.has_target = true;
+      cmd.target = parse_target_at(c);
+    }
+  };
   switch (cmd.kind) {
     case Kind::Seed:
     case Kind::FrameTime:
@@ -513,20 +522,10 @@ Command parse_command(std::string_view text) {
     case Kind::Let:
       c.skip_blanks();
       cmd.word = c.name("a variable name");
-      if (value_next(c)) {
-        value();
-      } else {
-        cmd.has_target = true;
-        cmd.target = parse_target_at(c);
-      }
+      value_or_target();
       break;
     case Kind::Print:
-      if (value_next(c)) {
-        value();
-      } else {
-        cmd.has_target = true;
-        cmd.target = parse_target_at(c);
-      }
+      value_or_target();
       break;
     case Kind::Tap: cmd.word = parse_path(c); break;
     case Kind::TouchDown:
