@@ -403,14 +403,18 @@ int run_autopilot_mission(int mission, uint64_t seed) {
     }
   }
   double took = kx::game_time() - start;
-  // Let pending completions of the same mission (later wave checks) run, as on a device.
-  for (int i = 0; i < 60 * 6; ++i) e.step();
-  kx::Autopilot::set(false);
   bool won = ui->Levelstatustitle && ui->Levelcompletespr ? ui->Levelstatustitle->sprite == ui->Levelcompletespr
                                                            : (ui->Nextbuttontext && ui->Nextbuttontext->text == "NEXT");
+  int kills = UIcontrol::Noofenemieskilled, headshots = UIcontrol::Noofheadshots;
+  // The player's hands come off first, so nothing taps the result page; then pending
+  // completions of the same mission (later wave checks) run, as on a device, for as long
+  // as the mission scene stays.
+  kx::Autopilot::set(false);
+  kx::Handle<UIcontrol> same(ui);
+  for (int i = 0; i < 60 * 6 && same; ++i) e.step();
   int reward = Upgradepage::CheckCash() - coins_before;
   std::printf("mission %d: %s, kills %d, head-shots %d, reward %d, mission time %.1f s\n", mission,
-              won ? "won" : "failed", UIcontrol::Noofenemieskilled, UIcontrol::Noofheadshots, reward, took);
+              won ? "won" : "failed", kills, headshots, reward, took);
   std::printf("store: missions unlocked %d, coins %d\n", kx::prefs().get_int(Upgradepage::Totalmissionsunlocked),
               Upgradepage::CheckCash());
   std::fflush(stdout);
