@@ -32,6 +32,7 @@ SystemRegistrar::SystemRegistrar(std::string name, std::function<std::unique_ptr
 }
 
 void Engine::set_live(Object* o, Scene* scene) {
+  Object::structure_changed();
   o->live_ = true;
   o->scene_ = scene;
   for (Transform* t : o->transform().children()) set_live(&t->object(), scene);
@@ -72,6 +73,7 @@ Engine::~Engine() {
   auto roots = roots_;
   for (Object* r : roots) destroy_now(r);
   roots_.clear();
+  Object::structure_changed();
   systems_ordered_.clear();
   systems_.clear();
   scheduler_.reset();
@@ -248,6 +250,7 @@ void Engine::deactivate_component(Component* c, bool object_off) {
 Object* Engine::create_object(std::string name, Transform* parent) {
   auto* o = new Object(std::move(name));
   o->live_ = true;
+  Object::structure_changed();
   if (parent) {
     o->transform_.set_parent(parent, false);
   } else {
@@ -259,10 +262,12 @@ Object* Engine::create_object(std::string name, Transform* parent) {
 }
 
 void Engine::add_root(Object* o) {
+  Object::structure_changed();
   if (std::find(roots_.begin(), roots_.end(), o) == roots_.end()) roots_.push_back(o);
 }
 
 void Engine::remove_root(Object* o) {
+  Object::structure_changed();
   auto it = std::find(roots_.begin(), roots_.end(), o);
   if (it != roots_.end()) roots_.erase(it);
 }
@@ -457,6 +462,7 @@ void Engine::destroy_component_now(Component* c) {
   if (c->destroyed_) return;
   deactivate_component(c, false);
   c->destroyed_ = true;
+  Object::structure_changed();
   scheduler_->forget(*c);
   if (c->created_) guarded(c, "on_destroy", [&] { c->on_destroy(); });
   Object& o = c->object();
@@ -485,6 +491,7 @@ void Engine::destroy_now(Object* o) {
       Component* c = x->components_[i].get();
       if (c->destroyed_) continue;
       c->destroyed_ = true;
+      Object::structure_changed();
       scheduler_->forget(*c);
       if (c->created_) guarded(c, "on_destroy", [&] { c->on_destroy(); });
     }

@@ -189,8 +189,8 @@ template <class T>
 std::vector<T*> Engine::find_components(bool include_inactive) const {
   std::vector<T*> out;
   for (Object* r : roots_) {
-    auto v = r->get_components_in_children<T>(include_inactive);
-    out.insert(out.end(), v.begin(), v.end());
+    if (!include_inactive && !r->active_in_hierarchy_ && r->live_) continue;
+    r->append_components_in_children(out, include_inactive);
   }
   return out;
 }
@@ -198,7 +198,7 @@ std::vector<T*> Engine::find_components(bool include_inactive) const {
 template <class T>
 T* Engine::system_of() const {
   for (auto& [name, s] : systems_)
-    if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    if (auto* t = detail::component_cast<T>(s.get())) return t;
   return nullptr;
 }
 

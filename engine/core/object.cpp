@@ -8,11 +8,13 @@
 namespace kx {
 
 Object::Object(std::string name) : name_(std::move(name)), transform_(*this) {
+  structure_changed();
   anchor_ = std::make_shared<Anchor>();
   anchor_->object = this;
 }
 
 Object::~Object() {
+  structure_changed();
   anchor_->object = nullptr;
   for (auto& c : components_) c->anchor_->component = nullptr;
   // Children go first; each is detached so it does not reach back into this one.
@@ -83,6 +85,7 @@ void Object::attach_component(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  structure_changed();
   if (live_ && active_in_hierarchy_) Engine::get().activate_component(raw);
 }
 

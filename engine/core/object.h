@@ -1,10 +1,12 @@
 // Objects: a name, a tag, a layer, an active flag, one transform and an ordered list of
 // components. An object is active in the hierarchy when it and every ancestor are active.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -82,11 +84,23 @@ class Object {
 
   const std::shared_ptr<Anchor>& anchor() const { return anchor_; }
 
+  // Grows whenever the shape of the world changes: an object made, destroyed or moved to
+  // another parent, a component added or removed, the roots changed. Switching objects
+  // and components on and off leaves it alone. Systems that keep lists of components
+  // look again only when it moved.
+  static uint64_t structure_epoch() { return structure_epoch_; }
+  static void structure_changed() { ++structure_epoch_; }
+
  private:
+  static inline uint64_t structure_epoch_ = 0;
   friend class Component;
   friend class Engine;
   friend class SceneLoader;
   friend class Transform;
+  template <class T>
+  void append_components(std::vector<T*>& out) const;
+  template <class T>
+  void append_components_in_children(std::vector<T*>& out, bool include_inactive) const;
   void attach_component(std::unique_ptr<Component> c);
   void refresh_active(bool parent_active);
   void collect_components(std::type_index t, std::vector<Component*>& out, bool children,
@@ -136,19 +150,51 @@ T* Object::add_component() {
   return raw;
 }
 
+namespace detail {
+
+// dynamic_cast<T*> of a component, with the answer remembered per dynamic type: a cast
+// that fails walks the whole class tree, and searches by type run over every component
+// of a scene many times a frame. The table is direct-mapped (a clash only costs a real
+// cast) and per thread.
+template <class T, class C>
+T* component_cast(C* c) {
+  struct Entry {
+    const std::type_info* type = nullptr;
+    bool is = false;
+  };
+  static constexpr size_t kSlots = 128;
+  thread_local Entry seen[kSlots];
+  const std::type_info* type = &typeid(*c);
+  Entry& e = seen[(reinterpret_cast<uintptr_t>(type) >> 3) % kSlots];
+  if (e.type != type) {
+    e.type = type;
+    e.is = dynamic_cast<T*>(c) != nullptr;
+  }
+  return e.is ? dynamic_cast<T*>(c) : nullptr;
+}
+
+}  // namespace detail
+
 template <class T>
 T* Object::get_component() const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+    if (!c->destroyed_)
+      if (auto* t = detail::component_cast<T>(c.get())) return t;
   return nullptr;
 }
 
 template <class T>
 std::vector<T*> Object::get_components() const {
   std::vector<T*> out;
-  for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+  append_components(out);
   return out;
+}
+
+template <class T>
+void Object::append_components(std::vector<T*>& out) const {
+  for (auto& c : components_)
+    if (!c->destroyed_)
+      if (auto* t = detail::component_cast<T>(c.get())) out.push_back(t);
 }
 
 template <class T>
@@ -167,15 +213,19 @@ template <class T>
 std::vector<T*> Object::get_components_in_children(bool include_inactive) const {
   std::vector<T*> out;
   if (!include_inactive && !active_in_hierarchy_ && live_) return out;
-  auto mine = get_components<T>();
-  out.insert(out.end(), mine.begin(), mine.end());
+  append_components_in_children(out, include_inactive);
+  return out;
+}
+
+template <class T>
+void Object::append_components_in_children(std::vector<T*>& out, bool include_inactive) const {
+  append_components(out);
   for (Transform* ch : transform_.children()) {
     Object& o = ch->object();
     if (!include_inactive && !o.active_self_) continue;
-    auto sub = o.get_components_in_children<T>(include_inactive);
-    out.insert(out.end(), sub.begin(), sub.end());
+    if (!include_inactive && !o.active_in_hierarchy_ && o.live_) continue;
+    o.append_components_in_children(out, include_inactive);
   }
-  return out;
 }
 
 template <class T>

@@ -95,6 +95,7 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     eng->remove_root(&owner_);
   }
   parent_ = parent;
+  Object::structure_changed();
   if (parent_) {
     parent_->children_.push_back(this);
     owner_.persistent_ = false;

@@ -68,16 +68,24 @@ class Transform {
 
   // Bumped on every change of any transform; lets other systems see that poses moved.
   static uint64_t change_epoch() { return epoch_; }
+  // Whether this transform or one above it changed (local values or parent) after
+  // `epoch`, a value change_epoch() gave: whether its world pose may have moved since.
+  bool changed_since(uint64_t epoch) const {
+    for (const Transform* t = this; t; t = t->parent_)
+      if (t->changed_at_ > epoch) return true;
+    return false;
+  }
 
  private:
   friend class Object;
-  void touched() { ++epoch_; }
+  void touched() { changed_at_ = ++epoch_; }
   Object& owner_;
   Vec3 local_position_;
   Quat local_rotation_;
   Vec3 local_scale_ = Vec3::one();
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  uint64_t changed_at_ = 0;  // the epoch of its last change
   static inline uint64_t epoch_ = 0;
 };
 

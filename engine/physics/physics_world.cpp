@@ -29,8 +29,10 @@ constexpr float kContactOffset = 0.01f;
 constexpr float kFarDistance = 1.0e5f;
 
 // Children of a compound whose pose relative to the body moved by more than this are
-// rebuilt; below it the difference is float noise from writing poses back.
-constexpr float kPoseTolerance = 1e-5f;
+// rebuilt; below it the difference is float noise from writing poses back. Positions come
+// out of world coordinates up to a few hundred metres, whose float steps are about 1e-5:
+// the tolerance sits a few steps above that (0.1 mm, and 1e-4 of a radian).
+constexpr float kPoseTolerance = 1e-4f;
 
 // Broadphase boxes are widened by this much for queries (see RayQuery).
 constexpr float kBoundsSlack = 1e-3f;
@@ -59,7 +61,19 @@ bool pair_allowed(const Collider& a, const Collider& b) {
 }
 
 bool near(Vec3 a, Vec3 b) { return (a - b).sqr_length() <= kPoseTolerance * kPoseTolerance; }
-bool near(Quat a, Quat b) { return std::fabs(dot(a, b)) >= 1 - kPoseTolerance * kPoseTolerance; }
+// q and -q are the same rotation; the distance to the nearer one is about half the angle.
+// (A test on the dot product cannot work in float: 1 - cos of a tiny angle rounds to 0.)
+bool near(Quat a, Quat b) {
+  double minus = 0, plus = 0;
+  const float pa[4] = {a.x, a.y, a.z, a.w}, pb[4] = {b.x, b.y, b.z, b.w};
+  for (int i = 0; i < 4; ++i) {
+    double m = double(pa[i]) - pb[i], p = double(pa[i]) + pb[i];
+    minus += m * m;
+    plus += p * p;
+  }
+  double half = 0.5 * kPoseTolerance;
+  return std::min(minus, plus) <= half * half;
+}
 
 // Bullet's damping multiplies velocity by (1 - d)^dt each step; the drag of the scene
 // values slows by 1 / (1 + drag * dt) per step.
@@ -124,6 +138,11 @@ struct PhysicsWorld::Pair {
   Collider* b = nullptr;
   bool trigger = false;
   std::vector<ContactPoint> contacts;  // as a sees them
+};
+
+struct PhysicsWorld::Point {
+  uint64_t sa = 0, sb = 0;  // as in Pair; the contact's this_collider is a
+  ContactPoint contact;
 };
 
 struct PhysicsWorld::Event {
@@ -444,10 +463,24 @@ void PhysicsWorld::apply_settings(Rigidbody& rb) {
 // ---- keeping up with transforms -----------------------------------------------------------
 
 void PhysicsWorld::sync() {
-  if (Transform::change_epoch() == synced_epoch_) return;
-  for (size_t i = 0; i < bodies_.size(); ++i) sync_body(*bodies_[i]);
-  for (size_t i = 0; i < colliders_.size(); ++i)
-    if (colliders_[i]->object_ && !sync_collider(*colliders_[i])) rebuild_collider(*colliders_[i]);
+  uint64_t since = synced_epoch_;
+  if (Transform::change_epoch() == since) return;
+  // Only what moved since the last sync needs a look: a body whose transform or one of
+  // whose colliders' transforms changed, a collider of its own whose transform changed.
+  // (A world made before any sync has ~0 and looks at everything.)
+  bool all = since == ~uint64_t(0);
+  auto moved = [&](const Rigidbody& rb) {
+    if (all || rb.transform().changed_since(since)) return true;
+    for (const Collider* c : rb.solids_)
+      if (c->transform().changed_since(since)) return true;
+    return false;
+  };
+  for (size_t i = 0; i < bodies_.size(); ++i)
+    if (moved(*bodies_[i])) sync_body(*bodies_[i]);
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    Collider& c = *colliders_[i];
+    if (c.object_ && (all || c.transform().changed_since(since)) && !sync_collider(c)) rebuild_collider(c);
+  }
   synced_epoch_ = Transform::change_epoch();
 }
 
@@ -471,12 +504,22 @@ void PhysicsWorld::sync_body(Rigidbody& rb) {
   Vec3 p = t.position();
   Quat q = t.rotation();
   Quat inv = q.inverse();
+  Vec3 own_scale;
+  bool have_own_scale = false;
   for (Collider* c : rb.solids_) {
     Transform& ct = c->transform();
-    if (ct.lossy_scale() != c->seen_scale_) {
+    bool own = &ct == &t;
+    if (own && !have_own_scale) {
+      own_scale = t.lossy_scale();
+      have_own_scale = true;
+    }
+    if ((own ? own_scale : ct.lossy_scale()) != c->seen_scale_) {
       rebuild_collider(*c);  // new shape; rebuilds the body too
       return sync_body(rb);
     }
+    // A collider on the body's own object sits where its centre and scale put it: only
+    // colliders on objects below can have moved on the body.
+    if (own) continue;
     Vec3 local = inv * (ct.transform_point(c->center_) - p) - rb.com_;
     Quat local_rot = inv * ct.rotation();
     const btTransform& now = rb.compound_->getChildTransform(c->child_index_);
@@ -520,8 +563,13 @@ void PhysicsWorld::write_back() {
       btTransform w = pose * rb->compound_->getChildTransform(c->child_index_);
       c->world_center_ = from_bt(w.getOrigin());
       c->world_rotation_ = from_bt(w.getRotation());
-      c->seen_position_ = c->transform().position();
-      c->seen_rotation_ = c->transform().rotation();
+      if (&c->transform() == &t) {
+        c->seen_position_ = rb->seen_position_;
+        c->seen_rotation_ = rb->seen_rotation_;
+      } else {
+        c->seen_position_ = c->transform().position();
+        c->seen_rotation_ = c->transform().rotation();
+      }
     }
     for (Collider* c : rb->triggers_)
       if (!sync_collider(*c)) clean = false;  // rescaled: the next sync rebuilds it
@@ -721,7 +769,7 @@ Collider* collider_of(const btCollisionObject* o, int child) {
 }  // namespace
 
 void PhysicsWorld::collect_contacts() {
-  current_.clear();
+  points_.clear();
   btCollisionDispatcher& disp = bt_->dispatcher;
   int manifolds = disp.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
@@ -733,49 +781,53 @@ void PhysicsWorld::collect_contacts() {
       Collider* c0 = collider_of(m->getBody0(), pt.m_index0);
       Collider* c1 = collider_of(m->getBody1(), pt.m_index1);
       if (!c0 || !c1 || c0 == c1 || !pair_allowed(*c0, *c1)) continue;
-      Pair p;
-      ContactPoint cp;
+      Point p;
+      ContactPoint& cp = p.contact;
       cp.separation = pt.getDistance();
       if (c0->serial_ < c1->serial_) {
-        p.a = c0;
-        p.b = c1;
+        cp.this_collider = c0;
+        cp.other_collider = c1;
         cp.point = from_bt(pt.m_positionWorldOnB);
         cp.normal = from_bt(pt.m_normalWorldOnB);
       } else {
-        p.a = c1;
-        p.b = c0;
+        cp.this_collider = c1;
+        cp.other_collider = c0;
         cp.point = from_bt(pt.m_positionWorldOnA);
         cp.normal = -from_bt(pt.m_normalWorldOnB);
       }
-      cp.this_collider = p.a;
-      cp.other_collider = p.b;
-      p.sa = p.a->serial_;
-      p.sb = p.b->serial_;
-      p.trigger = p.a->trigger_ || p.b->trigger_;
-      p.contacts.push_back(cp);
-      current_.push_back(std::move(p));
+      p.sa = cp.this_collider->serial_;
+      p.sb = cp.other_collider->serial_;
+      points_.push_back(p);
     }
   }
-  std::stable_sort(current_.begin(), current_.end(), [](const Pair& x, const Pair& y) {
+  std::stable_sort(points_.begin(), points_.end(), [](const Point& x, const Point& y) {
     return x.sa != y.sa ? x.sa < y.sa : x.sb < y.sb;
   });
-  // One entry per pair, its points gathered.
+  // One entry per pair, its points gathered in that order. The entries left from two
+  // steps ago are filled again, so that their point lists keep their storage.
   size_t w = 0;
-  for (size_t r = 0; r < current_.size(); ++r) {
-    if (w > 0 && current_[w - 1].sa == current_[r].sa && current_[w - 1].sb == current_[r].sb) {
-      auto& dst = current_[w - 1].contacts;
-      dst.insert(dst.end(), current_[r].contacts.begin(), current_[r].contacts.end());
-    } else {
-      if (w != r) current_[w] = std::move(current_[r]);
-      ++w;
+  for (size_t r = 0; r < points_.size(); ++r) {
+    const Point& pt = points_[r];
+    if (w > 0 && current_[w - 1].sa == pt.sa && current_[w - 1].sb == pt.sb) {
+      current_[w - 1].contacts.push_back(pt.contact);
+      continue;
     }
+    if (w == current_.size()) current_.emplace_back();
+    Pair& p = current_[w++];
+    p.sa = pt.sa;
+    p.sb = pt.sb;
+    p.a = pt.contact.this_collider;
+    p.b = pt.contact.other_collider;
+    p.trigger = p.a->trigger_ || p.b->trigger_;
+    p.contacts.clear();
+    p.contacts.push_back(pt.contact);
   }
   current_.resize(w);
 }
 
 void PhysicsWorld::forget_pairs(const Collider& c) {
   std::erase_if(pairs_, [&](const Pair& p) { return p.a == &c || p.b == &c; });
-  for (size_t i = event_cursor_; i < events_.size(); ++i) {
+  for (size_t i = event_cursor_; i < event_count_; ++i) {
     if (events_[i].a == &c) events_[i].a = nullptr;
     if (events_[i].b == &c) events_[i].b = nullptr;
   }
@@ -786,11 +838,10 @@ namespace {
 // Calls one contact hook on every active, enabled component of the objects that hear
 // about contacts of `self`: its own object and its body's object.
 template <class F>
-void notify(Collider& self, F&& hook, const char* what) {
+void notify(Collider& self, F&& hook, const char* what, std::vector<Component*>& comps) {
   Object* targets[2] = {&self.object(), nullptr};
   if (Rigidbody* rb = self.attached_rigidbody(); rb && &rb->object() != &self.object())
     targets[1] = &rb->object();
-  std::vector<Component*> comps;
   for (Object* o : targets) {
     if (!o) continue;
     comps.clear();
@@ -814,18 +865,20 @@ Vec3 body_velocity(const Collider& c) {
 }  // namespace
 
 void PhysicsWorld::dispatch_contacts() {
-  events_.clear();
+  // Entries of events_ past event_count_ are spare ones kept for their storage.
+  event_count_ = 0;
   event_cursor_ = 0;
   size_t i = 0, j = 0;
   auto key_less = [](const Pair& x, const Pair& y) { return x.sa != y.sa ? x.sa < y.sa : x.sb < y.sb; };
   auto add = [&](Event::Kind k, const Pair& p, bool with_contacts) {
-    Event e;
+    if (event_count_ == events_.size()) events_.emplace_back();
+    Event& e = events_[event_count_++];
     e.kind = k;
     e.trigger = p.trigger;
     e.a = p.a;
     e.b = p.b;
-    if (with_contacts) e.contacts = p.contacts;
-    events_.push_back(std::move(e));
+    if (with_contacts) e.contacts.assign(p.contacts.begin(), p.contacts.end());
+    else e.contacts.clear();
   };
   while (i < pairs_.size() || j < current_.size()) {
     if (j == current_.size() || (i < pairs_.size() && key_less(pairs_[i], current_[j]))) {
@@ -845,7 +898,8 @@ void PhysicsWorld::dispatch_contacts() {
   }
   pairs_.swap(current_);
 
-  for (; event_cursor_ < events_.size(); ++event_cursor_) {
+  std::vector<Component*> comps;
+  for (; event_cursor_ < event_count_; ++event_cursor_) {
     Event& e = events_[event_cursor_];
     for (int side = 0; side < 2; ++side) {
       Collider* self = side == 0 ? e.a : e.b;
@@ -856,15 +910,15 @@ void PhysicsWorld::dispatch_contacts() {
           if (e.kind == Event::Enter) c.on_trigger_enter(*other);
           else if (e.kind == Event::Stay) c.on_trigger_stay(*other);
           else c.on_trigger_exit(*other);
-        }, "trigger hook");
+        }, "trigger hook", comps);
         continue;
       }
-      Collision col;
+      Collision& col = collision_;
       col.collider = other;
       col.rigidbody = other->attached_rigidbody();
       col.object = &other->object();
       col.relative_velocity = body_velocity(*other) - body_velocity(*self);
-      col.contacts.reserve(e.contacts.size());
+      col.contacts.clear();
       for (const ContactPoint& cp : e.contacts) {
         if (side == 0) {
           col.contacts.push_back(cp);
@@ -882,10 +936,10 @@ void PhysicsWorld::dispatch_contacts() {
         if (e.kind == Event::Enter) c.on_collision_enter(col);
         else if (e.kind == Event::Stay) c.on_collision_stay(col);
         else c.on_collision_exit(col);
-      }, "collision hook");
+      }, "collision hook", comps);
     }
   }
-  events_.clear();
+  event_count_ = 0;
   event_cursor_ = 0;
 }
 

@@ -87,9 +87,12 @@ class PhysicsWorld : public System {
   std::vector<Collider*> colliders_;
   std::vector<Rigidbody*> bodies_;
   uint64_t synced_epoch_ = ~uint64_t(0);
+  struct Point;
+  std::vector<Point> points_;
   std::vector<Pair> pairs_, current_;
   std::vector<Event> events_;
-  size_t event_cursor_ = 0;
+  size_t event_count_ = 0, event_cursor_ = 0;
+  Collision collision_;  // handed to collision hooks, kept for its storage
 };
 
 }  // namespace kx

@@ -12,12 +12,7 @@ namespace kx {
 
 namespace {
 
-std::vector<PointerTarget*> targets_on(const Object& o) {
-  std::vector<PointerTarget*> out;
-  for (auto& c : o.components())
-    if (auto* t = dynamic_cast<PointerTarget*>(c.get()); t && c->is_active_and_enabled()) out.push_back(t);
-  return out;
-}
+PointerTarget* as_target(Component* c) { return detail::component_cast<PointerTarget>(c); }
 
 void collect(Object& o, Canvas* canvas, const LayoutFrame& frame, std::vector<UiElement>& out) {
   for (Transform* ch : o.transform().children()) {
@@ -39,12 +34,15 @@ void collect(Object& o, Canvas* canvas, const LayoutFrame& frame, std::vector<Ui
 // still run. Targets are held by handle: an event may destroy the others.
 template <class F>
 void send(Object& o, const char* what, F&& f) {
+  bool any = false;
+  for (auto& c : o.components()) any = any || (as_target(c.get()) && c->is_active_and_enabled());
+  if (!any) return;  // most elements take no events: nothing to hold or name
   std::string path = o.path();
   std::vector<Handle<Component>> list;
   for (auto& c : o.components())
-    if (dynamic_cast<PointerTarget*>(c.get()) && c->is_active_and_enabled()) list.emplace_back(c.get());
+    if (as_target(c.get()) && c->is_active_and_enabled()) list.emplace_back(c.get());
   for (auto& h : list) {
-    auto* t = dynamic_cast<PointerTarget*>(h.get());
+    auto* t = h ? as_target(h.get()) : nullptr;
     if (!t) continue;
     try {
       f(*t);
@@ -70,14 +68,23 @@ bool takes_touches(const Object& o) {
   if (!o.active_in_hierarchy()) return false;
   if (const Image* img = o.get_component<Image>(); img && (!img->enabled() || !img->raycast_target))
     return false;
-  for (PointerTarget* t : targets_on(o))
-    if (t->accepts_pointer()) return true;
+  for (auto& c : o.components())
+    if (PointerTarget* t = as_target(c.get()); t && c->is_active_and_enabled() && t->accepts_pointer()) return true;
   return false;
+}
+
+template <class T>
+const std::vector<T*>& UiSystem::Found<T>::now() {
+  if (epoch != Object::structure_epoch()) {
+    all = engine().find_components<T>(true);
+    epoch = Object::structure_epoch();
+  }
+  return all;
 }
 
 std::vector<UiElement> UiSystem::elements() const {
   std::vector<Canvas*> canvases;
-  for (Canvas* c : engine().find_components<Canvas>())
+  for (Canvas* c : canvases_.now())
     if (c->is_active_and_enabled() && outer_canvas(c->object()) == c) canvases.push_back(c);
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](Canvas* a, Canvas* b) { return a->sorting_order < b->sorting_order; });
@@ -97,9 +104,12 @@ Object* UiSystem::hit_test(Vec2 p) const {
 void UiSystem::input() {
   // Values written straight into the fields since the last frame are taken up first, so
   // that this frame's touches start from them.
-  for (Slider* s : engine().find_components<Slider>())
+  // Copies: a sync may change the world's shape and with it the lists.
+  std::vector<Slider*> sliders = sliders_.now();
+  for (Slider* s : sliders)
     if (s->is_active_and_enabled()) s->sync();
-  for (Scrollbar* s : engine().find_components<Scrollbar>())
+  std::vector<Scrollbar*> bars = scrollbars_.now();
+  for (Scrollbar* s : bars)
     if (s->is_active_and_enabled()) s->sync();
   for (const UiElement& e : elements()) send(*e.object, "frame", [](PointerTarget& t) { t.pointer_frame(); });
   process_touches();

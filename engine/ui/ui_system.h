@@ -2,6 +2,7 @@
 // values written directly, lays out every canvas and sends touches to the elements under
 // them (see pointer.h for the events and who takes part).
 #pragma once
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace kx {
 class Object;
 class Component;
 class Canvas;
+class Slider;
+class Scrollbar;
 
 // One laid-out element, in draw order.
 struct UiElement {
@@ -50,6 +53,19 @@ class UiSystem : public System {
   void process_touches();
   void release(int finger, Finger& f, Vec2 pos, bool over_pressed);
   std::map<int, Finger> fingers_;
+
+  // Every component of a type in the world, switched off ones too, in scene order; looked
+  // for again only when the world changed shape (Object::structure_epoch), so that each
+  // frame only filters them.
+  template <class T>
+  struct Found {
+    uint64_t epoch = ~uint64_t(0);
+    std::vector<T*> all;
+    const std::vector<T*>& now();
+  };
+  mutable Found<Canvas> canvases_;
+  Found<Slider> sliders_;
+  Found<Scrollbar> scrollbars_;
 };
 
 // Whether `o` takes touches now: an enabled pointer target on it accepts them and, where
