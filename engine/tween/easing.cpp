@@ -131,13 +131,6 @@ double factor(Ease e, double t) {
 const char* const kFamilies[] = {"Quad", "Cubic", "Quart", "Quint",  "Sine",
                                  "Expo", "Circ",  "Back",  "Bounce", "Elastic"};
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 }  // namespace
 
@@ -155,6 +148,14 @@ std::string ease_name(Ease e) {
   int i = static_cast<int>(e) - static_cast<int>(Ease::InQuad);
   static const char* const kKinds[] = {"easeIn", "easeOut", "easeInOut"};
   return std::string(kKinds[i % 3]) + kFamilies[i / 3];
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
 }
 
 bool parse_ease(std::string_view name, Ease& out) {

@@ -59,6 +59,8 @@ inline constexpr int kEaseCount = static_cast<int>(Ease::InOutElastic) + 1;
 
 // The curve named `name` (case-insensitive); false for an unknown name.
 bool parse_ease(std::string_view name, Ease& out);
+// Whether two names are equal, ignoring ASCII case (how ease and loop names are matched).
+bool iequals(std::string_view a, std::string_view b);
 // The canonical name: "linear", "easeOutBack", ...
 std::string ease_name(Ease e);
 

@@ -11,14 +11,6 @@ namespace kx {
 
 namespace {
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 TweenSystem* tweens() {
   TweenSystem* s = system<TweenSystem>();
   if (!s) log_error("tween: no running engine; the tween is ignored");
