@@ -34,6 +34,10 @@ constexpr float kFarDistance = 1.0e5f;
 // the tolerance sits a few steps above that (0.1 mm, and 1e-4 of a radian).
 constexpr float kPoseTolerance = 1e-4f;
 
+// Below these speeds (m/s, rad/s) for Bullet's deactivation time (2 s) a dynamic body sleeps.
+constexpr float kSleepLinearSpeed = 0.05f;
+constexpr float kSleepAngularSpeed = 0.1f;
+
 // Broadphase boxes are widened by this much for queries (see RayQuery).
 constexpr float kBoundsSlack = 1e-3f;
 
@@ -56,6 +60,7 @@ bool pair_allowed(const Collider& a, const Collider& b) {
   Rigidbody* rb = b.attached_rigidbody();
   if (ra && ra == rb) return false;
   if (!ra && !rb) return false;
+  if (ra && rb && ra->collision_group() && ra->collision_group() == rb->collision_group()) return false;
   if (a.is_trigger() || b.is_trigger()) return true;
   return is_dynamic(ra) || is_dynamic(rb);
 }
@@ -107,6 +112,7 @@ struct PairFilter : btOverlapFilterCallback {
     if (!side(o0, c0, r0) || !side(o1, c1, r1)) return false;
     if (r0 && r0 == r1) return false;
     if (!r0 && !r1) return false;
+    if (r0 && r1 && r0->collision_group() && r0->collision_group() == r1->collision_group()) return false;
     if ((c0 && c0->is_trigger()) || (c1 && c1->is_trigger())) return true;
     return is_dynamic(r0) || is_dynamic(r1);
   }
@@ -288,9 +294,26 @@ void PhysicsWorld::place(Collider& c) {
   }
 }
 
+// Bullet wakes a sleeping body only through moving bodies: a static collider that moves or
+// goes away could leave one resting on it hanging in the air. The bodies whose bounds
+// touch its bounds are woken.
+void PhysicsWorld::wake_bodies_touching(const btCollisionObject& o) {
+  const btBroadphaseProxy* p = o.getBroadphaseHandle();
+  if (!p) return;
+  btVector3 slack(0.05f, 0.05f, 0.05f);
+  btVector3 lo = p->m_aabbMin - slack, hi = p->m_aabbMax + slack;
+  for (Rigidbody* rb : bodies_) {
+    btRigidBody& body = *rb->body_;
+    const btBroadphaseProxy* q = body.getBroadphaseHandle();
+    if (rb->kinematic_ || body.isActive() || !q) continue;
+    if (TestAabbAgainstAabb2(lo, hi, q->m_aabbMin, q->m_aabbMax)) body.activate(true);
+  }
+}
+
 void PhysicsWorld::unplace(Collider& c) {
   Rigidbody* rb = c.body_;
   if (c.object_) {
+    if (!rb) wake_bodies_touching(*c.object_);
     bt_->world.removeCollisionObject(c.object_.get());
     c.object_.reset();
     if (rb) std::erase(rb->triggers_, &c);
@@ -456,8 +479,17 @@ void PhysicsWorld::apply_settings(Rigidbody& rb) {
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
   }
-  // Bodies never sleep: contacts stay reported and runs stay the same from start to end.
-  body.forceActivationState(DISABLE_DEACTIVATION);
+  // A dynamic body that has stayed nearly still for a while sleeps (Bullet's deactivation,
+  // as deterministic as the rest of the step) until a force, a velocity, a teleport, a
+  // settings change or a moving body touching it wakes it. Kinematic bodies never sleep:
+  // they must push, and wake, what they meet.
+  if (rb.kinematic_) {
+    body.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    body.setSleepingThresholds(kSleepLinearSpeed, kSleepAngularSpeed);
+    body.forceActivationState(ACTIVE_TAG);
+    body.setDeactivationTime(0);
+  }
 }
 
 // ---- keeping up with transforms -----------------------------------------------------------
@@ -494,8 +526,10 @@ bool PhysicsWorld::sync_collider(Collider& c) {
   c.seen_rotation_ = q;
   c.world_center_ = t.transform_point(c.center_);
   c.world_rotation_ = q;
+  if (!c.body_) wake_bodies_touching(*c.object_);  // where it was
   c.object_->setWorldTransform(to_bt(c.world_center_, q));
   bt_->world.updateSingleAabb(c.object_.get());
+  if (!c.body_) wake_bodies_touching(*c.object_);  // where it is now
   return true;
 }
 
@@ -537,6 +571,7 @@ void PhysicsWorld::sync_body(Rigidbody& rb) {
     rb.body_->setWorldTransform(pose);
   } else {
     rb.body_->setCenterOfMassTransform(pose);
+    rb.body_->activate(true);
   }
   bt_->world.updateSingleAabb(rb.body_.get());
   rb.seen_position_ = p;

@@ -11,6 +11,12 @@
 // a trigger and any collider when at least one of the two belongs to a rigid body
 // (dynamic or kinematic). A pair whose collider leaves the world (disabled, switched off,
 // destroyed) is dropped without an exit event.
+//
+// A dynamic body that stays nearly still (under 0.05 m/s and 0.1 rad/s) for 2 s sleeps:
+// it is not simulated, and its contacts keep their last state, until a force, a set
+// velocity, a teleport, a settings change, a moving body touching it or a static collider
+// moving or leaving under it wakes it. Kinematic bodies never sleep. Sleeping is part of
+// the step, so the same inputs still give the same run.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -81,6 +87,7 @@ class PhysicsWorld : public System {
   void collect_contacts();
   void dispatch_contacts();
   void forget_pairs(const Collider& c);
+  void wake_bodies_touching(const btCollisionObject& o);  // a static collider moved or left
 
   std::unique_ptr<Bullet> bt_;
   Vec3 gravity_{0, -9.81f, 0};

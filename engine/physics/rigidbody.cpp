@@ -30,6 +30,12 @@ Rigidbody::~Rigidbody() {
   if (world_) world_->remove_body(*this);
 }
 
+void Rigidbody::set_collision_group(const Object* group) {
+  if (group == group_) return;
+  group_ = group;
+  changed();  // the body is put back in the world, so its pairs are sorted again
+}
+
 void Rigidbody::changed() {
   if (world_) world_->body_settings_changed(*this);
 }
@@ -76,7 +82,10 @@ Vec3 Rigidbody::velocity() const { return body_ ? from_bt(body_->getLinearVeloci
 void Rigidbody::set_velocity(Vec3 v) {
   require_finite("velocity", v);
   velocity_ = v;
-  if (body_ && !kinematic_) body_->setLinearVelocity(to_bt(v) * body_->getLinearFactor());
+  if (body_ && !kinematic_) {
+    body_->setLinearVelocity(to_bt(v) * body_->getLinearFactor());
+    body_->activate(true);
+  }
 }
 
 Vec3 Rigidbody::angular_velocity() const {
@@ -86,7 +95,10 @@ Vec3 Rigidbody::angular_velocity() const {
 void Rigidbody::set_angular_velocity(Vec3 w) {
   require_finite("angularVelocity", w);
   angular_velocity_ = w;
-  if (body_ && !kinematic_) body_->setAngularVelocity(to_bt(w) * body_->getAngularFactor());
+  if (body_ && !kinematic_) {
+    body_->setAngularVelocity(to_bt(w) * body_->getAngularFactor());
+    body_->activate(true);
+  }
 }
 
 void Rigidbody::set_center_of_mass(Vec3 c) {

@@ -66,6 +66,13 @@ class Rigidbody : public Component {
   int constraints() const { return constraints_; }
   void set_constraints(int bits);
 
+  // Bodies given the same non-null collision group pass through each other (no contact,
+  // no event) while still colliding with everything else: the bones of one ragdoll, the
+  // parts of one wreck. The group is only compared, never used; the object that owns the
+  // parts (the ragdoll's root) is the natural choice. Null, the default, is no group.
+  const Object* collision_group() const { return group_; }
+  void set_collision_group(const Object* group);
+
   Vec3 velocity() const;
   void set_velocity(Vec3 v);
   Vec3 angular_velocity() const;  // radians per second
@@ -109,6 +116,7 @@ class Rigidbody : public Component {
   bool use_gravity_ = true;
   bool kinematic_ = false;
   int constraints_ = 0;
+  const Object* group_ = nullptr;
   Vec3 velocity_, angular_velocity_;  // kept while not in the world
   Vec3 com_;
   bool com_set_ = false;

@@ -303,8 +303,13 @@ void AIbehaviour::CheckAlertnow() {
 }
 
 void AIbehaviour::CheckRagdollstatus(bool status) {
+  // The bones of one ragdoll overlap and have no joints: colliding with each other they
+  // would tumble for ever.
   for (auto& bone : Ragdollobjects)
-    if (kx::Rigidbody* rb = bone.get()) rb->set_kinematic(!status);
+    if (kx::Rigidbody* rb = bone.get()) {
+      rb->set_collision_group(status ? &object() : nullptr);
+      rb->set_kinematic(!status);
+    }
 }
 
 void AIbehaviour::Stopshooteffects() {

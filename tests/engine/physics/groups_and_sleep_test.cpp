@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include "tests/engine/physics/physics_fixture.h"
+
+namespace kx::testing {
+namespace {
+
+class GroupsAndSleep : public PhysicsTest {
+ protected:
+  Rigidbody* crate(const char* name, Vec3 at) {
+    Object* o = make(name, at);
+    box(o, {1, 1, 1});
+    o->add_component<ContactRecorder>();
+    return o->add_component<Rigidbody>();
+  }
+  bool asleep(const Rigidbody& rb) {
+    auto& objects = world().bullet().getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+      if (objects[i]->getUserPointer() == &rb) return !objects[i]->isActive();
+    ADD_FAILURE() << "no Bullet body for " << rb.object().name();
+    return false;
+  }
+  bool logged(const std::string& entry) {
+    auto& log = contact_log();
+    return std::find(log.begin(), log.end(), entry) != log.end();
+  }
+};
+
+// Two crates made overlapping: with one shared group they stay inside each other and
+// report nothing between them; otherwise they are pushed apart and report it.
+TEST_F(GroupsAndSleep, OnlyBodiesOfOneGroupPassThroughEachOther) {
+  struct Case {
+    const char* what;
+    bool group_a, group_b, same;
+    bool pass_through;
+  };
+  const Case cases[] = {
+      {"same group", true, true, true, true},
+      {"different groups", true, true, false, false},
+      {"one without a group", true, false, false, false},
+      {"no groups", false, false, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TearDown();
+    SetUp();
+    physics::set_gravity({0, 0, 0});
+    Object* owner = make("Owner", {});
+    Object* other = make("Other", {});
+    Rigidbody* a = crate("A", {0, 5, 0});
+    Rigidbody* b = crate("B", {0.3f, 5, 0});
+    if (k.group_a) a->set_collision_group(owner);
+    if (k.group_b) b->set_collision_group(k.same ? owner : other);
+    steps(20);
+    float gap = distance(a->transform().position(), b->transform().position());
+    EXPECT_EQ(gap < 0.31f, k.pass_through) << "gap " << gap;
+    EXPECT_EQ(logged("A.collision_enter(B)"), !k.pass_through);
+  }
+}
+
+TEST_F(GroupsAndSleep, AGroupStillCollidesWithEverythingElse) {
+  ground();
+  Object* owner = make("Owner", {});
+  Rigidbody* a = crate("A", {0, 2, 0});
+  Rigidbody* b = crate("B", {0.3f, 3, 0});
+  a->set_collision_group(owner);
+  b->set_collision_group(owner);
+  Rigidbody* c = crate("C", {0, 6, 0});
+  steps(150);
+  EXPECT_NEAR(a->transform().position().y, 0.5f, 0.05f);  // on the ground
+  EXPECT_TRUE(logged("A.collision_enter(Ground)"));
+  EXPECT_FALSE(logged("A.collision_enter(B)"));
+  EXPECT_TRUE(logged("C.collision_enter(A)") || logged("C.collision_enter(B)"));
+  EXPECT_GT(c->transform().position().y, 1.2f);  // resting on the group, not through it
+
+  // Leaving the group makes them collide again at once.
+  b->set_collision_group(nullptr);
+  steps(5);
+  EXPECT_TRUE(logged("A.collision_enter(B)") || logged("B.collision_enter(A)"));
+}
+
+TEST_F(GroupsAndSleep, ABodyAtRestSleepsAndWakesWhenPushedOrHit) {
+  ground();
+  Rigidbody* rb = crate("Crate", {0, 2, 0});
+  steps(50);
+  EXPECT_FALSE(asleep(*rb));  // still falling or settling
+  steps(200);
+  ASSERT_TRUE(asleep(*rb));
+  Vec3 rest = rb->transform().position();
+  EXPECT_NEAR(rest.y, 0.5f, 0.02f);
+
+  rb->add_force({3, 0, 0}, ForceMode::Impulse);
+  steps(1);
+  EXPECT_FALSE(asleep(*rb));
+  EXPECT_GT(rb->transform().position().x, rest.x + 0.04f);
+
+  steps(300);
+  ASSERT_TRUE(asleep(*rb));
+  rb->set_velocity({0, 3, 0});
+  steps(1);
+  EXPECT_FALSE(asleep(*rb));
+
+  steps(300);
+  ASSERT_TRUE(asleep(*rb));
+  Vec3 before = rb->transform().position();
+  Rigidbody* ball = crate("Falling", before + Vec3{0.4f, 3, 0});
+  steps(60);
+  EXPECT_TRUE(logged("Falling.collision_enter(Crate)"));
+  EXPECT_GT(ball->transform().position().y, 1.2f);  // landed on the crate
+  EXPECT_FALSE(asleep(*rb));
+
+  steps(300);
+  ASSERT_TRUE(asleep(*rb));
+  rb->transform().set_position({5, 3, 0});  // a teleport into the air
+  steps(10);
+  EXPECT_LT(rb->transform().position().y, 3.0f);
+}
+
+// A static collider has no body to wake what sleeps on it: moving or removing it must.
+TEST_F(GroupsAndSleep, ASleeperFallsWhenTheStaticFloorUnderItMovesOrGoes) {
+  for (bool remove : {false, true}) {
+    SCOPED_TRACE(remove ? "removed" : "moved");
+    TearDown();
+    SetUp();
+    Object* floor = ground();
+    Rigidbody* rb = crate("Crate", {0, 1, 0});
+    steps(250);
+    ASSERT_TRUE(asleep(*rb));
+    if (remove) floor->destroy();
+    else floor->transform().set_position({0, -3, 0});
+    steps(20);
+    EXPECT_LT(rb->transform().position().y, 0.3f);
+  }
+}
+
+}  // namespace
+}  // namespace kx::testing
