@@ -128,6 +128,11 @@ class Object {
 
 namespace kx {
 
+// Switches on or off the object a handle names; a handle to nothing is left alone.
+inline void set_active(const Handle<Object>& o, bool on) {
+  if (o) o->set_active(on);
+}
+
 template <class T>
 Handle<T>::Handle(T* target) {
   if (!target) return;

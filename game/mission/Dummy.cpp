@@ -5,14 +5,6 @@
 #include "game/mission/Playercontrol.h"
 #include "game/mission/WeaponManger.h"
 
-namespace {
-void aim_bone(const kx::Handle<kx::Object>& bone, kx::Vec3 at, kx::Vec3 extra) {
-  if (!bone) return;
-  kx::Transform& t = bone->transform();
-  t.look_at(at);
-  t.set_rotation(t.rotation() * kx::Quat::euler(extra));
-}
-}  // namespace
 
 void Dummy::on_create() {
   Obj = this;

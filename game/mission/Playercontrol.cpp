@@ -12,7 +12,6 @@
 #include "game/mission/WeaponManger.h"
 #include "game/progress/Upgradepage.h"
 
-namespace {
 // Turns a bone to look at `at`, then by the extra Euler rotation `extra`.
 void aim_bone(const kx::Handle<kx::Object>& bone, kx::Vec3 at, kx::Vec3 extra) {
   if (!bone) return;
@@ -20,7 +19,6 @@ void aim_bone(const kx::Handle<kx::Object>& bone, kx::Vec3 at, kx::Vec3 extra) {
   t.look_at(at);
   t.set_rotation(t.rotation() * kx::Quat::euler(extra));
 }
-}  // namespace
 
 void Playercontrol::on_create() {
   Obj = this;

@@ -26,6 +26,10 @@
 
 class MouseOrbitImproved;
 
+// Turns a bone to look at `at`, then by the extra Euler rotation `extra` (the sniper
+// player's and its keyboard twin's aim).
+void aim_bone(const kx::Handle<kx::Object>& bone, kx::Vec3 at, kx::Vec3 extra);
+
 class Playercontrol : public kx::Component {
  public:
   static constexpr float kReloadseconds = 2.5f;

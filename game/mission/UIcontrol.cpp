@@ -13,9 +13,6 @@
 #include "game/progress/Upgradepage.h"
 
 namespace {
-void set_active(const kx::Handle<kx::Object>& o, bool on) {
-  if (o) o->set_active(on);
-}
 void set_text(const kx::Handle<kx::Text>& t, std::string s) {
   if (t) t->text = std::move(s);
 }

@@ -13,11 +13,6 @@
 
 using Status = AIChopper::Chopperstatus;
 
-namespace {
-void set_active(const kx::Handle<kx::Object>& o, bool on) {
-  if (o) o->set_active(on);
-}
-}  // namespace
 
 void AIChopper::on_start() {
   Obj = this;

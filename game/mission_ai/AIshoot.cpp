@@ -9,11 +9,6 @@
 
 using St = AIshoot::Enemystate;
 
-namespace {
-void set_active(const kx::Handle<kx::Object>& o, bool on) {
-  if (o) o->set_active(on);
-}
-}  // namespace
 
 void AIshoot::on_start() {
   kx::Random& rnd = kx::random();
