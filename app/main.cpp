@@ -8,9 +8,9 @@
 // `play` opens a window on the first scene of the build list (or on mission N's scene)
 // when a display is available; headless, or without a display, it runs N frames (600
 // unless given) and reports what happened. Window options: --fullscreen, --width N,
-// --height N, --size WxH, --screenshot FILE, --no-vsync, --no-audio. `scenario` runs a scenario file (see scenario_runner.h).
-// `scenes` prints the build list, index and name per line.
-// Exit status 2 with a usage line for a wrong command line.
+// --height N, --size WxH, --screenshot FILE, --no-vsync, --no-audio. `scenario` runs a scenario file (see
+// scenario_runner.h). `scenes` prints the build list, index and name per line. Exit status 2 with a usage
+// line for a wrong command line.
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -20,11 +20,11 @@
 
 #include "app/scenario_runner.h"
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
-#include "engine/render/window.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene.h"
+#include "engine/input/input.h"
 #include "engine/platform/platform.h"
+#include "engine/render/window.h"
 #include "engine/store/store.h"
 #include "game/mission/Playercontrol.h"
 #include "game/mission/UIcontrol.h"
@@ -115,7 +115,8 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
       cl.autopilot = true;
     } else if (a == "--log-level") {
       auto v = take_value();
-      if (!v || !kx::Log::parse_level(*v, cl.log_level)) return "--log-level needs debug, info, warning, error or off";
+      if (!v || !kx::Log::parse_level(*v, cl.log_level))
+        return "--log-level needs debug, info, warning, error or off";
     } else if (size_t at = static_cast<size_t>(i), before = at;
                !has_inline && kx::parse_window_option(args, at, cl.window, window_error)) {
       if (!window_error.empty()) return window_error;
@@ -188,9 +189,10 @@ int play(const CommandLine& cl) {
         ++loaded;
         size_t objects = 0;
         for (kx::Object* r : engine.roots()) objects += count_objects(*r);
-        std::cout << "scene loaded: " << scene.name << " (build index " << scene.build_index << "), " << objects
-                  << " object" << (objects == 1 ? "" : "s") << " in " << engine.roots().size() << " root"
-                  << (engine.roots().size() == 1 ? "" : "s") << " at frame " << engine.clock().frame << "\n";
+        std::cout << "scene loaded: " << scene.name << " (build index " << scene.build_index << "), "
+                  << objects << " object" << (objects == 1 ? "" : "s") << " in " << engine.roots().size()
+                  << " root" << (engine.roots().size() == 1 ? "" : "s") << " at frame "
+                  << engine.clock().frame << "\n";
       });
       bool windowed = !cl.headless && !cl.window.headless && kx::display_available();
       if (cl.autopilot && cl.mission > 0 && !windowed) {
@@ -198,8 +200,10 @@ int play(const CommandLine& cl) {
         status = run_autopilot_mission(cl.mission, cl.seed);
         return close_and(status);
       }
-      if (cl.mission > 0) start_mission(cl.mission);
-      else engine.load_scene(0);
+      if (cl.mission > 0)
+        start_mission(cl.mission);
+      else
+        engine.load_scene(0);
       if (cl.autopilot) kx::Autopilot::set(true);
       if (windowed || !cl.window.screenshot.empty()) {
         kx::WindowOptions w = cl.window;
@@ -239,8 +243,8 @@ int play(const CommandLine& cl) {
 
 int main(int argc, char** argv) {
   CommandLine cl;
-  if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" ||
-                    std::string(argv[1]) == "help")) {
+  if (argc >= 2 &&
+      (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" || std::string(argv[1]) == "help")) {
     std::cout << kUsage;
     return 0;
   }
@@ -261,7 +265,8 @@ int main(int argc, char** argv) {
     return play(cl);
   }
   if (cl.command == "scenes") {
-    if (!cl.positional.empty() || cl.data_dir || cl.frames_given) return usage_error("scenes takes no arguments");
+    if (!cl.positional.empty() || cl.data_dir || cl.frames_given)
+      return usage_error("scenes takes no arguments");
     return scenes(cl);
   }
   return usage_error("unknown command \"" + cl.command + "\"");

@@ -10,22 +10,35 @@ namespace kx::scenario {
 
 const char* op_text(Op op) {
   switch (op) {
-    case Op::Eq: return "==";
-    case Op::Ne: return "!=";
-    case Op::Lt: return "<";
-    case Op::Le: return "<=";
-    case Op::Gt: return ">";
-    case Op::Ge: return ">=";
-    case Op::Approx: return "~=";
+    case Op::Eq:
+      return "==";
+    case Op::Ne:
+      return "!=";
+    case Op::Lt:
+      return "<";
+    case Op::Le:
+      return "<=";
+    case Op::Gt:
+      return ">";
+    case Op::Ge:
+      return ">=";
+    case Op::Approx:
+      return "~=";
   }
   return "?";
 }
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool is_name_start(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool is_name_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // A position in one line of text.
 class Cursor {
@@ -124,8 +137,8 @@ bool number_start(const Cursor& c) {
   char a = c.peek(), b = c.peek(1);
   if (std::isdigit(static_cast<unsigned char>(a))) return true;
   if (a == '.' && std::isdigit(static_cast<unsigned char>(b))) return true;
-  if ((a == '-' || a == '+') &&
-      (std::isdigit(static_cast<unsigned char>(b)) || (b == '.' && std::isdigit(static_cast<unsigned char>(c.peek(2))))))
+  if ((a == '-' || a == '+') && (std::isdigit(static_cast<unsigned char>(b)) ||
+                                 (b == '.' && std::isdigit(static_cast<unsigned char>(c.peek(2))))))
     return true;
   return false;
 }
@@ -285,8 +298,8 @@ bool keyword_here(const Cursor& c, std::string_view kw) {
 // path (@Canvas/Hud.active); other dots belong to object names ("Plane.001").
 bool object_member_here(const Cursor& c) {
   if (c.peek() != '.') return false;
-  static const char* const members[] = {"activeSelf", "active", "name", "tag", "layer", "position",
-                                        "localPosition", "eulerAngles", "localScale", "parent"};
+  static const char* const members[] = {"activeSelf", "active",        "name",        "tag",        "layer",
+                                        "position",   "localPosition", "eulerAngles", "localScale", "parent"};
   std::string_view r = c.rest().substr(1);
   for (const char* m : members) {
     std::string_view mv(m);
@@ -295,7 +308,9 @@ bool object_member_here(const Cursor& c) {
   return false;
 }
 
-std::string parse_path(Cursor& c) { return c.word_or_string("an object path"); }
+std::string parse_path(Cursor& c) {
+  return c.word_or_string("an object path");
+}
 
 Target parse_target_at(Cursor& c) {
   c.skip_blanks();
@@ -321,11 +336,15 @@ Target parse_target_at(Cursor& c) {
     switch (k.form) {
       case Target::Form::PrefsInt:
       case Target::Form::PrefsString:
-      case Target::Form::PrefsHas: t.key = c.word_or_string("a key"); break;
+      case Target::Form::PrefsHas:
+        t.key = c.word_or_string("a key");
+        break;
       case Target::Form::Active:
       case Target::Form::Exists:
       case Target::Form::Tag:
-      case Target::Form::Position: t.path = parse_path(c); break;
+      case Target::Form::Position:
+        t.path = parse_path(c);
+        break;
       case Target::Form::Distance:
         t.path = parse_path(c);
         t.path2 = parse_path(c);
@@ -340,7 +359,8 @@ Target parse_target_at(Cursor& c) {
         if (c.peek() != '"') c.fail("expected the text to count, in double quotes");
         t.key = c.quoted();
         break;
-      default: break;
+      default:
+        break;
     }
     t.text = std::string(c.slice(from));
     return t;
@@ -354,7 +374,8 @@ Target parse_target_at(Cursor& c) {
       t.path = c.quoted();
     } else {
       size_t p = c.pos();
-      while (c.peek() != '\0' && c.peek() != ':' && !is_blank(c.peek()) && !object_member_here(c)) c.advance();
+      while (c.peek() != '\0' && c.peek() != ':' && !is_blank(c.peek()) && !object_member_here(c))
+        c.advance();
       t.path = std::string(c.slice(p));
     }
     if (t.path.empty()) c.fail("expected an object path after @");
@@ -380,7 +401,7 @@ Target parse_target_at(Cursor& c) {
 
 bool parse_op(Cursor& c, Op& op) {
   c.skip_blanks();
-  static const std::pair<const char*, Op> ops[] = {{"==", Op::Eq}, {"!=", Op::Ne}, {"<=", Op::Le},
+  static const std::pair<const char*, Op> ops[] = {{"==", Op::Eq}, {"!=", Op::Ne},     {"<=", Op::Le},
                                                    {">=", Op::Ge}, {"~=", Op::Approx}, {"<", Op::Lt},
                                                    {">", Op::Gt}};
   for (auto& [t, o] : ops)
@@ -440,16 +461,35 @@ Command parse_command(std::string_view text) {
   cmd.text = std::string(text);
   std::string name = c.word();
   static const std::map<std::string, Kind, std::less<>> names = {
-      {"seed", Kind::Seed},           {"draws", Kind::Draws},           {"frame-time", Kind::FrameTime},
-      {"prefs-int", Kind::PrefsInt},  {"prefs-string", Kind::PrefsString}, {"prefs-delete", Kind::PrefsDelete},
-      {"load", Kind::Load},           {"frames", Kind::Frames},         {"wait", Kind::Wait},
-      {"until", Kind::Until},         {"call", Kind::Call},             {"set", Kind::Set},
-      {"expect", Kind::Expect},       {"let", Kind::Let},               {"print", Kind::Print},
-      {"if", Kind::If},               {"while", Kind::While},           {"repeat", Kind::Repeat},
-      {"tap", Kind::Tap},             {"touch-down", Kind::TouchDown},  {"touch-move", Kind::TouchMove},
-      {"touch-up", Kind::TouchUp},    {"key-down", Kind::KeyDown},      {"key-up", Kind::KeyUp},
-      {"key-press", Kind::KeyPress},  {"axis", Kind::Axis},             {"stick", Kind::Stick},
-      {"network", Kind::Network},     {"autopilot", Kind::Autopilot},
+      {"seed", Kind::Seed},
+      {"draws", Kind::Draws},
+      {"frame-time", Kind::FrameTime},
+      {"prefs-int", Kind::PrefsInt},
+      {"prefs-string", Kind::PrefsString},
+      {"prefs-delete", Kind::PrefsDelete},
+      {"load", Kind::Load},
+      {"frames", Kind::Frames},
+      {"wait", Kind::Wait},
+      {"until", Kind::Until},
+      {"call", Kind::Call},
+      {"set", Kind::Set},
+      {"expect", Kind::Expect},
+      {"let", Kind::Let},
+      {"print", Kind::Print},
+      {"if", Kind::If},
+      {"while", Kind::While},
+      {"repeat", Kind::Repeat},
+      {"tap", Kind::Tap},
+      {"touch-down", Kind::TouchDown},
+      {"touch-move", Kind::TouchMove},
+      {"touch-up", Kind::TouchUp},
+      {"key-down", Kind::KeyDown},
+      {"key-up", Kind::KeyUp},
+      {"key-press", Kind::KeyPress},
+      {"axis", Kind::Axis},
+      {"stick", Kind::Stick},
+      {"network", Kind::Network},
+      {"autopilot", Kind::Autopilot},
   };
   auto it = names.find(name);
   if (it == names.end()) throw ScriptError("unknown command \"" + name + "\"");
@@ -469,7 +509,9 @@ Command parse_command(std::string_view text) {
     case Kind::FrameTime:
     case Kind::Frames:
     case Kind::Wait:
-    case Kind::Repeat: value(); break;
+    case Kind::Repeat:
+      value();
+      break;
     case Kind::Draws:
       value();
       while (!c.at_end()) value();
@@ -479,8 +521,12 @@ Command parse_command(std::string_view text) {
       cmd.word = c.word_or_string("a key");
       value();
       break;
-    case Kind::PrefsDelete: cmd.word = c.word_or_string("a key"); break;
-    case Kind::Load: cmd.word = c.word_or_string("a scene name, build index or scene file"); break;
+    case Kind::PrefsDelete:
+      cmd.word = c.word_or_string("a key");
+      break;
+    case Kind::Load:
+      cmd.word = c.word_or_string("a scene name, build index or scene file");
+      break;
     case Kind::Until:
       cmd.condition = parse_condition_at(c);
       c.skip_blanks();
@@ -491,7 +537,9 @@ Command parse_command(std::string_view text) {
       break;
     case Kind::Expect:
     case Kind::If:
-    case Kind::While: cmd.condition = parse_condition_at(c); break;
+    case Kind::While:
+      cmd.condition = parse_condition_at(c);
+      break;
     case Kind::Call: {
       cmd.target = parse_target_at(c);
       // `call @Player.Fire`: an unquoted path takes in dots, so the operation is its last part.
@@ -504,7 +552,8 @@ Command parse_command(std::string_view text) {
         cmd.target.path.resize(dot);
         bool name_ok = !s.name.empty() && is_name_start(s.name[0]);
         for (char ch : s.name) name_ok = name_ok && is_name_char(ch);
-        if (!name_ok || cmd.target.path.empty()) throw ScriptError("call needs TARGET.OPERATION, not \"" + cmd.target.text + "\"");
+        if (!name_ok || cmd.target.path.empty())
+          throw ScriptError("call needs TARGET.OPERATION, not \"" + cmd.target.text + "\"");
         cmd.target.segments.push_back(std::move(s));
       }
       if (cmd.target.form != Target::Form::Member || cmd.target.segments.empty() ||
@@ -527,17 +576,23 @@ Command parse_command(std::string_view text) {
     case Kind::Print:
       value_or_target();
       break;
-    case Kind::Tap: cmd.word = parse_path(c); break;
+    case Kind::Tap:
+      cmd.word = parse_path(c);
+      break;
     case Kind::TouchDown:
     case Kind::TouchMove:
       value();
       value();
       value();
       break;
-    case Kind::TouchUp: value(); break;
+    case Kind::TouchUp:
+      value();
+      break;
     case Kind::KeyDown:
     case Kind::KeyUp:
-    case Kind::KeyPress: cmd.word = c.word_or_string("a key name"); break;
+    case Kind::KeyPress:
+      cmd.word = c.word_or_string("a key name");
+      break;
     case Kind::Axis:
       cmd.word = c.word_or_string("an axis name");
       value();
@@ -548,13 +603,17 @@ Command parse_command(std::string_view text) {
       value();
       break;
     case Kind::Network:
-    case Kind::Autopilot: cmd.on = on_off(c); break;
+    case Kind::Autopilot:
+      cmd.on = on_off(c);
+      break;
   }
   expect_end(c);
   return cmd;
 }
 
-bool opens_block(Kind k) { return k == Kind::If || k == Kind::While || k == Kind::Repeat; }
+bool opens_block(Kind k) {
+  return k == Kind::If || k == Kind::While || k == Kind::Repeat;
+}
 
 }  // namespace
 
@@ -564,8 +623,10 @@ std::string strip_comment(std::string_view line) {
   for (size_t i = 0; i < line.size(); ++i) {
     char ch = line[i];
     if (in_string) {
-      if (ch == '\\') ++i;
-      else if (ch == '"') in_string = false;
+      if (ch == '\\')
+        ++i;
+      else if (ch == '"')
+        in_string = false;
     } else if (ch == '"') {
       in_string = true;
     } else if (ch == '#' && (i == 0 || is_blank(line[i - 1]))) {
@@ -590,7 +651,8 @@ Script parse_script(std::string_view text, std::string file) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t nl = text.find('\n', start);
-    std::string_view raw = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    std::string_view raw =
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     start = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     ++line_no;
     std::string line = strip_comment(raw);
@@ -612,7 +674,9 @@ Script parse_script(std::string_view text, std::string file) {
     if (opens_block(list.back().kind)) open.push_back(&list.back());
   }
   if (!open.empty()) {
-    const char* what = open.back()->kind == Kind::If ? "if" : open.back()->kind == Kind::While ? "while" : "repeat";
+    const char* what = open.back()->kind == Kind::If      ? "if"
+                       : open.back()->kind == Kind::While ? "while"
+                                                          : "repeat";
     throw ScriptError(std::string(what) + " without its end", open.back()->line);
   }
   return script;

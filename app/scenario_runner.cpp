@@ -36,8 +36,10 @@ struct Outcome {
 
 Outcome evaluate_condition(const Condition& c, const Variables& vars) {
   Outcome o;
-  if (c.left_is_value) o.actual.value = evaluate(c.left_value, vars);
-  else o.actual = read_target(c.target, vars);
+  if (c.left_is_value)
+    o.actual.value = evaluate(c.left_value, vars);
+  else
+    o.actual = read_target(c.target, vars);
   o.expected = evaluate(c.right, vars);
   if (c.tolerance) {
     Value t = evaluate(*c.tolerance, vars);
@@ -52,7 +54,9 @@ Outcome evaluate_condition(const Condition& c, const Variables& vars) {
   return o;
 }
 
-std::string left_text(const Condition& c) { return c.left_is_value ? c.left_value.text : c.target.text; }
+std::string left_text(const Condition& c) {
+  return c.left_is_value ? c.left_value.text : c.target.text;
+}
 
 std::string expected_text(const Condition& c, const Outcome& o) {
   std::string s = std::string(op_text(c.op)) + " " + show(o.expected);
@@ -161,12 +165,13 @@ void Runner::steps(long long n) {
 
 double Runner::number(const Expr& e, const char* what) {
   Value v = evaluate(e, vars_);
-  if (v.kind != Value::Kind::Number) throw ScriptError(std::string(what) + " must be a number, not " + show(v));
+  if (v.kind != Value::Kind::Number)
+    throw ScriptError(std::string(what) + " must be a number, not " + show(v));
   return v.number;
 }
 
-void Runner::report_failure(const Command& c, const char* heading, const Condition& cond, const std::string& actual,
-                            const std::string& expected) {
+void Runner::report_failure(const Command& c, const char* heading, const Condition& cond,
+                            const std::string& actual, const std::string& expected) {
   out_ << script_.file << ":" << c.line << ": " << heading << ": " << c.text << "\n"
        << "    target:   " << left_text(cond) << "\n"
        << "    expected: " << expected << "\n"
@@ -235,7 +240,8 @@ void Runner::load(const std::string& what) {
   if (what.size() > 5 && what.compare(what.size() - 5, 5, ".json") == 0) {
     std::string file = find_scene_file(what);
     if (file.empty())
-      throw ScriptError("no scene file \"" + what + "\" (looked beside the scenario, in the working folder and the source tree)");
+      throw ScriptError("no scene file \"" + what +
+                        "\" (looked beside the scenario, in the working folder and the source tree)");
     try {
       engine_.load_scene_file(file, fs::path(file).stem().string());
     } catch (const LoadError& e) {
@@ -249,7 +255,8 @@ void Runner::load(const std::string& what) {
   if (digits) {
     size_t i = std::strtoul(what.c_str(), nullptr, 10);
     if (i >= list.size())
-      throw ScriptError("no scene at build index " + what + " (the build list has " + std::to_string(list.size()) + ")");
+      throw ScriptError("no scene at build index " + what + " (the build list has " +
+                        std::to_string(list.size()) + ")");
     name = list[i];
   } else {
     if (engine_.build_index_of(what) < 0) {
@@ -277,7 +284,8 @@ void Runner::load(const std::string& what) {
         break;
       }
     if (why.empty() && watch_->loaded.size() > loads_before)
-      why = "scene \"" + name + "\" was not loaded: the game loaded \"" + watch_->loaded.back() + "\" instead";
+      why =
+          "scene \"" + name + "\" was not loaded: the game loaded \"" + watch_->loaded.back() + "\" instead";
     throw ScriptError(why.empty() ? failure : why);
   };
   engine_.load_scene(what);
@@ -338,8 +346,12 @@ void Runner::execute(const Command& c) {
         prefs().set_string(c.word, v.text);
         break;
       }
-      case Kd::PrefsDelete: prefs().remove(c.word); break;
-      case Kd::Load: load(c.word); break;
+      case Kd::PrefsDelete:
+        prefs().remove(c.word);
+        break;
+      case Kd::Load:
+        load(c.word);
+        break;
       case Kd::Frames: {
         long long n = whole_number(evaluate(c.args[0], vars_), "a frame count");
         if (n < 0) throw ScriptError("a frame count cannot be negative");
@@ -352,15 +364,21 @@ void Runner::execute(const Command& c) {
         steps(static_cast<long long>(std::ceil(s / engine_.headless_frame_time - 1e-6)));
         break;
       }
-      case Kd::Until: until(c); break;
+      case Kd::Until:
+        until(c);
+        break;
       case Kd::Call: {
         std::vector<Value> args;
         for (auto& e : c.args) args.push_back(evaluate(e, vars_));
         call_target(c.target, c.word, args, vars_);
         break;
       }
-      case Kd::Set: write_target(c.target, evaluate(c.args[0], vars_), vars_); break;
-      case Kd::Expect: expect(c); break;
+      case Kd::Set:
+        write_target(c.target, evaluate(c.args[0], vars_), vars_);
+        break;
+      case Kd::Expect:
+        expect(c);
+        break;
       case Kd::Let: {
         Value v;
         if (c.has_target) {
@@ -390,7 +408,8 @@ void Runner::execute(const Command& c) {
         int rounds = 0;
         while (condition_now(c.condition)) {
           if (++rounds > kMaxWhileRounds)
-            throw ScriptError("while ran " + std::to_string(kMaxWhileRounds) + " times without ending", c.line);
+            throw ScriptError("while ran " + std::to_string(kMaxWhileRounds) + " times without ending",
+                              c.line);
           run_block(c.body);
           line_ = c.line;
         }
@@ -402,7 +421,9 @@ void Runner::execute(const Command& c) {
         for (long long i = 0; i < n; ++i) run_block(c.body);
         break;
       }
-      case Kd::Tap: tap(c.word); break;
+      case Kd::Tap:
+        tap(c.word);
+        break;
       case Kd::TouchDown:
       case Kd::TouchMove: {
         int id = static_cast<int>(whole_number(evaluate(c.args[0], vars_), "a finger id"));
@@ -417,15 +438,21 @@ void Runner::execute(const Command& c) {
       case Kd::TouchUp:
         input().feed_touch_up(static_cast<int>(whole_number(evaluate(c.args[0], vars_), "a finger id")));
         break;
-      case Kd::KeyDown: input().feed_key_down(c.word); break;
-      case Kd::KeyUp: input().feed_key_up(c.word); break;
+      case Kd::KeyDown:
+        input().feed_key_down(c.word);
+        break;
+      case Kd::KeyUp:
+        input().feed_key_up(c.word);
+        break;
       case Kd::KeyPress:
         input().feed_key_down(c.word);
         step();
         input().feed_key_up(c.word);
         step();
         break;
-      case Kd::Axis: input().feed_axis(c.word, static_cast<float>(number(c.args[0], "an axis value"))); break;
+      case Kd::Axis:
+        input().feed_axis(c.word, static_cast<float>(number(c.args[0], "an axis value")));
+        break;
       case Kd::Stick: {
         Object* o = find_object(c.word);
         if (!o) throw ScriptError("stick: no object at \"" + c.word + "\"");
@@ -433,12 +460,18 @@ void Runner::execute(const Command& c) {
         if (!control) throw ScriptError("stick: " + o->path() + " has no Joystick or Touchpad");
         double x = number(c.args[0], "x"), y = number(c.args[1], "y");
         if (std::fabs(x) > 1 || std::fabs(y) > 1) throw ScriptError("stick values are each in [-1, 1]");
-        if (x == 0 && y == 0) control->release();
-        else control->hold({static_cast<float>(x), static_cast<float>(y)});
+        if (x == 0 && y == 0)
+          control->release();
+        else
+          control->hold({static_cast<float>(x), static_cast<float>(y)});
         break;
       }
-      case Kd::Network: set_network_reachable(c.on); break;
-      case Kd::Autopilot: Autopilot::set(c.on); break;
+      case Kd::Network:
+        set_network_reachable(c.on);
+        break;
+      case Kd::Autopilot:
+        Autopilot::set(c.on);
+        break;
     }
   } catch (ScriptError& e) {
     if (!e.line) e.line = c.line;

@@ -24,9 +24,9 @@ struct Expr {
   enum class Kind { Literal, Variable, Vector, List, Add, Subtract };
   Kind kind = Kind::Literal;
   Value literal;
-  std::string name;          // Variable
-  std::vector<Expr> items;   // Vector and List elements; Add and Subtract: left, right
-  std::string text;          // as written, for messages
+  std::string name;         // Variable
+  std::vector<Expr> items;  // Vector and List elements; Add and Subtract: left, right
+  std::string text;         // as written, for messages
 };
 
 // One step of a field path: `.Name`, `[i]` or `:Type`.
@@ -39,12 +39,20 @@ struct Segment {
 
 struct Target {
   enum class Form {
-    Member,       // Type.Member..., Type#N.Member..., @PATH:Type.Member...
-    PrefsInt, PrefsString, PrefsHas,
-    Active, Exists, Tag, Position,
+    Member,  // Type.Member..., Type#N.Member..., @PATH:Type.Member...
+    PrefsInt,
+    PrefsString,
+    PrefsHas,
+    Active,
+    Exists,
+    Tag,
+    Position,
     Distance,
     Count,
-    Scene, Time, TimeScale, Volume,
+    Scene,
+    Time,
+    TimeScale,
+    Volume,
     Log,
   };
   enum class Head { Type, TypeIndex, Path };
@@ -56,7 +64,7 @@ struct Target {
   std::string path2;  // the second PATH of Distance
   std::string key;    // prefs key, log text
   std::vector<Segment> segments;
-  std::string text;   // as written
+  std::string text;  // as written
 };
 
 enum class Op { Eq, Ne, Lt, Le, Gt, Ge, Approx };
@@ -75,18 +83,42 @@ struct Condition {
 
 struct Command {
   enum class Kind {
-    Seed, Draws, FrameTime, PrefsInt, PrefsString, PrefsDelete,
-    Load, Frames, Wait, Until, Call, Set, Expect, Let, Print,
-    If, While, Repeat,
-    Tap, TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, KeyPress, Axis, Stick,
-    Network, Autopilot,
+    Seed,
+    Draws,
+    FrameTime,
+    PrefsInt,
+    PrefsString,
+    PrefsDelete,
+    Load,
+    Frames,
+    Wait,
+    Until,
+    Call,
+    Set,
+    Expect,
+    Let,
+    Print,
+    If,
+    While,
+    Repeat,
+    Tap,
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    KeyDown,
+    KeyUp,
+    KeyPress,
+    Axis,
+    Stick,
+    Network,
+    Autopilot,
   };
   Kind kind = Kind::Frames;
   int line = 0;
-  std::string text;            // the line, trimmed, without its comment
-  std::string word;            // prefs key, scene, operation, variable, key, axis or PATH
-  std::vector<Expr> args;      // the VALUEs, in order
-  bool has_target = false;     // let and print: a target rather than a value
+  std::string text;         // the line, trimmed, without its comment
+  std::string word;         // prefs key, scene, operation, variable, key, axis or PATH
+  std::vector<Expr> args;   // the VALUEs, in order
+  bool has_target = false;  // let and print: a target rather than a value
   Target target;
   Condition condition;         // until, expect, if, while
   std::optional<Expr> within;  // until

@@ -12,9 +12,15 @@ namespace {
 
 using K = Value::Kind;
 
-bool is_object(const Value& v) { return v.kind == K::Object || v.kind == K::Component; }
-bool numeric(const Value& v) { return v.kind == K::Number || v.kind == K::Bool; }
-double num(const Value& v) { return v.kind == K::Bool ? (v.boolean ? 1 : 0) : v.number; }
+bool is_object(const Value& v) {
+  return v.kind == K::Object || v.kind == K::Component;
+}
+bool numeric(const Value& v) {
+  return v.kind == K::Number || v.kind == K::Bool;
+}
+double num(const Value& v) {
+  return v.kind == K::Bool ? (v.boolean ? 1 : 0) : v.number;
+}
 
 std::string number_text(double n) {
   if (std::fabs(n - std::round(n)) < 1e-9 && std::fabs(n) < 1e15) return std::to_string(std::llround(n));
@@ -96,15 +102,16 @@ Value arithmetic(const Value& a, const Value& b, bool add, const std::string& te
     for (int i = 0; i < a.dims; ++i) r.vec[i] = static_cast<float>(a.vec[i] + s * b.vec[i]);
     return r;
   }
-  throw ScriptError(std::string("cannot ") + (add ? "add " : "subtract ") + b.kind_name() + (add ? " to " : " from ") +
-                    a.kind_name() + " in \"" + text + "\"");
+  throw ScriptError(std::string("cannot ") + (add ? "add " : "subtract ") + b.kind_name() +
+                    (add ? " to " : " from ") + a.kind_name() + " in \"" + text + "\"");
 }
 
 }  // namespace
 
 Value evaluate(const Expr& e, const Variables& vars) {
   switch (e.kind) {
-    case Expr::Kind::Literal: return e.literal;
+    case Expr::Kind::Literal:
+      return e.literal;
     case Expr::Kind::Variable: {
       auto it = vars.find(e.name);
       if (it == vars.end()) throw ScriptError("no variable $" + e.name + " (set one with let)");
@@ -114,7 +121,8 @@ Value evaluate(const Expr& e, const Variables& vars) {
       Vec4 v;
       for (size_t i = 0; i < e.items.size(); ++i) {
         Value c = evaluate(e.items[i], vars);
-        if (c.kind != K::Number) throw ScriptError("a vector component must be a number: \"" + e.items[i].text + "\"");
+        if (c.kind != K::Number)
+          throw ScriptError("a vector component must be a number: \"" + e.items[i].text + "\"");
         v[static_cast<int>(i)] = static_cast<float>(c.number);
       }
       Value out = Value::of(v);
@@ -128,19 +136,27 @@ Value evaluate(const Expr& e, const Variables& vars) {
     }
     case Expr::Kind::Add:
     case Expr::Kind::Subtract:
-      return arithmetic(evaluate(e.items[0], vars), evaluate(e.items[1], vars), e.kind == Expr::Kind::Add, e.text);
+      return arithmetic(evaluate(e.items[0], vars), evaluate(e.items[1], vars), e.kind == Expr::Kind::Add,
+                        e.text);
   }
   return {};
 }
 
-bool compare(const Value& a, Op op, const Value& b, double tolerance, const std::vector<std::string>* enum_names) {
+bool compare(const Value& a, Op op, const Value& b, double tolerance,
+             const std::vector<std::string>* enum_names) {
   switch (op) {
-    case Op::Eq: return equal(a, b, enum_names);
-    case Op::Ne: return !equal(a, b, enum_names);
-    case Op::Lt: return ordered(a, op, b, [](double x, double y) { return x < y; });
-    case Op::Le: return ordered(a, op, b, [](double x, double y) { return x <= y; });
-    case Op::Gt: return ordered(a, op, b, [](double x, double y) { return x > y; });
-    case Op::Ge: return ordered(a, op, b, [](double x, double y) { return x >= y; });
+    case Op::Eq:
+      return equal(a, b, enum_names);
+    case Op::Ne:
+      return !equal(a, b, enum_names);
+    case Op::Lt:
+      return ordered(a, op, b, [](double x, double y) { return x < y; });
+    case Op::Le:
+      return ordered(a, op, b, [](double x, double y) { return x <= y; });
+    case Op::Gt:
+      return ordered(a, op, b, [](double x, double y) { return x > y; });
+    case Op::Ge:
+      return ordered(a, op, b, [](double x, double y) { return x >= y; });
     case Op::Approx: {
       if (tolerance < 0) throw ScriptError("a tolerance cannot be negative");
       // A little slack so that a tolerance written as the exact difference holds in floats.
@@ -160,9 +176,12 @@ bool compare(const Value& a, Op op, const Value& b, double tolerance, const std:
 
 std::string show(const Value& v) {
   switch (v.kind) {
-    case K::None: return "none";
-    case K::Bool: return v.boolean ? "true" : "false";
-    case K::Number: return number_text(v.number);
+    case K::None:
+      return "none";
+    case K::Bool:
+      return v.boolean ? "true" : "false";
+    case K::Number:
+      return number_text(v.number);
     case K::String: {
       std::string s = "\"";
       for (char c : v.text) {
@@ -192,7 +211,8 @@ std::string show(const Value& v) {
       return s + "]";
     }
     case K::Object:
-    case K::Component: return show(Value::of(v.object->path()));
+    case K::Component:
+      return show(Value::of(v.object->path()));
   }
   return "?";
 }
@@ -201,7 +221,8 @@ std::string show(const Value& v, const std::vector<std::string>* enum_names) {
   std::string s = show(v);
   if (enum_names && v.kind == K::Number) {
     long long i = std::llround(v.number);
-    if (i >= 0 && static_cast<size_t>(i) < enum_names->size()) s += " (" + (*enum_names)[static_cast<size_t>(i)] + ")";
+    if (i >= 0 && static_cast<size_t>(i) < enum_names->size())
+      s += " (" + (*enum_names)[static_cast<size_t>(i)] + ")";
   }
   return s;
 }

@@ -73,11 +73,16 @@ Place computed(std::function<Value()> get, std::function<void(const Value&)> set
 Value read_place(const Place& p) {
   try {
     switch (p.kind) {
-      case Place::Kind::Object: return Value::of(p.object);
-      case Place::Kind::Component: return Value::of(p.component);
-      case Place::Kind::Slot: return p.address ? p.type->read(p.address) : p.get();
-      case Place::Kind::Params: throw ScriptError("params needs a parameter name: params.NAME");
-      case Place::Kind::Nothing: return {};
+      case Place::Kind::Object:
+        return Value::of(p.object);
+      case Place::Kind::Component:
+        return Value::of(p.component);
+      case Place::Kind::Slot:
+        return p.address ? p.type->read(p.address) : p.get();
+      case Place::Kind::Params:
+        throw ScriptError("params needs a parameter name: params.NAME");
+      case Place::Kind::Nothing:
+        return {};
     }
   } catch (const ValueError& e) {
     throw ScriptError(p.where + ": " + e.what());
@@ -110,17 +115,24 @@ Value coerce(const TypeDesc* type, const Value& v) {
 
 void write_place(const Place& p, const Value& v) {
   switch (p.kind) {
-    case Place::Kind::Nothing: throw ScriptError(p.where + " names nothing now: " + p.absent);
+    case Place::Kind::Nothing:
+      throw ScriptError(p.where + " names nothing now: " + p.absent);
     case Place::Kind::Object:
-    case Place::Kind::Component: throw ScriptError(p.where + " is an object or component, not a field to set");
-    case Place::Kind::Params: throw ScriptError("params needs a parameter name: params.NAME");
-    case Place::Kind::Slot: break;
+    case Place::Kind::Component:
+      throw ScriptError(p.where + " is an object or component, not a field to set");
+    case Place::Kind::Params:
+      throw ScriptError("params needs a parameter name: params.NAME");
+    case Place::Kind::Slot:
+      break;
   }
   try {
     Value value = coerce(p.type, v);
-    if (p.address) p.type->write(p.address, value);
-    else if (p.set) p.set(value);
-    else throw ScriptError(p.where + " is read-only");
+    if (p.address)
+      p.type->write(p.address, value);
+    else if (p.set)
+      p.set(value);
+    else
+      throw ScriptError(p.where + " is read-only");
   } catch (const ValueError& e) {
     throw ScriptError("cannot set " + p.where + " to " + show(v) + ": " + e.what());
   }
@@ -142,8 +154,8 @@ Object* object_of_value(const Value& v, const std::string& what) {
   throw ScriptError(what + " takes an object path or none, not " + show(v));
 }
 
-const char* const kObjectMembers[] = {"active",        "activeSelf",  "name",       "tag",   "layer",
-                                      "position",      "localPosition", "eulerAngles", "localScale", "parent"};
+const char* const kObjectMembers[] = {"active",   "activeSelf",    "name",        "tag",        "layer",
+                                      "position", "localPosition", "eulerAngles", "localScale", "parent"};
 
 bool is_object_member(std::string_view n) {
   for (const char* m : kObjectMembers)
@@ -154,27 +166,33 @@ bool is_object_member(std::string_view n) {
 Place object_member(Object* o, const std::string& n) {
   Transform* t = &o->transform();
   if (n == "active")
-    return computed([o] { return Value::of(o->active_in_hierarchy()); }, [o](const Value& v) { o->set_active(v.as_bool()); });
+    return computed([o] { return Value::of(o->active_in_hierarchy()); },
+                    [o](const Value& v) { o->set_active(v.as_bool()); });
   if (n == "activeSelf")
-    return computed([o] { return Value::of(o->active_self()); }, [o](const Value& v) { o->set_active(v.as_bool()); });
+    return computed([o] { return Value::of(o->active_self()); },
+                    [o](const Value& v) { o->set_active(v.as_bool()); });
   if (n == "name")
-    return computed([o] { return Value::of(o->name()); }, [o](const Value& v) { o->set_name(v.as_string()); });
+    return computed([o] { return Value::of(o->name()); },
+                    [o](const Value& v) { o->set_name(v.as_string()); });
   if (n == "tag")
     return computed([o] { return Value::of(o->tag()); }, [o](const Value& v) { o->set_tag(v.as_string()); });
   if (n == "layer")
-    return computed([o] { return Value::of(o->layer()); }, [o](const Value& v) {
-      if (v.kind == K::String) {
-        int i = layer_index(v.text);
-        if (i < 0) throw ScriptError("no layer named \"" + v.text + "\"");
-        o->set_layer(i);
-      } else {
-        int i = v.as_int();
-        if (i < 0 || i > 31) throw ScriptError("a layer is 0 to 31, not " + std::to_string(i));
-        o->set_layer(i);
-      }
-    });
+    return computed([o] { return Value::of(o->layer()); },
+                    [o](const Value& v) {
+                      if (v.kind == K::String) {
+                        int i = layer_index(v.text);
+                        if (i < 0) throw ScriptError("no layer named \"" + v.text + "\"");
+                        o->set_layer(i);
+                      } else {
+                        int i = v.as_int();
+                        if (i < 0 || i > 31)
+                          throw ScriptError("a layer is 0 to 31, not " + std::to_string(i));
+                        o->set_layer(i);
+                      }
+                    });
   if (n == "position")
-    return computed([t] { return Value::of(t->position()); }, [t](const Value& v) { t->set_position(vec3_of(v, "position")); });
+    return computed([t] { return Value::of(t->position()); },
+                    [t](const Value& v) { t->set_position(vec3_of(v, "position")); });
   if (n == "localPosition")
     return computed([t] { return Value::of(t->local_position()); },
                     [t](const Value& v) { t->set_local_position(vec3_of(v, "localPosition")); });
@@ -185,12 +203,13 @@ Place object_member(Object* o, const std::string& n) {
     return computed([t] { return Value::of(t->local_scale()); },
                     [t](const Value& v) { t->set_local_scale(vec3_of(v, "localScale")); });
   if (n == "parent")
-    return computed([o] { return Value::of(o->parent_object()); }, [t](const Value& v) {
-      Object* p = object_of_value(v, "parent");
-      if (p && (&p->transform() == t || p->transform().is_child_of(*t)))
-        throw ScriptError("an object cannot be put under itself or its own children");
-      t->set_parent(p ? &p->transform() : nullptr);
-    });
+    return computed([o] { return Value::of(o->parent_object()); },
+                    [t](const Value& v) {
+                      Object* p = object_of_value(v, "parent");
+                      if (p && (&p->transform() == t || p->transform().is_child_of(*t)))
+                        throw ScriptError("an object cannot be put under itself or its own children");
+                      t->set_parent(p ? &p->transform() : nullptr);
+                    });
   return nothing("");
 }
 
@@ -206,7 +225,8 @@ bool type_is_animator(const ComponentType& t) {
 
 // Whether a component of this type has a readable member of that name.
 bool type_has_member(const ComponentType& t, const std::string& n) {
-  return t.find_any_field(n) || n == "enabled" || is_object_member(n) || (n == "params" && type_is_animator(t));
+  return t.find_any_field(n) || n == "enabled" || is_object_member(n) ||
+         (n == "params" && type_is_animator(t));
 }
 
 [[noreturn]] void no_member(const ComponentType& t, const std::string& n) {
@@ -242,10 +262,14 @@ Place follow_reference(const Place& p) {
   if (!maybe_ref) return p;
   Value v = read_place(p);
   Place out = p;
-  if (v.kind == K::Component) out = at_component(v.component);
-  else if (v.kind == K::Object) out = at_object(v.object);
-  else if (v.is_none() && is_reference(p.type)) out = nothing(p.where + " is none");
-  else return p;
+  if (v.kind == K::Component)
+    out = at_component(v.component);
+  else if (v.kind == K::Object)
+    out = at_object(v.object);
+  else if (v.is_none() && is_reference(p.type))
+    out = nothing(p.where + " is none");
+  else
+    return p;
   out.where = p.where;
   return out;
 }
@@ -271,7 +295,8 @@ Place step(const Place& from, const Segment& s, const Variables& vars) {
     if (p.address && p.type->element()) {
       size_t n = p.type->size(p.address);
       if (i < 0 || static_cast<size_t>(i) >= n)
-        return nothing("index " + std::to_string(i) + " is past the end of " + where + " (length " + std::to_string(n) + ")");
+        return nothing("index " + std::to_string(i) + " is past the end of " + where + " (length " +
+                       std::to_string(n) + ")");
       return slot(p.type->element(), p.type->at(p.address, static_cast<size_t>(i)));
     }
     Value v = read_place(p);
@@ -288,7 +313,8 @@ Place step(const Place& from, const Segment& s, const Variables& vars) {
     case Place::Kind::Object: {
       Place m = object_member(p.object, n);
       if (m.kind == Place::Kind::Nothing)
-        throw ScriptError("objects have no member \"" + n + "\" (a component's members are reached with :Type)");
+        throw ScriptError("objects have no member \"" + n +
+                          "\" (a component's members are reached with :Type)");
       return m;
     }
     case Place::Kind::Component: {
@@ -307,14 +333,16 @@ Place step(const Place& from, const Segment& s, const Variables& vars) {
         return computed([f, owner] { return f->read(owner); }, set, f->type);
       }
       if (n == "enabled")
-        return computed([c] { return Value::of(c->enabled()); }, [c](const Value& v) { c->set_enabled(v.as_bool()); });
+        return computed([c] { return Value::of(c->enabled()); },
+                        [c](const Value& v) { c->set_enabled(v.as_bool()); });
       Place m = object_member(p.object, n);
       if (m.kind != Place::Kind::Nothing) return m;
       no_member(t, n);
     }
     case Place::Kind::Params: {
       auto* a = static_cast<Animator*>(p.component);
-      if (!a->has_parameter(n)) throw ScriptError(p.object->path() + ":Animator has no parameter \"" + n + "\"");
+      if (!a->has_parameter(n))
+        throw ScriptError(p.object->path() + ":Animator has no parameter \"" + n + "\"");
       return computed([a, n] { return a->param(n); }, [a, n](const Value& v) { a->set_param(n, v); });
     }
     case Place::Kind::Slot: {
@@ -329,15 +357,18 @@ Place step(const Place& from, const Segment& s, const Variables& vars) {
       }
       if (n == "length") {
         Value v = read_place(p);
-        if (v.kind == K::List) return computed([n = v.list.size()] { return Value::of(static_cast<double>(n)); });
-        if (v.kind == K::String) return computed([n = v.text.size()] { return Value::of(static_cast<double>(n)); });
+        if (v.kind == K::List)
+          return computed([n = v.list.size()] { return Value::of(static_cast<double>(n)); });
+        if (v.kind == K::String)
+          return computed([n = v.text.size()] { return Value::of(static_cast<double>(n)); });
         throw ScriptError(where + " has no length: it is " + show(v));
       }
       int i = vector_component(n);
       if (i >= 0) {
         Value v = read_place(p);
         if (v.kind != K::Vector) throw ScriptError(where + " is not a vector or colour but " + show(v));
-        if (i >= v.dims) throw ScriptError(where + " has " + std::to_string(v.dims) + " components, no ." + n);
+        if (i >= v.dims)
+          throw ScriptError(where + " has " + std::to_string(v.dims) + " components, no ." + n);
         Place parent = p;
         std::function<void(const Value&)> set;
         if (parent.address || parent.set)
@@ -346,11 +377,13 @@ Place step(const Place& from, const Segment& s, const Variables& vars) {
             whole.vec[i] = static_cast<float>(c.as_number());
             write_place(parent, whole);
           };
-        return computed([parent, i] { return Value::of(static_cast<double>(read_place(parent).vec[i])); }, set);
+        return computed([parent, i] { return Value::of(static_cast<double>(read_place(parent).vec[i])); },
+                        set);
       }
       throw ScriptError(where + " has no member \"" + n + "\" (it is " + show(read_place(p)) + ")");
     }
-    case Place::Kind::Nothing: break;
+    case Place::Kind::Nothing:
+      break;
   }
   return p;
 }
@@ -387,10 +420,12 @@ Place resolve(const Target& t, const Variables& vars) {
     }
     case Target::Head::TypeIndex: {
       const ComponentType& type = type_named(t.type);
-      if (!t.segments.empty() && t.segments[0].kind == Segment::Kind::Member && !type_has_member(type, t.segments[0].name))
+      if (!t.segments.empty() && t.segments[0].kind == Segment::Kind::Member &&
+          !type_has_member(type, t.segments[0].name))
         no_member(type, t.segments[0].name);
       auto active = active_components(type);
-      if (static_cast<size_t>(t.index) < active.size()) p = at_component(active[static_cast<size_t>(t.index)]);
+      if (static_cast<size_t>(t.index) < active.size())
+        p = at_component(active[static_cast<size_t>(t.index)]);
       else
         p = nothing("there are " + std::to_string(active.size()) + " active " + t.type + " components, no #" +
                     std::to_string(t.index));
@@ -403,14 +438,14 @@ Place resolve(const Target& t, const Variables& vars) {
     }
   }
   // Builds the text of each prefix for messages: "@Canvas:Text", "@Canvas:Text.color", ...
-  std::string where = t.head == Target::Head::Path ? "@" + t.path
+  std::string where = t.head == Target::Head::Path        ? "@" + t.path
                       : t.head == Target::Head::TypeIndex ? t.type + "#" + std::to_string(t.index)
-                                                           : t.type;
+                                                          : t.type;
   for (size_t i = 0; i < next; ++i) where += "." + t.segments[i].name;
   p.where = where;
   for (size_t i = next; i < t.segments.size(); ++i) {
     const Segment& s = t.segments[i];
-    where += s.kind == Segment::Kind::Member ? "." + s.name
+    where += s.kind == Segment::Kind::Member      ? "." + s.name
              : s.kind == Segment::Kind::Component ? ":" + s.name
                                                   : "[" + s.index.text + "]";
     p = step(p, s, vars);
@@ -458,18 +493,29 @@ Reading read_target(const Target& t, const Variables& vars) {
       r.type = p.kind == Place::Kind::Slot ? p.type : nullptr;
       return r;
     }
-    case Target::Form::PrefsInt: r.value = Value::of(prefs().get_int(t.key)); return r;
-    case Target::Form::PrefsString: r.value = Value::of(prefs().get_string(t.key)); return r;
-    case Target::Form::PrefsHas: r.value = Value::of(prefs().has(t.key)); return r;
-    case Target::Form::Exists: r.value = Value::of(object(t.path) != nullptr); return r;
+    case Target::Form::PrefsInt:
+      r.value = Value::of(prefs().get_int(t.key));
+      return r;
+    case Target::Form::PrefsString:
+      r.value = Value::of(prefs().get_string(t.key));
+      return r;
+    case Target::Form::PrefsHas:
+      r.value = Value::of(prefs().has(t.key));
+      return r;
+    case Target::Form::Exists:
+      r.value = Value::of(object(t.path) != nullptr);
+      return r;
     case Target::Form::Active:
     case Target::Form::Tag:
     case Target::Form::Position: {
       Object* o = object(t.path);
       if (!o) return absent("no object at \"" + t.path + "\"");
-      if (t.form == Target::Form::Active) r.value = Value::of(o->active_in_hierarchy());
-      else if (t.form == Target::Form::Tag) r.value = Value::of(o->tag());
-      else r.value = Value::of(o->transform().position());
+      if (t.form == Target::Form::Active)
+        r.value = Value::of(o->active_in_hierarchy());
+      else if (t.form == Target::Form::Tag)
+        r.value = Value::of(o->tag());
+      else
+        r.value = Value::of(o->transform().position());
       return r;
     }
     case Target::Form::Distance: {
@@ -483,11 +529,21 @@ Reading read_target(const Target& t, const Variables& vars) {
     case Target::Form::Count:
       r.value = Value::of(static_cast<double>(active_components(type_named(t.type)).size()));
       return r;
-    case Target::Form::Scene: r.value = Value::of(engine().active_scene_name()); return r;
-    case Target::Form::Time: r.value = Value::of(engine().clock().time); return r;
-    case Target::Form::TimeScale: r.value = Value::of(engine().clock().time_scale); return r;
-    case Target::Form::Volume: r.value = Value::of(master_volume()); return r;
-    case Target::Form::Log: r.value = Value::of(static_cast<double>(log().count(t.key))); return r;
+    case Target::Form::Scene:
+      r.value = Value::of(engine().active_scene_name());
+      return r;
+    case Target::Form::Time:
+      r.value = Value::of(engine().clock().time);
+      return r;
+    case Target::Form::TimeScale:
+      r.value = Value::of(engine().clock().time_scale);
+      return r;
+    case Target::Form::Volume:
+      r.value = Value::of(master_volume());
+      return r;
+    case Target::Form::Log:
+      r.value = Value::of(static_cast<double>(log().count(t.key)));
+      return r;
   }
   return r;
 }
@@ -495,34 +551,46 @@ Reading read_target(const Target& t, const Variables& vars) {
 void write_target(const Target& t, const Value& v, const Variables& vars) {
   try {
     switch (t.form) {
-      case Target::Form::Member: write_place(resolve(t, vars), v); return;
+      case Target::Form::Member:
+        write_place(resolve(t, vars), v);
+        return;
       case Target::Form::TimeScale: {
         double s = v.as_number();
         if (s < 0) throw ScriptError("the time scale cannot be negative");
         engine().clock().time_scale = static_cast<float>(s);
         return;
       }
-      case Target::Form::Volume: set_master_volume(static_cast<float>(v.as_number())); return;
-      case Target::Form::PrefsInt: prefs().set_int(t.key, v.as_int()); return;
-      case Target::Form::PrefsString: prefs().set_string(t.key, v.as_string()); return;
-      default: throw ScriptError(t.text + " cannot be set");
+      case Target::Form::Volume:
+        set_master_volume(static_cast<float>(v.as_number()));
+        return;
+      case Target::Form::PrefsInt:
+        prefs().set_int(t.key, v.as_int());
+        return;
+      case Target::Form::PrefsString:
+        prefs().set_string(t.key, v.as_string());
+        return;
+      default:
+        throw ScriptError(t.text + " cannot be set");
     }
   } catch (const ValueError& e) {
     throw ScriptError("cannot set " + t.text + " to " + show(v) + ": " + e.what());
   }
 }
 
-Value call_target(const Target& owner, const std::string& op, std::span<const Value> args, const Variables& vars) {
-  if (owner.form != Target::Form::Member) throw ScriptError("call needs a component or a type, not " + owner.text);
+Value call_target(const Target& owner, const std::string& op, std::span<const Value> args,
+                  const Variables& vars) {
+  if (owner.form != Target::Form::Member)
+    throw ScriptError("call needs a component or a type, not " + owner.text);
   std::string what = owner.text + "." + op;
   if (owner.head == Target::Head::Type && owner.segments.empty()) {
     const ComponentType& type = type_named(owner.type);
     if (const StaticOpInfo* s = type.find_static_op(op)) {
       int n = static_cast<int>(args.size());
       if (n < s->min_args || n > s->max_args)
-        throw ScriptError(what + " takes " + std::to_string(s->min_args) +
-                          (s->max_args != s->min_args ? " to " + std::to_string(s->max_args) : std::string()) +
-                          " arguments, not " + std::to_string(n));
+        throw ScriptError(
+            what + " takes " + std::to_string(s->min_args) +
+            (s->max_args != s->min_args ? " to " + std::to_string(s->max_args) : std::string()) +
+            " arguments, not " + std::to_string(n));
       try {
         return s->call(args);
       } catch (const ValueError& e) {

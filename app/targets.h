@@ -62,6 +62,7 @@ void write_target(const Target& t, const Value& v, const Variables& vars);
 // Calls operation `op` of what `owner` names: a static operation of a bare Type, else the
 // operation of the component (or the first component of the object that has it).
 // Returns what the operation returned.
-Value call_target(const Target& owner, const std::string& op, std::span<const Value> args, const Variables& vars);
+Value call_target(const Target& owner, const std::string& op, std::span<const Value> args,
+                  const Variables& vars);
 
 }  // namespace kx::scenario

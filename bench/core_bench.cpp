@@ -13,7 +13,9 @@ class Ticker : public kx::Component {
   void on_update() override {}
   void Tick() { ++n; }
 };
-KX_COMPONENT(Ticker) { t.op("Tick", &Ticker::Tick); }
+KX_COMPONENT(Ticker) {
+  t.op("Tick", &Ticker::Tick);
+}
 
 std::unique_ptr<kx::Engine> fresh() {
   auto e = std::make_unique<kx::Engine>();
@@ -28,8 +30,8 @@ void BM_FramePerComponent(benchmark::State& state) {
   for (int i = 0; i < n; ++i) kx::Object::create("o")->add_component<Ticker>();
   e->step();
   for (auto _ : state) e->step();
-  state.counters["ns_per_component"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetComplexityN(n);
 }
 BENCHMARK(BM_FramePerComponent)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
@@ -42,7 +44,8 @@ void BM_DelayedCalls(benchmark::State& state) {
     std::vector<Ticker*> ts;
     for (int i = 0; i < 1000; ++i) ts.push_back(kx::Object::create("o")->add_component<Ticker>());
     state.ResumeTiming();
-    for (int i = 0; i < 100000; ++i) ts[static_cast<size_t>(i % 1000)]->invoke("Tick", static_cast<float>(i % 60) / 60.0f);
+    for (int i = 0; i < 100000; ++i)
+      ts[static_cast<size_t>(i % 1000)]->invoke("Tick", static_cast<float>(i % 60) / 60.0f);
     for (int f = 0; f < 62; ++f) e->step();
     benchmark::DoNotOptimize(ts[0]->n);
   }

@@ -58,7 +58,8 @@ void BM_AutopilotMission(benchmark::State& state) {
     Autopilot::set(true);
     double start = game_time();
     UIcontrol* ui = UIcontrol::Obj.get();
-    while (!(ui->Levelcompleteset && ui->Levelcompleteset->active_in_hierarchy()) && game_time() - start < 600)
+    while (!(ui->Levelcompleteset && ui->Levelcompleteset->active_in_hierarchy()) &&
+           game_time() - start < 600)
       r.engine->step();
     auto t2 = std::chrono::steady_clock::now();
     Autopilot::set(false);
@@ -80,7 +81,8 @@ void BM_FiftySoldiersFiring(benchmark::State& state) {
   UIcontrol::Levelselected = 1;
   r.engine->load_scene_now("THEME1");
   r.engine->step();
-  if (Poolmanager* pool = Poolmanager::Obj.get()) pool->Allbulletobjects[Poolmanager::kEnemybullet].Maximumvalue = 2000;
+  if (Poolmanager* pool = Poolmanager::Obj.get())
+    pool->Allbulletobjects[Poolmanager::kEnemybullet].Maximumvalue = 2000;
   int have = static_cast<int>(UIcontrol::Obj->AllAIagents.size());
   for (int i = have; i < 50; ++i) {
     Vec3 at{-20.0f + static_cast<float>(i % 10) * 4.5f, 0, 55.0f + static_cast<float>(i / 10) * 6.0f};
@@ -96,8 +98,8 @@ void BM_FiftySoldiersFiring(benchmark::State& state) {
     if (auto* s = dynamic_cast<AIbehaviour*>(h.get()); s && s->IsAlerted) ++attacking;
   for (auto _ : state) r.engine->step();
   state.counters["soldiers"] = static_cast<double>(attacking);
-  state.counters["bullets_made"] = static_cast<double>(
-      Poolmanager::Obj->Allbulletobjects[Poolmanager::kEnemybullet].Objectpool.size());
+  state.counters["bullets_made"] =
+      static_cast<double>(Poolmanager::Obj->Allbulletobjects[Poolmanager::kEnemybullet].Objectpool.size());
 }
 BENCHMARK(BM_FiftySoldiersFiring)->Unit(benchmark::kMicrosecond);
 

@@ -46,8 +46,10 @@ void BM_BuildLevel200(benchmark::State& state) {
   for (auto _ : state) {
     NavMesh::clear_cache();
     auto m = NavMesh::build(g, s);
-    if (!m) state.SkipWithError("build failed");
-    else polys = m->polygon_count();
+    if (!m)
+      state.SkipWithError("build failed");
+    else
+      polys = m->polygon_count();
   }
   state.counters["polygons"] = polys;
 }

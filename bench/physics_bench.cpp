@@ -40,11 +40,21 @@ void* operator new(size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void* operator new[](size_t n) {
+  return operator new(n);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+  std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -89,8 +99,12 @@ Scene& scene_with(int n) {
     o->transform().set_position(p);
     o->transform().set_euler_angles({rnd() * 90, rnd() * 360, 0});
     switch (i % 3) {
-      case 0: o->add_component<BoxCollider>()->set_size({1 + rnd(), 1 + rnd(), 1 + rnd()}); break;
-      case 1: o->add_component<SphereCollider>()->set_radius(0.5f + rnd() * 0.5f); break;
+      case 0:
+        o->add_component<BoxCollider>()->set_size({1 + rnd(), 1 + rnd(), 1 + rnd()});
+        break;
+      case 1:
+        o->add_component<SphereCollider>()->set_radius(0.5f + rnd() * 0.5f);
+        break;
       default: {
         auto* c = o->add_component<CapsuleCollider>();
         c->set_radius(0.4f);
@@ -124,7 +138,8 @@ void BM_EngineRaycast(benchmark::State& state) {
     benchmark::DoNotOptimize(hit);
   }
   state.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-  state.counters["allocs"] = static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
+  state.counters["allocs"] =
+      static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
 }
 
 void BM_BulletRayTest(benchmark::State& state) {
@@ -154,14 +169,16 @@ void BM_EngineOverlapSphere(benchmark::State& state) {
     benchmark::DoNotOptimize(found.data());
   }
   state.counters["found"] = static_cast<double>(total) / static_cast<double>(state.iterations());
-  state.counters["allocs"] = static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
+  state.counters["allocs"] =
+      static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
 }
 
 struct CollectAll : btCollisionWorld::ContactResultCallback {
   std::vector<const btCollisionObject*>* out = nullptr;
   btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
                            const btCollisionObjectWrapper* other, int, int) override {
-    if (out->empty() || out->back() != other->getCollisionObject()) out->push_back(other->getCollisionObject());
+    if (out->empty() || out->back() != other->getCollisionObject())
+      out->push_back(other->getCollisionObject());
     return 0;
   }
 };
@@ -197,10 +214,12 @@ void build_200_bodies() {
     floor->add_component<BoxCollider>()->set_size({60, 1, 60});
     for (int i = 0; i < 200; ++i) {
       Object* o = Object::create("Body" + std::to_string(i));
-      o->transform().set_position({(i % 10) * 1.5f - 7, 1 + (i / 100) * 1.5f + (i % 7) * 0.3f,
-                                   ((i / 10) % 10) * 1.5f - 7});
-      if (i % 2) o->add_component<SphereCollider>()->set_radius(0.5f);
-      else o->add_component<BoxCollider>()->set_size({0.9f, 0.9f, 0.9f});
+      o->transform().set_position(
+          {(i % 10) * 1.5f - 7, 1 + (i / 100) * 1.5f + (i % 7) * 0.3f, ((i / 10) % 10) * 1.5f - 7});
+      if (i % 2)
+        o->add_component<SphereCollider>()->set_radius(0.5f);
+      else
+        o->add_component<BoxCollider>()->set_size({0.9f, 0.9f, 0.9f});
       o->add_component<Rigidbody>();
     }
   }
@@ -257,7 +276,8 @@ int main(int argc, char** argv) {
     auto e = reporter.ns.find(engine), b = reporter.ns.find(bullet);
     if (e == reporter.ns.end() || b == reporter.ns.end()) return;
     double r = e->second / b->second;
-    std::printf("overhead ratio %-28s engine / Bullet = %.2f %s\n", what, r, r <= 1.3 ? "(ok, <= 1.3)" : "(OVER 1.3)");
+    std::printf("overhead ratio %-28s engine / Bullet = %.2f %s\n", what, r,
+                r <= 1.3 ? "(ok, <= 1.3)" : "(OVER 1.3)");
     ok = ok && r <= 1.3;
   };
   for (const char* n : {"1000", "10000"}) {

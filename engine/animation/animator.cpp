@@ -20,10 +20,14 @@ const std::string kNoName;
 
 const char* param_type_name(ParamType t) {
   switch (t) {
-    case ParamType::Bool: return "bool";
-    case ParamType::Int: return "int";
-    case ParamType::Float: return "float";
-    case ParamType::Trigger: return "trigger";
+    case ParamType::Bool:
+      return "bool";
+    case ParamType::Int:
+      return "int";
+    case ParamType::Float:
+      return "float";
+    case ParamType::Trigger:
+      return "trigger";
   }
   return "?";
 }
@@ -63,7 +67,9 @@ void Animator::on_create() {
   if (auto* s = system<AnimatorSystem>()) s->add(this);
 }
 
-void Animator::on_destroy() { ++generation_; }
+void Animator::on_destroy() {
+  ++generation_;
+}
 
 // ---- parameters ------------------------------------------------------------------------
 
@@ -82,14 +88,14 @@ const AnimatorParameter* Animator::lookup(std::string_view name, ParamType type,
   }
   const AnimatorParameter& p = bound_->parameters[static_cast<size_t>(i)];
   if (p.type != type) {
-    log_warning("Animator on " + object().path() + ": parameter \"" + p.name + "\" is a " + param_type_name(p.type) +
-                ", not a " + param_type_name(type) + " (" + what + ")");
+    log_warning("Animator on " + object().path() + ": parameter \"" + p.name + "\" is a " +
+                param_type_name(p.type) + ", not a " + param_type_name(type) + " (" + what + ")");
     return nullptr;
   }
   return &p;
 }
 
-#define KX_PARAM_INDEX(p) static_cast<size_t>(&(p) - bound_->parameters.data())
+#define KX_PARAM_INDEX(p) static_cast<size_t>(&(p)-bound_->parameters.data())
 
 void Animator::set_trigger(std::string_view name) {
   if (auto* p = lookup(name, ParamType::Trigger, "set_trigger")) params_[KX_PARAM_INDEX(*p)] = 1;
@@ -130,14 +136,17 @@ Value Animator::param(std::string_view name) const {
   ensure_bound();
   int i = bound_ ? bound_->find_parameter(name) : -1;
   if (i < 0)
-    throw ValueError("the animator on " + object().path() + " has no parameter \"" + std::string(name) + "\"" +
+    throw ValueError("the animator on " + object().path() + " has no parameter \"" + std::string(name) +
+                     "\"" +
                      (bound_ ? " in graph \"" + bound_->name + "\"" : std::string(" (no controller)")));
   double v = params_[static_cast<size_t>(i)];
   switch (bound_->parameters[static_cast<size_t>(i)].type) {
     case ParamType::Bool:
-    case ParamType::Trigger: return Value::of(v != 0);
+    case ParamType::Trigger:
+      return Value::of(v != 0);
     case ParamType::Int:
-    case ParamType::Float: return Value::of(v);
+    case ParamType::Float:
+      return Value::of(v);
   }
   return {};
 }
@@ -146,13 +155,20 @@ void Animator::set_param(std::string_view name, const Value& v) {
   ensure_bound();
   int i = bound_ ? bound_->find_parameter(name) : -1;
   if (i < 0)
-    throw ValueError("the animator on " + object().path() + " has no parameter \"" + std::string(name) + "\"");
+    throw ValueError("the animator on " + object().path() + " has no parameter \"" + std::string(name) +
+                     "\"");
   double& slot = params_[static_cast<size_t>(i)];
   switch (bound_->parameters[static_cast<size_t>(i)].type) {
     case ParamType::Bool:
-    case ParamType::Trigger: slot = v.as_bool() ? 1 : 0; break;
-    case ParamType::Int: slot = v.as_int(); break;
-    case ParamType::Float: slot = static_cast<float>(v.as_number()); break;
+    case ParamType::Trigger:
+      slot = v.as_bool() ? 1 : 0;
+      break;
+    case ParamType::Int:
+      slot = v.as_int();
+      break;
+    case ParamType::Float:
+      slot = static_cast<float>(v.as_number());
+      break;
   }
 }
 
@@ -194,14 +210,17 @@ Transform* Animator::bone(std::string_view humanoid_name) const {
 const std::string& Animator::state_name(int layer) const {
   ensure_bound();
   if (layer < 0 || layer >= static_cast<int>(layers_.size())) return kNoName;
-  return bound_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(layers_[static_cast<size_t>(layer)].current.state)].name;
+  return bound_->layers[static_cast<size_t>(layer)]
+      .states[static_cast<size_t>(layers_[static_cast<size_t>(layer)].current.state)]
+      .name;
 }
 
 float Animator::normalized_time(int layer) const {
   ensure_bound();
   if (layer < 0 || layer >= static_cast<int>(layers_.size())) return 0;
   const LayerRun& lr = layers_[static_cast<size_t>(layer)];
-  const AnimatorState& st = bound_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(lr.current.state)];
+  const AnimatorState& st =
+      bound_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(lr.current.state)];
   return static_cast<float>(lr.current.time / st.length);
 }
 
@@ -236,12 +255,18 @@ bool Animator::condition_holds(const TransitionCondition& c) const {
   double v = params_[static_cast<size_t>(c.param)];
   switch (c.mode) {
     case ConditionMode::True:
-    case ConditionMode::Set: return v != 0;
-    case ConditionMode::False: return v == 0;
-    case ConditionMode::Greater: return v > c.threshold;
-    case ConditionMode::Less: return v < c.threshold;
-    case ConditionMode::Equals: return v == c.threshold;
-    case ConditionMode::NotEqual: return v != c.threshold;
+    case ConditionMode::Set:
+      return v != 0;
+    case ConditionMode::False:
+      return v == 0;
+    case ConditionMode::Greater:
+      return v > c.threshold;
+    case ConditionMode::Less:
+      return v < c.threshold;
+    case ConditionMode::Equals:
+      return v == c.threshold;
+    case ConditionMode::NotEqual:
+      return v != c.threshold;
   }
   return false;
 }
@@ -271,8 +296,10 @@ bool Animator::fire_events(const AnimatorLayer& layer, const Run& run, double be
       double at = static_cast<double>(k) * st.length + ev.time;
       if (at < before || at >= after) continue;
       if (!still_running(gen)) return false;
-      if (ev.arg.is_none()) object().send_message(ev.op, true);
-      else object().send_message(ev.op, ev.arg, true);
+      if (ev.arg.is_none())
+        object().send_message(ev.op, true);
+      else
+        object().send_message(ev.op, ev.arg, true);
     }
   }
   return still_running(gen);
@@ -387,7 +414,8 @@ KX_COMPONENT(Animator) {
     a.set_layer_weight(v[0].as_int(), static_cast<float>(v[1].as_number()));
     return Value{};
   });
-  add_named_op(t, "param", 1, [](Animator& a, std::span<const Value> v) { return a.param(v[0].as_string()); });
+  add_named_op(t, "param", 1,
+               [](Animator& a, std::span<const Value> v) { return a.param(v[0].as_string()); });
   add_named_op(t, "set_param", 2, [](Animator& a, std::span<const Value> v) {
     a.set_param(v[0].as_string(), v[1]);
     return Value{};

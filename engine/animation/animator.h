@@ -103,7 +103,7 @@ class Animator : public Component {
   };
   struct LayerRun {
     Run current;
-    Run previous;          // the state being faded out; state -1 when none
+    Run previous;  // the state being faded out; state -1 when none
     float fade_length = 0;
     float fade_elapsed = 0;
     float weight = 1;

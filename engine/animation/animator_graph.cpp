@@ -16,19 +16,61 @@ using json = nlohmann::json;
 
 namespace {
 
-constexpr std::array<std::string_view, 55> kHumanoidBones = {
-    "Hips", "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot",
-    "RightFoot", "Spine", "Chest", "UpperChest", "Neck", "Head", "LeftShoulder",
-    "RightShoulder", "LeftUpperArm", "RightUpperArm", "LeftLowerArm", "RightLowerArm",
-    "LeftHand", "RightHand", "LeftToes", "RightToes", "LeftEye", "RightEye", "Jaw",
-    "LeftThumbProximal", "LeftThumbIntermediate", "LeftThumbDistal", "LeftIndexProximal",
-    "LeftIndexIntermediate", "LeftIndexDistal", "LeftMiddleProximal", "LeftMiddleIntermediate",
-    "LeftMiddleDistal", "LeftRingProximal", "LeftRingIntermediate", "LeftRingDistal",
-    "LeftLittleProximal", "LeftLittleIntermediate", "LeftLittleDistal", "RightThumbProximal",
-    "RightThumbIntermediate", "RightThumbDistal", "RightIndexProximal", "RightIndexIntermediate",
-    "RightIndexDistal", "RightMiddleProximal", "RightMiddleIntermediate", "RightMiddleDistal",
-    "RightRingProximal", "RightRingIntermediate", "RightRingDistal", "RightLittleProximal",
-    "RightLittleIntermediate", "RightLittleDistal"};
+constexpr std::array<std::string_view, 55> kHumanoidBones = {"Hips",
+                                                             "LeftUpperLeg",
+                                                             "RightUpperLeg",
+                                                             "LeftLowerLeg",
+                                                             "RightLowerLeg",
+                                                             "LeftFoot",
+                                                             "RightFoot",
+                                                             "Spine",
+                                                             "Chest",
+                                                             "UpperChest",
+                                                             "Neck",
+                                                             "Head",
+                                                             "LeftShoulder",
+                                                             "RightShoulder",
+                                                             "LeftUpperArm",
+                                                             "RightUpperArm",
+                                                             "LeftLowerArm",
+                                                             "RightLowerArm",
+                                                             "LeftHand",
+                                                             "RightHand",
+                                                             "LeftToes",
+                                                             "RightToes",
+                                                             "LeftEye",
+                                                             "RightEye",
+                                                             "Jaw",
+                                                             "LeftThumbProximal",
+                                                             "LeftThumbIntermediate",
+                                                             "LeftThumbDistal",
+                                                             "LeftIndexProximal",
+                                                             "LeftIndexIntermediate",
+                                                             "LeftIndexDistal",
+                                                             "LeftMiddleProximal",
+                                                             "LeftMiddleIntermediate",
+                                                             "LeftMiddleDistal",
+                                                             "LeftRingProximal",
+                                                             "LeftRingIntermediate",
+                                                             "LeftRingDistal",
+                                                             "LeftLittleProximal",
+                                                             "LeftLittleIntermediate",
+                                                             "LeftLittleDistal",
+                                                             "RightThumbProximal",
+                                                             "RightThumbIntermediate",
+                                                             "RightThumbDistal",
+                                                             "RightIndexProximal",
+                                                             "RightIndexIntermediate",
+                                                             "RightIndexDistal",
+                                                             "RightMiddleProximal",
+                                                             "RightMiddleIntermediate",
+                                                             "RightMiddleDistal",
+                                                             "RightRingProximal",
+                                                             "RightRingIntermediate",
+                                                             "RightRingDistal",
+                                                             "RightLittleProximal",
+                                                             "RightLittleIntermediate",
+                                                             "RightLittleDistal"};
 
 // Walks a document with the load context keeping the JSON pointer for errors.
 class GraphReader {
@@ -135,7 +177,8 @@ void parse_parameters(GraphReader& r, const json& arr, AnimatorGraph& g) {
       out.name = r.at("name", [&] { return r.name(r.need(p, "name", "the parameter's name")); });
       if (g.find_parameter(out.name) >= 0)
         r.fail_at("name", "a parameter name not used before, found a second \"" + out.name + "\"");
-      out.type = r.at("type", [&] { return parse_type(r, r.need(p, "type", "bool, int, float or trigger")); });
+      out.type =
+          r.at("type", [&] { return parse_type(r, r.need(p, "type", "bool, int, float or trigger")); });
       if (const json* d = r.opt(p, "default")) {
         r.at("default", [&] {
           switch (out.type) {
@@ -193,7 +236,8 @@ void parse_conditions(GraphReader& r, const json& arr, const AnimatorGraph& g, A
       out.param = g.find_parameter(pname);
       if (out.param < 0) r.fail_at("param", "the name of a parameter of this graph, found \"" + pname + "\"");
       ParamType type = g.parameters[static_cast<size_t>(out.param)].type;
-      out.mode = r.at("mode", [&] { return parse_condition_mode(r, r.need(c, "mode", "how it tests"), type); });
+      out.mode =
+          r.at("mode", [&] { return parse_condition_mode(r, r.need(c, "mode", "how it tests"), type); });
       bool compares = type == ParamType::Int || type == ParamType::Float;
       const json* v = r.opt(c, "value");
       if (compares) {
@@ -225,13 +269,14 @@ void parse_transitions(GraphReader& r, const json& arr, const AnimatorGraph& g, 
     r.at(i, [&] {
       const json& tj = arr[i];
       r.object(tj, "a transition");
-      r.only_keys(tj, {"from", "to", "conditions", "hasExitTime", "exitTime", "duration",
-                       "canTransitionToSelf"});
+      r.only_keys(tj,
+                  {"from", "to", "conditions", "hasExitTime", "exitTime", "duration", "canTransitionToSelf"});
       AnimatorTransition t;
       t.from = r.at("from", [&] { return state_index(r, layer, r.need(tj, "from", "a state name"), true); });
       t.to = r.at("to", [&] { return state_index(r, layer, r.need(tj, "to", "a state name"), false); });
       if (const json* c = r.opt(tj, "conditions")) r.at("conditions", [&] { parse_conditions(r, *c, g, t); });
-      if (const json* h = r.opt(tj, "hasExitTime")) t.has_exit_time = r.at("hasExitTime", [&] { return r.boolean(*h); });
+      if (const json* h = r.opt(tj, "hasExitTime"))
+        t.has_exit_time = r.at("hasExitTime", [&] { return r.boolean(*h); });
       if (const json* e = r.opt(tj, "exitTime")) {
         t.exit_time = r.at("exitTime", [&] {
           double v = r.number(*e, "a normalised time of 0 or more");
@@ -248,11 +293,11 @@ void parse_transitions(GraphReader& r, const json& arr, const AnimatorGraph& g, 
       }
       if (const json* s = r.opt(tj, "canTransitionToSelf")) {
         t.can_transition_to_self = r.at("canTransitionToSelf", [&] { return r.boolean(*s); });
-        if (t.from >= 0) r.fail_at("canTransitionToSelf", "no such key: only transitions from \"Any State\" have it");
+        if (t.from >= 0)
+          r.fail_at("canTransitionToSelf", "no such key: only transitions from \"Any State\" have it");
       }
       // Without either, the transition would fire in every frame.
-      if (t.conditions.empty() && !t.has_exit_time)
-        r.fail("at least one condition or \"hasExitTime\": true");
+      if (t.conditions.empty() && !t.has_exit_time) r.fail("at least one condition or \"hasExitTime\": true");
       layer.transitions.push_back(std::move(t));
     });
   }
@@ -275,10 +320,14 @@ void parse_events(GraphReader& r, const json& arr, AnimatorState& st) {
       ev.op = r.at("call", [&] { return r.name(r.need(e, "call", "the operation it calls")); });
       if (const json* a = r.opt(e, "arg")) {
         r.at("arg", [&] {
-          if (a->is_boolean()) ev.arg = Value::of(a->get<bool>());
-          else if (a->is_number()) ev.arg = Value::of(a->get<double>());
-          else if (a->is_string()) ev.arg = Value::of(a->get<std::string>());
-          else r.fail("a number, a string or true/false");
+          if (a->is_boolean())
+            ev.arg = Value::of(a->get<bool>());
+          else if (a->is_number())
+            ev.arg = Value::of(a->get<double>());
+          else if (a->is_string())
+            ev.arg = Value::of(a->get<std::string>());
+          else
+            r.fail("a number, a string or true/false");
         });
       }
       st.events.push_back(std::move(ev));
@@ -303,7 +352,8 @@ void parse_states(GraphReader& r, const json& arr, AnimatorLayer& layer) {
       if (layer.find_state(st.name) >= 0)
         r.fail_at("name", "a state name not used before in the layer, found a second \"" + st.name + "\"");
       st.length = r.at("length", [&] {
-        double v = r.number(r.need(s, "length", "the clip's length in seconds"), "a length in seconds above 0");
+        double v =
+            r.number(r.need(s, "length", "the clip's length in seconds"), "a length in seconds above 0");
         if (v <= 0) r.fail("a length in seconds above 0");
         return static_cast<float>(v);
       });
@@ -342,9 +392,11 @@ void parse_layers(GraphReader& r, const json& arr, AnimatorGraph& g) {
         });
       }
       r.at("states", [&] { parse_states(r, r.need(lj, "states", "the layer's states"), layer); });
-      layer.default_state =
-          r.at("default", [&] { return state_index(r, layer, r.need(lj, "default", "the name of its first state"), false); });
-      if (const json* t = r.opt(lj, "transitions")) r.at("transitions", [&] { parse_transitions(r, *t, g, layer); });
+      layer.default_state = r.at("default", [&] {
+        return state_index(r, layer, r.need(lj, "default", "the name of its first state"), false);
+      });
+      if (const json* t = r.opt(lj, "transitions"))
+        r.at("transitions", [&] { parse_transitions(r, *t, g, layer); });
       g.layers.push_back(std::move(layer));
     });
   }
@@ -355,8 +407,9 @@ void parse_bones(GraphReader& r, const json& j, AnimatorGraph& g) {
   for (auto it = j.begin(); it != j.end(); ++it) {
     r.at(it.key(), [&] {
       if (!is_humanoid_bone(it.key()))
-        r.fail("a humanoid bone name (\"Hips\", \"Spine\", \"Chest\", \"Head\", \"RightHand\", ...), found \"" +
-               it.key() + "\"");
+        r.fail(
+            "a humanoid bone name (\"Hips\", \"Spine\", \"Chest\", \"Head\", \"RightHand\", ...), found \"" +
+            it.key() + "\"");
       g.bones[it.key()] = r.name(it.value());
     });
   }
@@ -380,7 +433,8 @@ bool is_humanoid_bone(std::string_view name) {
   return std::find(kHumanoidBones.begin(), kHumanoidBones.end(), name) != kHumanoidBones.end();
 }
 
-std::unique_ptr<AnimatorGraph> AnimatorGraph::parse(const json& doc, std::string name, const std::string& file) {
+std::unique_ptr<AnimatorGraph> AnimatorGraph::parse(const json& doc, std::string name,
+                                                    const std::string& file) {
   LoadContext ctx(file);
   GraphReader r(ctx);
   auto g = std::make_unique<AnimatorGraph>();

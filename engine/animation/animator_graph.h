@@ -81,7 +81,7 @@ struct TransitionCondition {
 struct AnimationEvent {
   float time = 0;  // seconds into the clip
   std::string op;
-  Value arg;       // none: the operation is called without an argument
+  Value arg;  // none: the operation is called without an argument
 };
 
 struct AnimatorState {

@@ -9,7 +9,9 @@ namespace kx {
 
 KX_SYSTEM(AnimatorSystem);
 
-void AnimatorSystem::add(Animator* a) { animators_.emplace_back(a); }
+void AnimatorSystem::add(Animator* a) {
+  animators_.emplace_back(a);
+}
 
 void AnimatorSystem::advance(float dt) {
   std::erase_if(animators_, [](const Handle<Animator>& h) { return !h; });

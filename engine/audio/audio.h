@@ -30,7 +30,7 @@ struct Voice {
   float volume_scale = 1;  // the one-shot scale
   float pitch = 1;
   bool loop = false;
-  bool mute = false;       // muted voices go on playing, silently
+  bool mute = false;  // muted voices go on playing, silently
   bool paused = false;
   bool one_shot = false;
   float spatial_blend = 0;  // 0: flat, 1: fully positional

@@ -30,7 +30,9 @@ bool& sounds_loaded() {
 
 }  // namespace
 
-std::string AudioClip::file_path() const { return file.empty() ? std::string() : content_dir() + "/" + file; }
+std::string AudioClip::file_path() const {
+  return file.empty() ? std::string() : content_dir() + "/" + file;
+}
 
 std::vector<std::unique_ptr<AudioClip>> AudioClip::parse(const json& doc, const std::string& file,
                                                          const std::string& content_root) {
@@ -62,7 +64,8 @@ std::vector<std::unique_ptr<AudioClip>> AudioClip::parse(const json& doc, const 
     if (!n->is_string() || n->get<std::string>().empty()) ctx.fail("a non-empty name string");
     clip->name = n->get<std::string>();
     for (auto& prev : out)
-      if (prev->name == clip->name) ctx.fail("a clip name not used before, found a second \"" + clip->name + "\"");
+      if (prev->name == clip->name)
+        ctx.fail("a clip name not used before, found a second \"" + clip->name + "\"");
     ctx.pop();
     if (auto f = c.find("file"); f != c.end()) {
       ctx.push("file");

@@ -85,9 +85,13 @@ void AudioSource::on_enable() {
   if (play_on_awake && clip) start_main();
 }
 
-void AudioSource::on_disable() { stop(); }
+void AudioSource::on_disable() {
+  stop();
+}
 
-void AudioSource::on_destroy() { stop(); }
+void AudioSource::on_destroy() {
+  stop();
+}
 
 Object* play_clip_at_point(const AudioClip* clip, Vec3 position, float volume) {
   if (!clip || !Engine::exists()) return nullptr;

@@ -30,12 +30,12 @@ namespace kx {
 class AudioSource : public Component {
  public:
   const AudioClip* clip = nullptr;
-  float volume = 1;          // 0 to 1
-  float pitch = 1;           // playback speed: 2 plays twice as fast, 0 holds
+  float volume = 1;  // 0 to 1
+  float pitch = 1;   // playback speed: 2 plays twice as fast, 0 holds
   bool loop = false;
   bool mute = false;
   bool play_on_awake = true;
-  float spatial_blend = 0;   // 0: flat, 1: fully positional
+  float spatial_blend = 0;  // 0: flat, 1: fully positional
   float doppler_level = 1;
   float min_distance = 1;    // full volume within this distance
   float max_distance = 500;  // no further fall-off beyond this distance

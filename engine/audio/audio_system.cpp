@@ -15,7 +15,9 @@ namespace {
 float g_master_without_engine = 1;
 }  // namespace
 
-float Voice::gain() const { return mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f) * kx::master_volume(); }
+float Voice::gain() const {
+  return mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f) * kx::master_volume();
+}
 
 float master_volume() {
   if (auto* s = system<AudioSystem>()) return s->master_volume();
@@ -23,13 +25,19 @@ float master_volume() {
 }
 
 void set_master_volume(float v) {
-  if (auto* s = system<AudioSystem>()) s->set_master_volume(v);
-  else g_master_without_engine = std::clamp(v, 0.0f, 1.0f);
+  if (auto* s = system<AudioSystem>())
+    s->set_master_volume(v);
+  else
+    g_master_without_engine = std::clamp(v, 0.0f, 1.0f);
 }
 
-void AudioSystem::set_master_volume(float v) { master_volume_ = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+void AudioSystem::set_master_volume(float v) {
+  master_volume_ = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
 
-AudioListener* AudioSystem::listener() const { return Engine::get().find_component<AudioListener>(); }
+AudioListener* AudioSystem::listener() const {
+  return Engine::get().find_component<AudioListener>();
+}
 
 uint64_t AudioSystem::start(Voice v) {
   v.id = next_id_++;

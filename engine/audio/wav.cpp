@@ -8,8 +8,12 @@ namespace kx {
 
 namespace {
 
-uint32_t u32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t u16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t u32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t u16(const unsigned char* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
@@ -48,11 +52,13 @@ WavData read_wav(const std::string& path, bool header_only) {
       if (size & 1) in.ignore(1);
     } else if (std::memcmp(head, "data", 4) == 0) {
       if (!have_fmt) throw fail("data chunk before the fmt chunk");
-      if (format != kFormatPcm && format != kFormatFloat) throw fail("compressed (format " + std::to_string(format) + "), only PCM and float are read");
+      if (format != kFormatPcm && format != kFormatFloat)
+        throw fail("compressed (format " + std::to_string(format) + "), only PCM and float are read");
       if (channels == 0 || rate == 0) throw fail("no channels or no sample rate");
       if (format == kFormatPcm && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         throw fail(std::to_string(bits) + "-bit samples are not read");
-      if (format == kFormatFloat && bits != 32) throw fail(std::to_string(bits) + "-bit float samples are not read");
+      if (format == kFormatFloat && bits != 32)
+        throw fail(std::to_string(bits) + "-bit float samples are not read");
       if (block_align != channels * (bits / 8)) throw fail("inconsistent block size");
       WavData out;
       out.sample_rate = static_cast<int>(rate);

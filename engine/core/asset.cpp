@@ -16,7 +16,11 @@ static std::string& content_dir_slot() {
   return dir;
 }
 
-const std::string& content_dir() { return content_dir_slot(); }
-void set_content_dir(std::string dir) { content_dir_slot() = std::move(dir); }
+const std::string& content_dir() {
+  return content_dir_slot();
+}
+void set_content_dir(std::string dir) {
+  content_dir_slot() = std::move(dir);
+}
 
 }  // namespace kx

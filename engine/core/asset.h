@@ -35,7 +35,10 @@ class Catalogue {
     slot = std::move(a);
     return *slot;
   }
-  void set_loader(std::function<void(Catalogue&)> l) { loader_ = std::move(l); loaded_ = false; }
+  void set_loader(std::function<void(Catalogue&)> l) {
+    loader_ = std::move(l);
+    loaded_ = false;
+  }
   const std::map<std::string, std::unique_ptr<T>, std::less<>>& items() {
     ensure_loaded();
     return items_;

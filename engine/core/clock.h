@@ -6,10 +6,10 @@
 namespace kx {
 
 struct Clock {
-  double time = 0;            // game time, seconds
-  double unscaled_time = 0;   // frame time summed without the scale
-  float delta = 0;            // game time of the current frame
-  float unscaled_delta = 0;   // frame time of the current frame
+  double time = 0;           // game time, seconds
+  double unscaled_time = 0;  // frame time summed without the scale
+  float delta = 0;           // game time of the current frame
+  float unscaled_delta = 0;  // frame time of the current frame
   float time_scale = 1;
   float fixed_delta = 0.02f;  // physics step
   double fixed_accumulator = 0;

@@ -39,21 +39,39 @@ void Engine::set_live(Object* o, Scene* scene) {
 }
 
 namespace detail {
-double game_time_now() { return current ? current->clock().time : 0; }
-uint64_t frame_now() { return current ? current->clock().frame : 0; }
+double game_time_now() {
+  return current ? current->clock().time : 0;
+}
+uint64_t frame_now() {
+  return current ? current->clock().frame : 0;
+}
 }  // namespace detail
 
-double game_time() { return Engine::get().clock().time; }
+double game_time() {
+  return Engine::get().clock().time;
+}
 float delta_time() {
   auto& c = Engine::get().clock();
   return c.in_fixed_step ? c.fixed_delta : c.delta;
 }
-float unscaled_delta_time() { return Engine::get().clock().unscaled_delta; }
-double unscaled_time() { return Engine::get().clock().unscaled_time; }
-float time_scale() { return Engine::get().clock().time_scale; }
-void set_time_scale(float s) { Engine::get().clock().time_scale = std::max(0.0f, s); }
-float fixed_delta_time() { return Engine::get().clock().fixed_delta; }
-uint64_t frame_count() { return Engine::get().clock().frame; }
+float unscaled_delta_time() {
+  return Engine::get().clock().unscaled_delta;
+}
+double unscaled_time() {
+  return Engine::get().clock().unscaled_time;
+}
+float time_scale() {
+  return Engine::get().clock().time_scale;
+}
+void set_time_scale(float s) {
+  Engine::get().clock().time_scale = std::max(0.0f, s);
+}
+float fixed_delta_time() {
+  return Engine::get().clock().fixed_delta;
+}
+uint64_t frame_count() {
+  return Engine::get().clock().frame;
+}
 
 Engine::Engine() {
   if (current) {
@@ -88,7 +106,9 @@ Engine& Engine::get() {
   return *current;
 }
 
-bool Engine::exists() { return current != nullptr; }
+bool Engine::exists() {
+  return current != nullptr;
+}
 
 System* Engine::system_by_name(std::string_view name) const {
   for (auto& [n, s] : systems_)
@@ -169,9 +189,15 @@ void Engine::run_list(std::vector<Component*>& list, int which) {
     Component* comp = list[i];
     if (!comp || !comp->started_) continue;
     switch (which) {
-      case kHookUpdate: guarded(comp, "on_update", [&] { comp->on_update(); }); break;
-      case kHookLateUpdate: guarded(comp, "on_late_update", [&] { comp->on_late_update(); }); break;
-      default: guarded(comp, "on_fixed_update", [&] { comp->on_fixed_update(); }); break;
+      case kHookUpdate:
+        guarded(comp, "on_update", [&] { comp->on_update(); });
+        break;
+      case kHookLateUpdate:
+        guarded(comp, "on_late_update", [&] { comp->on_late_update(); });
+        break;
+      default:
+        guarded(comp, "on_fixed_update", [&] { comp->on_fixed_update(); });
+        break;
     }
   }
 }
@@ -220,7 +246,9 @@ void Engine::component_disabled(Component* c) {
     if (t == c) t = nullptr;
 }
 
-void Engine::component_added_live(Component* c) { activate_component(c); }
+void Engine::component_added_live(Component* c) {
+  activate_component(c);
+}
 
 void Engine::activate_component(Component* c) {
   if (c->destroyed_) return;
@@ -271,7 +299,6 @@ void Engine::remove_root(Object* o) {
   auto it = std::find(roots_.begin(), roots_.end(), o);
   if (it != roots_.end()) roots_.erase(it);
 }
-
 
 void Engine::make_live(const std::vector<Object*>& roots, Scene* scene) {
   for (Object* r : roots) {
@@ -348,7 +375,8 @@ std::vector<Component*> Engine::find_components(const ComponentType& t, bool inc
 
 namespace {
 
-Object* clone_tree(const Object& src, Object* parent, RefMap& map, std::vector<std::pair<Component*, const Component*>>& pairs) {
+Object* clone_tree(const Object& src, Object* parent, RefMap& map,
+                   std::vector<std::pair<Component*, const Component*>>& pairs) {
   auto* o = new Object(src.name());
   o->set_tag(src.tag());
   o->set_layer(src.layer());
@@ -453,8 +481,10 @@ void Engine::flush_destruction() {
     }
     PendingDestroy p = pending_destroy_[i];
     pending_destroy_.erase(pending_destroy_.begin() + static_cast<long>(i));
-    if (Object* o = p.object.get()) destroy_now(o);
-    else if (Component* c = p.component.get()) destroy_component_now(c);
+    if (Object* o = p.object.get())
+      destroy_now(o);
+    else if (Component* c = p.component.get())
+      destroy_component_now(c);
   }
 }
 
@@ -552,8 +582,10 @@ void Engine::load_scene(int build_index) {
 void Engine::unload_current_scene() {
   auto roots = roots_;
   for (Object* r : roots) {
-    if (!r->persistent_) destroy_now(r);
-    else set_live(r, nullptr);  // kept objects belong to no scene
+    if (!r->persistent_)
+      destroy_now(r);
+    else
+      set_live(r, nullptr);  // kept objects belong to no scene
   }
 }
 
@@ -569,7 +601,9 @@ void Engine::finish_scene_load(std::vector<Object*> roots, std::string name, int
   for (auto& f : callbacks) f(*active_scene_);
 }
 
-static std::string scene_path(const std::string& name) { return content_dir() + "/scenes/" + name + ".json"; }
+static std::string scene_path(const std::string& name) {
+  return content_dir() + "/scenes/" + name + ".json";
+}
 
 void Engine::load_scene_file(const std::string& path, std::string name) {
   nlohmann::json doc = SceneLoader::read_json(path);
@@ -651,7 +685,8 @@ void Engine::advance_async_loads() {
         st.ctx->pop();
       }
       st.ctx->pop();
-      st.op->progress = 0.1f + 0.8f * (objs.empty() ? 1.0f : static_cast<float>(st.next) / static_cast<float>(objs.size()));
+      st.op->progress =
+          0.1f + 0.8f * (objs.empty() ? 1.0f : static_cast<float>(st.next) / static_cast<float>(objs.size()));
       if (st.next >= objs.size()) {
         st.ctx->run_deferred();
         st.stage = 2;

@@ -176,7 +176,9 @@ class Engine {
   friend class Scheduler;
 };
 
-inline Engine& engine() { return Engine::get(); }
+inline Engine& engine() {
+  return Engine::get();
+}
 
 template <class T>
 T* Engine::find_component(bool include_inactive) const {

@@ -52,8 +52,10 @@ int layer_mask(std::initializer_list<std::string_view> list) {
   int m = 0;
   for (auto n : list) {
     int i = layer_index(n);
-    if (i < 0) log_error("layer_mask: no layer named \"" + std::string(n) + "\"");
-    else m |= 1 << i;
+    if (i < 0)
+      log_error("layer_mask: no layer named \"" + std::string(n) + "\"");
+    else
+      m |= 1 << i;
   }
   return m;
 }

@@ -12,11 +12,16 @@ constexpr size_t kMaxKeptLines = 200000;
 Log fallback_log;
 const char* level_name(LogLevel l) {
   switch (l) {
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
-    case LogLevel::Off: return "off";
+    case LogLevel::Debug:
+      return "debug";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
+    case LogLevel::Off:
+      return "off";
   }
   return "?";
 }
@@ -45,10 +50,20 @@ bool Log::parse_level(std::string_view s, LogLevel& out) {
   return false;
 }
 
-Log& log() { return Engine::exists() ? Engine::get().log() : fallback_log; }
-void log_debug(std::string_view line) { log().write(LogLevel::Debug, line); }
-void log_info(std::string_view line) { log().write(LogLevel::Info, line); }
-void log_warning(std::string_view line) { log().write(LogLevel::Warning, line); }
-void log_error(std::string_view line) { log().write(LogLevel::Error, line); }
+Log& log() {
+  return Engine::exists() ? Engine::get().log() : fallback_log;
+}
+void log_debug(std::string_view line) {
+  log().write(LogLevel::Debug, line);
+}
+void log_info(std::string_view line) {
+  log().write(LogLevel::Info, line);
+}
+void log_warning(std::string_view line) {
+  log().write(LogLevel::Warning, line);
+}
+void log_error(std::string_view line) {
+  log().write(LogLevel::Error, line);
+}
 
 }  // namespace kx

@@ -36,7 +36,9 @@ Object* Object::create(std::string name, Transform* parent) {
   return Engine::get().create_object(std::move(name), parent);
 }
 
-void Object::set_layer(int l) { layer_ = std::clamp(l, 0, 31); }
+void Object::set_layer(int l) {
+  layer_ = std::clamp(l, 0, 31);
+}
 
 std::string Object::path() const {
   std::string p = name_;
@@ -44,7 +46,9 @@ std::string Object::path() const {
   return p;
 }
 
-Object* Object::parent_object() const { return transform_.parent() ? &transform_.parent()->object() : nullptr; }
+Object* Object::parent_object() const {
+  return transform_.parent() ? &transform_.parent()->object() : nullptr;
+}
 
 void Object::set_active(bool on) {
   if (active_self_ == on) return;
@@ -64,8 +68,10 @@ void Object::refresh_active(bool parent_active) {
   // Index loops: hooks may add components or children while we walk.
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
-    if (now) eng.activate_component(c);
-    else eng.deactivate_component(c, true);
+    if (now)
+      eng.activate_component(c);
+    else
+      eng.deactivate_component(c, true);
     if (active_in_hierarchy_ != now) return;  // a hook switched us back
   }
   for (size_t i = 0; i < transform_.children_.size(); ++i)
@@ -116,13 +122,18 @@ void Object::send(std::string_view op, const Value* arg, bool require, bool upwa
       if (!self) return;
     }
   }
-  if (require && !received)
-    log_error("message " + std::string(op) + " has no receiver on " + path());
+  if (require && !received) log_error("message " + std::string(op) + " has no receiver on " + path());
 }
 
-void Object::send_message(std::string_view op, bool require) { send(op, nullptr, require, false); }
-void Object::send_message(std::string_view op, const Value& arg, bool require) { send(op, &arg, require, false); }
-void Object::send_message_upwards(std::string_view op, bool require) { send(op, nullptr, require, true); }
+void Object::send_message(std::string_view op, bool require) {
+  send(op, nullptr, require, false);
+}
+void Object::send_message(std::string_view op, const Value& arg, bool require) {
+  send(op, &arg, require, false);
+}
+void Object::send_message_upwards(std::string_view op, bool require) {
+  send(op, nullptr, require, true);
+}
 void Object::send_message_upwards(std::string_view op, const Value& arg, bool require) {
   send(op, &arg, require, true);
 }
@@ -135,7 +146,9 @@ void Object::broadcast_message(std::string_view op) {
   for (Transform* t : kids) t->object().broadcast_message(op);
 }
 
-void Object::destroy(float delay) { Engine::get().destroy(this, delay); }
+void Object::destroy(float delay) {
+  Engine::get().destroy(this, delay);
+}
 
 void Object::keep_across_loads() {
   if (transform_.parent()) {

@@ -136,8 +136,10 @@ inline void set_active(const Handle<Object>& o, bool on) {
 template <class T>
 Handle<T>::Handle(T* target) {
   if (!target) return;
-  if constexpr (std::is_same_v<T, Object>) anchor_ = target->anchor();
-  else anchor_ = static_cast<const Component*>(target)->anchor();
+  if constexpr (std::is_same_v<T, Object>)
+    anchor_ = target->anchor();
+  else
+    anchor_ = static_cast<const Component*>(target)->anchor();
 }
 
 // ---- object templates that need Component -----------------------------------------------

@@ -6,7 +6,9 @@
 
 namespace kx {
 
-void Random::seed(uint64_t s) { gen_.seed(s); }
+void Random::seed(uint64_t s) {
+  gen_.seed(s);
+}
 
 int Random::range(int lo, int hi_inclusive) {
   if (hi_inclusive < lo) std::swap(lo, hi_inclusive);
@@ -35,6 +37,8 @@ float Random::range(float lo, float hi) {
 namespace {
 Random fallback_random;
 }
-Random& random() { return Engine::exists() ? Engine::get().random() : fallback_random; }
+Random& random() {
+  return Engine::exists() ? Engine::get().random() : fallback_random;
+}
 
 }  // namespace kx

@@ -124,7 +124,9 @@ RecordInfo& Registry::add_record(std::string name, std::type_index t) {
   return *slot;
 }
 
-void Registry::add_enum(std::type_index t, std::vector<std::string> names) { enums_[t] = std::move(names); }
+void Registry::add_enum(std::type_index t, std::vector<std::string> names) {
+  enums_[t] = std::move(names);
+}
 
 namespace detail {
 
@@ -186,7 +188,9 @@ class IntDesc : public ScalarDesc<int> {
 template <class F>
 class FloatDesc : public ScalarDesc<F> {
   std::string name() const override { return sizeof(F) == 4 ? "float" : "double"; }
-  Value read(const void* p) const override { return Value::of(static_cast<double>(*static_cast<const F*>(p))); }
+  Value read(const void* p) const override {
+    return Value::of(static_cast<double>(*static_cast<const F*>(p)));
+  }
   void write(void* p, const Value& v) const override { *static_cast<F*>(p) = static_cast<F>(v.as_number()); }
   void load(void* p, const json& j, LoadContext& c) const override {
     if (!j.is_number()) c.fail("a number");
@@ -223,9 +227,12 @@ class VecDesc : public ScalarDesc<V> {
   std::string name() const override { return "vector" + std::to_string(N); }
   Value read(const void* p) const override { return Value::of(*static_cast<const V*>(p)); }
   void write(void* p, const Value& v) const override {
-    if constexpr (N == 2) *static_cast<V*>(p) = v.as_vec2();
-    else if constexpr (N == 3) *static_cast<V*>(p) = v.as_vec3();
-    else *static_cast<V*>(p) = v.as_vec4();
+    if constexpr (N == 2)
+      *static_cast<V*>(p) = v.as_vec2();
+    else if constexpr (N == 3)
+      *static_cast<V*>(p) = v.as_vec3();
+    else
+      *static_cast<V*>(p) = v.as_vec4();
   }
   void load(void* p, const json& j, LoadContext& c) const override {
     static const std::string what = "an array of " + std::to_string(N) + " numbers";
@@ -246,7 +253,8 @@ class QuatDesc : public ScalarDesc<Quat> {
   }
   void load(void* p, const json& j, LoadContext& c) const override {
     auto n = numbers(j, c, 3, 4, "Euler angles [x, y, z] or a quaternion [x, y, z, w]");
-    *static_cast<Quat*>(p) = n.size() == 3 ? Quat::euler(n[0], n[1], n[2]) : Quat{n[0], n[1], n[2], n[3]}.normalized();
+    *static_cast<Quat*>(p) =
+        n.size() == 3 ? Quat::euler(n[0], n[1], n[2]) : Quat{n[0], n[1], n[2], n[3]}.normalized();
   }
 };
 
@@ -261,7 +269,9 @@ class ColorDesc : public ScalarDesc<Color> {
       if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
           s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
         c.fail("a colour \"#rrggbb\" or \"#rrggbbaa\"");
-      auto byte = [&](size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+      auto byte = [&](size_t i) {
+        return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f;
+      };
       out = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
       return;
     }
@@ -316,9 +326,12 @@ class ObjectRefDesc : public TypeDesc {
   std::string name() const override { return "object reference"; }
   Value read(const void* p) const override { return Value::of(static_cast<const H*>(p)->get()); }
   void write(void* p, const Value& v) const override {
-    if (v.is_none()) *static_cast<H*>(p) = nullptr;
-    else if (v.kind == Value::Kind::Object || v.kind == Value::Kind::Component) *static_cast<H*>(p) = v.object;
-    else throw ValueError(std::string("expected an object, got ") + v.kind_name());
+    if (v.is_none())
+      *static_cast<H*>(p) = nullptr;
+    else if (v.kind == Value::Kind::Object || v.kind == Value::Kind::Component)
+      *static_cast<H*>(p) = v.object;
+    else
+      throw ValueError(std::string("expected an object, got ") + v.kind_name());
   }
   void load(void* p, const json& j, LoadContext& c) const override {
     std::string ref;
@@ -329,7 +342,8 @@ class ObjectRefDesc : public TypeDesc {
     std::string file = c.file(), ptr = c.pointer();
     c.defer([p, ref, file, ptr, &c] {
       Object* o = c.resolve(ref);
-      if (!o) throw LoadError(file, ptr, "a reference to an existing object, found nothing at \"" + ref + "\"");
+      if (!o)
+        throw LoadError(file, ptr, "a reference to an existing object, found nothing at \"" + ref + "\"");
       *static_cast<H*>(p) = o;
     });
   }
@@ -343,6 +357,7 @@ class ObjectRefDesc : public TypeDesc {
 
 class ComponentRefDesc : public TypeDesc {
   using H = Handle<Component>;
+
  public:
   explicit ComponentRefDesc(std::type_index t) : target_(t) {}
   std::string name() const override {
@@ -365,7 +380,8 @@ class ComponentRefDesc : public TypeDesc {
       return;
     }
     Component* c = nullptr;
-    if (v.kind == Value::Kind::Component && v.component->type() && type() && v.component->type()->is_a(*type()))
+    if (v.kind == Value::Kind::Component && v.component->type() && type() &&
+        v.component->type()->is_a(*type()))
       c = v.component;
     else if (v.kind == Value::Kind::Object || v.kind == Value::Kind::Component)
       c = find_on(v.object);
@@ -383,9 +399,11 @@ class ComponentRefDesc : public TypeDesc {
     std::string file = c.file(), ptr = c.pointer();
     c.defer([this, p, ref, file, ptr, &c] {
       Object* o = c.resolve(ref);
-      if (!o) throw LoadError(file, ptr, "a reference to an existing object, found nothing at \"" + ref + "\"");
+      if (!o)
+        throw LoadError(file, ptr, "a reference to an existing object, found nothing at \"" + ref + "\"");
       Component* comp = find_on(o);
-      if (!comp) throw LoadError(file, ptr, "an object with a " + type()->name + " component at \"" + ref + "\"");
+      if (!comp)
+        throw LoadError(file, ptr, "an object with a " + type()->name + " component at \"" + ref + "\"");
       *static_cast<H*>(p) = H(comp);
     });
   }
@@ -471,7 +489,9 @@ class AssetDesc : public TypeDesc {
     if (!a) c.fail("the name of an existing " + kind_ + ", found no \"" + j.get<std::string>() + "\"");
     *static_cast<Asset**>(p) = a;
   }
-  void copy(void* d, const void* s) const override { *static_cast<Asset**>(d) = *static_cast<Asset* const*>(s); }
+  void copy(void* d, const void* s) const override {
+    *static_cast<Asset**>(d) = *static_cast<Asset* const*>(s);
+  }
 
  private:
   std::string kind_;
@@ -482,7 +502,11 @@ class ListDesc : public TypeDesc {
  public:
   ListDesc(const TypeDesc* e, std::function<size_t(const void*)> size, std::function<void*(void*, size_t)> at,
            std::function<void(void*, size_t)> resize, std::function<void(void*, const void*)> assign)
-      : e_(e), size_(std::move(size)), at_(std::move(at)), resize_(std::move(resize)), assign_(std::move(assign)) {}
+      : e_(e),
+        size_(std::move(size)),
+        at_(std::move(at)),
+        resize_(std::move(resize)),
+        assign_(std::move(assign)) {}
   std::string name() const override { return "list of " + e_->name(); }
   Value read(const void* p) const override {
     std::vector<Value> out;
@@ -523,7 +547,8 @@ class ListDesc : public TypeDesc {
 
 class RecordDesc : public TypeDesc {
  public:
-  RecordDesc(std::type_index t, std::function<void(void*, const void*)> assign) : t_(t), assign_(std::move(assign)) {}
+  RecordDesc(std::type_index t, std::function<void(void*, const void*)> assign)
+      : t_(t), assign_(std::move(assign)) {}
   const RecordInfo* record() const override { return Registry::get().record(t_); }
   const RecordInfo& info() const {
     const RecordInfo* r = record();
@@ -567,20 +592,60 @@ class RecordDesc : public TypeDesc {
 
 }  // namespace
 
-const TypeDesc* bool_desc() { static BoolDesc d; return &d; }
-const TypeDesc* int_desc() { static IntDesc d; return &d; }
-const TypeDesc* float_desc() { static FloatDesc<float> d; return &d; }
-const TypeDesc* double_desc() { static FloatDesc<double> d; return &d; }
-const TypeDesc* string_desc() { static StringDesc d; return &d; }
-const TypeDesc* vec2_desc() { static VecDesc<Vec2, 2> d; return &d; }
-const TypeDesc* vec3_desc() { static VecDesc<Vec3, 3> d; return &d; }
-const TypeDesc* vec4_desc() { static VecDesc<Vec4, 4> d; return &d; }
-const TypeDesc* quat_desc() { static QuatDesc d; return &d; }
-const TypeDesc* color_desc() { static ColorDesc d; return &d; }
-const TypeDesc* curve_desc() { static CurveDesc d; return &d; }
-const TypeDesc* object_ref_desc() { static ObjectRefDesc d; return &d; }
-const TypeDesc* component_ref_desc(std::type_index target) { return new ComponentRefDesc(target); }
-const TypeDesc* enum_desc(std::type_index t, std::string name, int) { return new EnumDesc(t, std::move(name)); }
+const TypeDesc* bool_desc() {
+  static BoolDesc d;
+  return &d;
+}
+const TypeDesc* int_desc() {
+  static IntDesc d;
+  return &d;
+}
+const TypeDesc* float_desc() {
+  static FloatDesc<float> d;
+  return &d;
+}
+const TypeDesc* double_desc() {
+  static FloatDesc<double> d;
+  return &d;
+}
+const TypeDesc* string_desc() {
+  static StringDesc d;
+  return &d;
+}
+const TypeDesc* vec2_desc() {
+  static VecDesc<Vec2, 2> d;
+  return &d;
+}
+const TypeDesc* vec3_desc() {
+  static VecDesc<Vec3, 3> d;
+  return &d;
+}
+const TypeDesc* vec4_desc() {
+  static VecDesc<Vec4, 4> d;
+  return &d;
+}
+const TypeDesc* quat_desc() {
+  static QuatDesc d;
+  return &d;
+}
+const TypeDesc* color_desc() {
+  static ColorDesc d;
+  return &d;
+}
+const TypeDesc* curve_desc() {
+  static CurveDesc d;
+  return &d;
+}
+const TypeDesc* object_ref_desc() {
+  static ObjectRefDesc d;
+  return &d;
+}
+const TypeDesc* component_ref_desc(std::type_index target) {
+  return new ComponentRefDesc(target);
+}
+const TypeDesc* enum_desc(std::type_index t, std::string name, int) {
+  return new EnumDesc(t, std::move(name));
+}
 const TypeDesc* record_desc(std::type_index t, std::function<void*()>, std::function<void(void*)>,
                             std::function<void(void*, const void*)> assign) {
   return new RecordDesc(t, std::move(assign));

@@ -197,11 +197,9 @@ const TypeDesc* enum_desc(std::type_index t, std::string name, int size);
 const TypeDesc* record_desc(std::type_index t, std::function<void*()> make,
                             std::function<void(void*)> destroy,
                             std::function<void(void*, const void*)> assign);
-const TypeDesc* asset_desc(std::type_index t, std::string kind,
-                           std::function<Asset*(std::string_view)> find);
+const TypeDesc* asset_desc(std::type_index t, std::string kind, std::function<Asset*(std::string_view)> find);
 const TypeDesc* list_desc(const TypeDesc* element, std::function<size_t(const void*)> size,
-                          std::function<void*(void*, size_t)> at,
-                          std::function<void(void*, size_t)> resize,
+                          std::function<void*(void*, size_t)> at, std::function<void(void*, size_t)> resize,
                           std::function<void(void*, const void*)> assign);
 
 }  // namespace detail
@@ -209,24 +207,36 @@ const TypeDesc* list_desc(const TypeDesc* element, std::function<size_t(const vo
 template <class T>
 const TypeDesc* type_desc() {
   using namespace detail;
-  if constexpr (std::is_same_v<T, bool>) return bool_desc();
-  else if constexpr (std::is_same_v<T, int>) return int_desc();
-  else if constexpr (std::is_same_v<T, float>) return float_desc();
-  else if constexpr (std::is_same_v<T, double>) return double_desc();
-  else if constexpr (std::is_same_v<T, std::string>) return string_desc();
-  else if constexpr (std::is_same_v<T, Vec2>) return vec2_desc();
-  else if constexpr (std::is_same_v<T, Vec3>) return vec3_desc();
-  else if constexpr (std::is_same_v<T, Vec4>) return vec4_desc();
-  else if constexpr (std::is_same_v<T, Quat>) return quat_desc();
-  else if constexpr (std::is_same_v<T, Color>) return color_desc();
-  else if constexpr (std::is_same_v<T, AnimationCurve>) return curve_desc();
+  if constexpr (std::is_same_v<T, bool>)
+    return bool_desc();
+  else if constexpr (std::is_same_v<T, int>)
+    return int_desc();
+  else if constexpr (std::is_same_v<T, float>)
+    return float_desc();
+  else if constexpr (std::is_same_v<T, double>)
+    return double_desc();
+  else if constexpr (std::is_same_v<T, std::string>)
+    return string_desc();
+  else if constexpr (std::is_same_v<T, Vec2>)
+    return vec2_desc();
+  else if constexpr (std::is_same_v<T, Vec3>)
+    return vec3_desc();
+  else if constexpr (std::is_same_v<T, Vec4>)
+    return vec4_desc();
+  else if constexpr (std::is_same_v<T, Quat>)
+    return quat_desc();
+  else if constexpr (std::is_same_v<T, Color>)
+    return color_desc();
+  else if constexpr (std::is_same_v<T, AnimationCurve>)
+    return curve_desc();
   else if constexpr (std::is_enum_v<T>) {
     static_assert(sizeof(T) == sizeof(int), "enumerations in fields are int-sized");
     static const TypeDesc* d = enum_desc(typeid(T), typeid(T).name(), sizeof(T));
     return d;
   } else if constexpr (is_handle<T>::value) {
     using Target = typename is_handle<T>::target;
-    if constexpr (std::is_same_v<Target, Object>) return object_ref_desc();
+    if constexpr (std::is_same_v<Target, Object>)
+      return object_ref_desc();
     else {
       static const TypeDesc* d = component_ref_desc(typeid(Target));
       return d;
@@ -234,9 +244,8 @@ const TypeDesc* type_desc() {
   } else if constexpr (std::is_pointer_v<T> &&
                        std::is_base_of_v<Asset, std::remove_const_t<std::remove_pointer_t<T>>>) {
     using A = std::remove_const_t<std::remove_pointer_t<T>>;
-    static const TypeDesc* d = asset_desc(typeid(A), A::kKind, [](std::string_view n) -> Asset* {
-      return const_cast<A*>(A::find(n));
-    });
+    static const TypeDesc* d = asset_desc(
+        typeid(A), A::kKind, [](std::string_view n) -> Asset* { return const_cast<A*>(A::find(n)); });
     return d;
   } else if constexpr (is_vector<T>::value) {
     using E = typename is_vector<T>::element;
@@ -249,8 +258,7 @@ const TypeDesc* type_desc() {
   } else {
     static_assert(std::is_class_v<T>, "unsupported field type");
     static const TypeDesc* d = record_desc(
-        typeid(T), [] { return static_cast<void*>(new T()); },
-        [](void* p) { delete static_cast<T*>(p); },
+        typeid(T), [] { return static_cast<void*>(new T()); }, [](void* p) { delete static_cast<T*>(p); },
         [](void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); });
     return d;
   }
@@ -278,7 +286,8 @@ Value apply_values(F&& f, std::span<const Value> args, std::index_sequence<I...>
 
 template <class T>
 T from_value(const Value& v) {
-  if constexpr (std::is_same_v<T, Value>) return v;
+  if constexpr (std::is_same_v<T, Value>)
+    return v;
   else {
     T out{};
     type_desc<T>()->write(&out, v);
@@ -287,8 +296,10 @@ T from_value(const Value& v) {
 }
 template <class T>
 Value to_value(const T& v) {
-  if constexpr (std::is_same_v<T, Value>) return v;
-  else return type_desc<T>()->read(&v);
+  if constexpr (std::is_same_v<T, Value>)
+    return v;
+  else
+    return type_desc<T>()->read(&v);
 }
 
 template <class C, class T>
@@ -370,8 +381,8 @@ class TypeBuilder {
     o.call = [fn](Component* c, std::span<const Value> args) -> Value {
       T* self = static_cast<T*>(c);
       return detail::apply_values<Args...>(
-          [&](auto&&... a) -> decltype(auto) { return (self->*fn)(std::forward<decltype(a)>(a)...); },
-          args, std::index_sequence_for<Args...>{});
+          [&](auto&&... a) -> decltype(auto) { return (self->*fn)(std::forward<decltype(a)>(a)...); }, args,
+          std::index_sequence_for<Args...>{});
     };
     info_.ops.push_back(std::move(o));
     return *this;
@@ -387,10 +398,8 @@ class TypeBuilder {
     o.call = [fn, name](Component* c, std::span<const Value> args) -> Value {
       T* self = static_cast<T*>(c);
       detail::apply_values<Args...>(
-          [&](auto&&... a) {
-            self->start_routine((self->*fn)(std::forward<decltype(a)>(a)...), name);
-          },
-          args, std::index_sequence_for<Args...>{});
+          [&](auto&&... a) { self->start_routine((self->*fn)(std::forward<decltype(a)>(a)...), name); }, args,
+          std::index_sequence_for<Args...>{});
       return {};
     };
     info_.ops.push_back(std::move(o));
@@ -493,14 +502,14 @@ Value call_op(Component& c, const OpInfo& op, std::span<const Value> args);
 #define KX_CAT_(a, b) a##b
 #define KX_CAT(a, b) KX_CAT_(a, b)
 
-#define KX_COMPONENT(T)                                                                        \
-  static void KX_CAT(kx_fill_, T)(::kx::TypeBuilder<T> & t);                                   \
-  static ::kx::ComponentRegistrar<T> KX_CAT(kx_registrar_, T)(#T, &KX_CAT(kx_fill_, T));       \
+#define KX_COMPONENT(T)                                                                  \
+  static void KX_CAT(kx_fill_, T)(::kx::TypeBuilder<T> & t);                             \
+  static ::kx::ComponentRegistrar<T> KX_CAT(kx_registrar_, T)(#T, &KX_CAT(kx_fill_, T)); \
   static void KX_CAT(kx_fill_, T)([[maybe_unused]] ::kx::TypeBuilder<T> & t)
 
-#define KX_RECORD(T)                                                                           \
-  static void KX_CAT(kx_fill_rec_, T)(::kx::RecordBuilder<T> & t);                             \
-  static ::kx::RecordRegistrar<T> KX_CAT(kx_rec_registrar_, T)(#T, &KX_CAT(kx_fill_rec_, T));  \
+#define KX_RECORD(T)                                                                          \
+  static void KX_CAT(kx_fill_rec_, T)(::kx::RecordBuilder<T> & t);                            \
+  static ::kx::RecordRegistrar<T> KX_CAT(kx_rec_registrar_, T)(#T, &KX_CAT(kx_fill_rec_, T)); \
   static void KX_CAT(kx_fill_rec_, T)([[maybe_unused]] ::kx::RecordBuilder<T> & t)
 
 #define KX_ENUM(T, ...) \

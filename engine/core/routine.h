@@ -18,7 +18,7 @@ class Routine {
   struct promise_type {
     enum class Wait { None, Seconds, Frame, PhysicsStep };
     Wait wait = Wait::None;
-    double until = 0;  // game time, for Seconds
+    double until = 0;          // game time, for Seconds
     uint64_t since_frame = 0;  // a wait never ends in the frame it began
     std::exception_ptr error;
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -80,8 +80,12 @@ inline detail::WaitAwaiter wait_seconds(double seconds) {
   return {Routine::promise_type::Wait::Seconds, seconds};
 }
 // Resumes in the next frame.
-inline detail::WaitAwaiter next_frame() { return {Routine::promise_type::Wait::Frame, 0}; }
+inline detail::WaitAwaiter next_frame() {
+  return {Routine::promise_type::Wait::Frame, 0};
+}
 // Resumes after the next physics step.
-inline detail::WaitAwaiter next_physics_step() { return {Routine::promise_type::Wait::PhysicsStep, 0}; }
+inline detail::WaitAwaiter next_physics_step() {
+  return {Routine::promise_type::Wait::PhysicsStep, 0};
+}
 
 }  // namespace kx

@@ -22,9 +22,12 @@ LoadError::LoadError(const std::string& f, const std::string& p, const std::stri
 static std::string escape_pointer(const std::string& key) {
   std::string out;
   for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
   }
   return out;
 }
@@ -34,9 +37,15 @@ std::string LoadContext::pointer() const {
   for (auto& s : path_) p += "/" + s;
   return p;
 }
-void LoadContext::push(const std::string& key) { path_.push_back(escape_pointer(key)); }
-void LoadContext::push(size_t index) { path_.push_back(std::to_string(index)); }
-void LoadContext::fail(const std::string& expected) const { throw LoadError(file_, pointer(), expected); }
+void LoadContext::push(const std::string& key) {
+  path_.push_back(escape_pointer(key));
+}
+void LoadContext::push(size_t index) {
+  path_.push_back(std::to_string(index));
+}
+void LoadContext::fail(const std::string& expected) const {
+  throw LoadError(file_, pointer(), expected);
+}
 
 Object* LoadContext::resolve(const std::string& ref) const {
   for (const LoadContext* c = this; c; c = c->outer_) {
@@ -92,7 +101,9 @@ const json& SceneLoader::template_doc(const std::string& name) {
   return cache.emplace(name, std::move(doc)).first->second;
 }
 
-void SceneLoader::clear_cache() { template_cache().clear(); }
+void SceneLoader::clear_cache() {
+  template_cache().clear();
+}
 
 void SceneLoader::discard(std::vector<Object*>& roots) {
   for (Object* o : roots) delete o;
@@ -103,8 +114,9 @@ void SceneLoader::discard(std::vector<Object*>& roots) {
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"id", "name", "tag", "layer", "active", "position", "rotation",
-                                           "scale", "components", "children", "template", "overrides"};
+const std::set<std::string> kObjectKeys = {"id",         "name",     "tag",      "layer",
+                                           "active",     "position", "rotation", "scale",
+                                           "components", "children", "template", "overrides"};
 
 Vec3 read_vec3(const json& j, LoadContext& ctx, const char* key) {
   ctx.push(key);
@@ -116,9 +128,12 @@ Vec3 read_vec3(const json& j, LoadContext& ctx, const char* key) {
 
 void load_field(Component* c, const FieldInfo& f, const json& value, LoadContext& ctx) {
   try {
-    if (f.address) f.type->load(f.address(c), value, ctx);
-    else if (f.load_property) f.load_property(c, value, ctx);
-    else ctx.fail("a field that can be written (\"" + f.name + "\" is read-only)");
+    if (f.address)
+      f.type->load(f.address(c), value, ctx);
+    else if (f.load_property)
+      f.load_property(c, value, ctx);
+    else
+      ctx.fail("a field that can be written (\"" + f.name + "\" is read-only)");
   } catch (const ValueError& e) {
     ctx.fail(std::string("a valid value: ") + e.what());
   }
@@ -158,9 +173,12 @@ void apply_common(Object* o, const json& desc, LoadContext& ctx) {
   if (desc.contains("layer")) {
     ctx.push("layer");
     const json& l = desc["layer"];
-    if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) o->set_layer(l.get<int>());
-    else if (l.is_string() && layer_index(l.get<std::string>()) >= 0) o->set_layer(layer_index(l.get<std::string>()));
-    else ctx.fail("a layer index 0..31 or the name of a layer in content/project.json");
+    if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32)
+      o->set_layer(l.get<int>());
+    else if (l.is_string() && layer_index(l.get<std::string>()) >= 0)
+      o->set_layer(layer_index(l.get<std::string>()));
+    else
+      ctx.fail("a layer index 0..31 or the name of a layer in content/project.json");
     ctx.pop();
   }
   if (desc.contains("active")) {
@@ -188,7 +206,9 @@ Object* SceneLoader::build_object(const json& desc, LoadContext& ctx, Object* pa
   for (auto it = desc.begin(); it != desc.end(); ++it)
     if (!kObjectKeys.count(it.key())) {
       ctx.push(it.key());
-      ctx.fail("one of id, name, tag, layer, active, position, rotation, scale, components, children, template, overrides");
+      ctx.fail(
+          "one of id, name, tag, layer, active, position, rotation, scale, components, children, template, "
+          "overrides");
     }
   Object* o = nullptr;
   if (desc.contains("template")) {
@@ -213,8 +233,10 @@ Object* SceneLoader::build_object(const json& desc, LoadContext& ctx, Object* pa
   } else {
     o = new Object("Object");
   }
-  if (parent) o->transform().set_parent(&parent->transform(), false);
-  else ctx.add_root(o);
+  if (parent)
+    o->transform().set_parent(&parent->transform(), false);
+  else
+    ctx.add_root(o);
   try {
     apply_common(o, desc, ctx);
     if (desc.contains("id")) {
@@ -246,12 +268,14 @@ Object* SceneLoader::build_object(const json& desc, LoadContext& ctx, Object* pa
     if (desc.contains("overrides")) {
       ctx.push("overrides");
       const json& ov = desc["overrides"];
-      if (!ov.is_object() || !desc.contains("template")) ctx.fail("an object of overrides on a template instance");
+      if (!ov.is_object() || !desc.contains("template"))
+        ctx.fail("an object of overrides on a template instance");
       for (auto it = ov.begin(); it != ov.end(); ++it) {
         ctx.push(it.key());
         const std::string& key = it.key();
         size_t colon = key.rfind(':');
-        if (colon == std::string::npos) ctx.fail("a key \"child/path:ComponentType\" (\":Type\" for the root)");
+        if (colon == std::string::npos)
+          ctx.fail("a key \"child/path:ComponentType\" (\":Type\" for the root)");
         std::string path = key.substr(0, colon), type = key.substr(colon + 1);
         Transform* target = path.empty() ? &o->transform() : o->transform().find(path);
         if (!target) ctx.fail("a path inside the template, found nothing at \"" + path + "\"");

@@ -12,12 +12,15 @@ void Scheduler::drop_id(std::vector<uint64_t>& v, uint64_t id) {
   if (it != v.end()) v.erase(it);
 }
 
-void Scheduler::push_due(uint64_t id, double due) { heap_.push({due, seq_++, id}); }
+void Scheduler::push_due(uint64_t id, double due) {
+  heap_.push({due, seq_++, id});
+}
 
 void Scheduler::invoke(Component& c, std::string_view op, float delay, float rate) {
   const OpInfo* info = c.type() ? c.type()->find_op(op) : nullptr;
   if (!info) {
-    log_error("invoke: " + c.type_name() + " on " + c.object().path() + " has no operation " + std::string(op));
+    log_error("invoke: " + c.type_name() + " on " + c.object().path() + " has no operation " +
+              std::string(op));
     return;
   }
   if (info->min_args > 0) {

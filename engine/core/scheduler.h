@@ -67,7 +67,7 @@ class Scheduler {
   std::unordered_map<uint64_t, Running> routines_;
   std::vector<uint64_t> order_;  // routine ids in start order
   uint64_t next_id_ = 1, seq_ = 0;
-  uint64_t running_ = 0;      // the routine being resumed
+  uint64_t running_ = 0;       // the routine being resumed
   bool kill_running_ = false;  // it asked to be stopped while running
 };
 

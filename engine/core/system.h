@@ -39,4 +39,5 @@ T* system();
 
 }  // namespace kx
 
-#define KX_SYSTEM(T) static ::kx::SystemRegistrar KX_CAT(kx_system_, T)(#T, [] { return std::make_unique<T>(); })
+#define KX_SYSTEM(T) \
+  static ::kx::SystemRegistrar KX_CAT(kx_system_, T)(#T, [] { return std::make_unique<T>(); })

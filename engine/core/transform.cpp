@@ -64,8 +64,10 @@ void Transform::translate(Vec3 delta, bool in_world_space) {
 
 void Transform::rotate(Vec3 euler_delta, bool in_world_space) {
   Quat d = Quat::euler(euler_delta);
-  if (in_world_space) set_rotation(d * rotation());
-  else set_local_rotation(local_rotation_ * d);
+  if (in_world_space)
+    set_rotation(d * rotation());
+  else
+    set_local_rotation(local_rotation_ * d);
 }
 
 void Transform::rotate_around(Vec3 point, Vec3 axis, float degrees) {

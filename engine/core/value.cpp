@@ -46,7 +46,9 @@ Value Value::of(Vec4 x) {
   v.dims = 4;
   return v;
 }
-Value Value::of(Color c) { return of(Vec4{c.r, c.g, c.b, c.a}); }
+Value Value::of(Color c) {
+  return of(Vec4{c.r, c.g, c.b, c.a});
+}
 Value Value::of(std::vector<Value> items) {
   Value v;
   v.kind = Kind::List;
@@ -71,14 +73,22 @@ Value Value::of(kx::Component* c) {
 
 const char* Value::kind_name() const {
   switch (kind) {
-    case Kind::None: return "none";
-    case Kind::Bool: return "bool";
-    case Kind::Number: return "number";
-    case Kind::String: return "string";
-    case Kind::Vector: return "vector";
-    case Kind::List: return "list";
-    case Kind::Object: return "object";
-    case Kind::Component: return "component";
+    case Kind::None:
+      return "none";
+    case Kind::Bool:
+      return "bool";
+    case Kind::Number:
+      return "number";
+    case Kind::String:
+      return "string";
+    case Kind::Vector:
+      return "vector";
+    case Kind::List:
+      return "list";
+    case Kind::Object:
+      return "object";
+    case Kind::Component:
+      return "component";
   }
   return "?";
 }
@@ -133,10 +143,14 @@ static std::string number_text(double n) {
 
 std::string Value::to_string() const {
   switch (kind) {
-    case Kind::None: return "none";
-    case Kind::Bool: return boolean ? "true" : "false";
-    case Kind::Number: return number_text(number);
-    case Kind::String: return "\"" + text + "\"";
+    case Kind::None:
+      return "none";
+    case Kind::Bool:
+      return boolean ? "true" : "false";
+    case Kind::Number:
+      return number_text(number);
+    case Kind::String:
+      return "\"" + text + "\"";
     case Kind::Vector: {
       std::string s = "(";
       for (int i = 0; i < dims; ++i) {
@@ -153,8 +167,10 @@ std::string Value::to_string() const {
       }
       return s + "]";
     }
-    case Kind::Object: return object->path();
-    case Kind::Component: return object->path() + ":" + component->type_name();
+    case Kind::Object:
+      return object->path();
+    case Kind::Component:
+      return object->path() + ":" + component->type_name();
   }
   return "?";
 }
@@ -167,14 +183,22 @@ bool operator==(const Value& a, const Value& b) {
     return false;
   }
   switch (a.kind) {
-    case Value::Kind::None: return true;
-    case Value::Kind::Bool: return a.boolean == b.boolean;
-    case Value::Kind::Number: return a.number == b.number;
-    case Value::Kind::String: return a.text == b.text;
-    case Value::Kind::Vector: return a.dims == b.dims && a.vec == b.vec;
-    case Value::Kind::List: return a.list == b.list;
-    case Value::Kind::Object: return a.object == b.object;
-    case Value::Kind::Component: return a.component == b.component;
+    case Value::Kind::None:
+      return true;
+    case Value::Kind::Bool:
+      return a.boolean == b.boolean;
+    case Value::Kind::Number:
+      return a.number == b.number;
+    case Value::Kind::String:
+      return a.text == b.text;
+    case Value::Kind::Vector:
+      return a.dims == b.dims && a.vec == b.vec;
+    case Value::Kind::List:
+      return a.list == b.list;
+    case Value::Kind::Object:
+      return a.object == b.object;
+    case Value::Kind::Component:
+      return a.component == b.component;
   }
   return false;
 }

@@ -50,7 +50,7 @@ class Input {
   void feed_key_down(std::string_view key);
   void feed_key_up(std::string_view key);
   void feed_axis(std::string_view name, float value);  // held until set again
-  void feed_scroll(float delta);                        // "Mouse ScrollWheel" for one frame
+  void feed_scroll(float delta);                       // "Mouse ScrollWheel" for one frame
   // Whether finger `id` is down (after the last applied frame).
   bool finger_down(int id) const;
   Vec2 finger_position(int id) const;

@@ -32,8 +32,8 @@ float AnimationCurve::evaluate(float t) const {
   if (keys_.empty()) return 0;
   if (t <= keys_.front().time) return keys_.front().value;
   if (t >= keys_.back().time) return keys_.back().value;
-  auto hi = std::upper_bound(keys_.begin(), keys_.end(), t,
-                             [](float v, const Keyframe& e) { return v < e.time; });
+  auto hi =
+      std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Keyframe& e) { return v < e.time; });
   const Keyframe& b = *hi;
   const Keyframe& a = *(hi - 1);
   float dt = b.time - a.time;

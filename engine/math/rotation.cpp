@@ -38,7 +38,7 @@ Quat Quat::normalized() const {
 
 Vec3 Quat::euler_angles() const {
   // Rotation matrix entries of R = Ry * Rx * Rz.
-  float m12 = 2 * (y * z - w * x);   // row 1, column 2
+  float m12 = 2 * (y * z - w * x);  // row 1, column 2
   float sx = clamp(-m12, -1.0f, 1.0f);
   float pitch = std::asin(sx);
   float heading, roll;
@@ -99,7 +99,9 @@ Quat Quat::from_to(Vec3 from, Vec3 to) {
   return Quat{c.x, c.y, c.z, 1 + d}.normalized();
 }
 
-float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+float dot(Quat a, Quat b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 
 float angle_between(Quat a, Quat b) {
   float d = std::fabs(dot(a.normalized(), b.normalized()));
@@ -109,8 +111,7 @@ float angle_between(Quat a, Quat b) {
 Quat nlerp(Quat a, Quat b, float t) {
   t = clamp01(t);
   if (dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
-  return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-              a.w + (b.w - a.w) * t}
+  return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
       .normalized();
 }
 

@@ -40,8 +40,8 @@ uint64_t hash_boxes(const std::vector<NavBox>& boxes, uint64_t h) {
   uint64_t n = boxes.size();
   h = nav_hash_bytes(&n, sizeof n, h);
   for (const NavBox& b : boxes) {
-    const float f[10] = {b.center.x,     b.center.y,     b.center.z,     b.rotation.x,     b.rotation.y,
-                         b.rotation.z,   b.rotation.w,   b.half_extents.x, b.half_extents.y, b.half_extents.z};
+    const float f[10] = {b.center.x,   b.center.y,   b.center.z,       b.rotation.x,     b.rotation.y,
+                         b.rotation.z, b.rotation.w, b.half_extents.x, b.half_extents.y, b.half_extents.z};
     h = nav_hash_bytes(f, sizeof f, h);
   }
   return h;
@@ -53,13 +53,17 @@ std::map<std::string, NavGeometrySource>& sources() {
 }
 }  // namespace
 
-uint64_t NavGeometry::hash(uint64_t seed) const { return hash_boxes(obstacles, hash_boxes(walkable, seed)); }
+uint64_t NavGeometry::hash(uint64_t seed) const {
+  return hash_boxes(obstacles, hash_boxes(walkable, seed));
+}
 
 void add_nav_geometry_source(std::string name, NavGeometrySource source) {
   sources()[std::move(name)] = std::move(source);
 }
 
-void remove_nav_geometry_source(const std::string& name) { sources().erase(name); }
+void remove_nav_geometry_source(const std::string& name) {
+  sources().erase(name);
+}
 
 NavGeometry gather_nav_geometry() {
   NavGeometry g;

@@ -11,11 +11,17 @@ namespace kx {
 
 NavBox nav_world_box(const Transform& t, Vec3 center, Vec3 size) {
   Vec3 s = scale(size, t.lossy_scale());
-  return {t.transform_point(center), t.rotation(), {std::fabs(s.x) * 0.5f, std::fabs(s.y) * 0.5f, std::fabs(s.z) * 0.5f}};
+  return {t.transform_point(center),
+          t.rotation(),
+          {std::fabs(s.x) * 0.5f, std::fabs(s.y) * 0.5f, std::fabs(s.z) * 0.5f}};
 }
 
-NavBox NavMeshWalkable::world_box() const { return nav_world_box(transform(), center, size); }
-NavBox NavMeshObstacle::world_box() const { return nav_world_box(transform(), center, size); }
+NavBox NavMeshWalkable::world_box() const {
+  return nav_world_box(transform(), center, size);
+}
+NavBox NavMeshObstacle::world_box() const {
+  return nav_world_box(transform(), center, size);
+}
 
 KX_COMPONENT(NavMeshWalkable) {
   t.field("center", &NavMeshWalkable::center);

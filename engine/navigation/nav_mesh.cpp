@@ -7,12 +7,12 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <atomic>
 #include <thread>
 
 #include "engine/math/scalar.h"
@@ -112,7 +112,8 @@ bool resolve(const NavGeometry& g, const NavBuildSettings& s, Resolved& r, std::
     r.bmin[i] = mn[i];
     r.bmax[i] = mx[i];
   }
-  long long cols = static_cast<long long>((mx.x - mn.x) / r.cs + 1) * static_cast<long long>((mx.z - mn.z) / r.cs + 1);
+  long long cols =
+      static_cast<long long>((mx.x - mn.x) / r.cs + 1) * static_cast<long long>((mx.z - mn.z) / r.cs + 1);
   if (cols > kMaxColumns)
     return fail(error, "navigation area of " + std::to_string(cols) +
                            " voxel columns is too large; raise the voxel size");
@@ -128,7 +129,8 @@ void add_box_triangles(const NavBox& b, std::vector<float>& verts, std::vector<i
     verts.push_back(p.y);
     verts.push_back(p.z);
   }
-  static const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+  static const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                  {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
   for (const auto& f : faces) {
     const int quad[2][3] = {{f[0], f[1], f[2]}, {f[0], f[2], f[3]}};
     for (const auto& t : quad) {
@@ -221,8 +223,8 @@ bool build_tile(const BuildInput& in, int tx, int tz, std::vector<unsigned char>
   RcPtr<rcHeightfield> solid(rcAllocHeightfield());
   if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
     return fail(&error, "out of memory for the heightfield");
-  if (!rcRasterizeTriangles(&ctx, in.verts.data(), static_cast<int>(in.verts.size() / 3), tris.data(), areas.data(),
-                            static_cast<int>(areas.size()), *solid, cfg.walkableClimb))
+  if (!rcRasterizeTriangles(&ctx, in.verts.data(), static_cast<int>(in.verts.size() / 3), tris.data(),
+                            areas.data(), static_cast<int>(areas.size()), *solid, cfg.walkableClimb))
     return fail(&error, "rasterising the walkable geometry failed");
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
@@ -239,16 +241,18 @@ bool build_tile(const BuildInput& in, int tx, int tz, std::vector<unsigned char>
     for (int x = 0; x < chf->width; ++x) {
       const float wx = chf->bmin[0] + (static_cast<float>(x) + 0.5f) * cfg.cs;
       const float wz = chf->bmin[2] + (static_cast<float>(z) + 0.5f) * cfg.cs;
-      if (wx >= in.base.bmin[0] && wx <= in.base.bmax[0] && wz >= in.base.bmin[2] && wz <= in.base.bmax[2]) continue;
+      if (wx >= in.base.bmin[0] && wx <= in.base.bmax[0] && wz >= in.base.bmin[2] && wz <= in.base.bmax[2])
+        continue;
       const rcCompactCell& c = chf->cells[x + z * chf->width];
       for (unsigned i = c.index, n = c.index + c.count; i < n; ++i) chf->areas[i] = RC_NULL_AREA;
     }
 
   // Obstacles are cut before erosion so that the agent radius is kept around them too.
   for (const BuildInput::Hole& h : in.holes) {
-    if (h.min_x > cfg.bmax[0] || h.max_x < cfg.bmin[0] || h.min_z > cfg.bmax[2] || h.max_z < cfg.bmin[2]) continue;
-    rcMarkConvexPolyArea(&ctx, h.outline.data(), static_cast<int>(h.outline.size() / 3), h.hmin, h.hmax, RC_NULL_AREA,
-                         *chf);
+    if (h.min_x > cfg.bmax[0] || h.max_x < cfg.bmin[0] || h.min_z > cfg.bmax[2] || h.max_z < cfg.bmin[2])
+      continue;
+    rcMarkConvexPolyArea(&ctx, h.outline.data(), static_cast<int>(h.outline.size() / 3), h.hmin, h.hmax,
+                         RC_NULL_AREA, *chf);
   }
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
       !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
@@ -262,10 +266,12 @@ bool build_tile(const BuildInput& in, int tx, int tz, std::vector<unsigned char>
   if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
     return fail(&error, "building the polygons failed");
   RcPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+  if (!dmesh ||
+      !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
     return fail(&error, "building the height detail failed");
   if (pmesh->npolys == 0) return true;
-  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+  for (int i = 0; i < pmesh->npolys; ++i)
+    pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
   dtNavMeshCreateParams p{};
   p.verts = pmesh->verts;
@@ -308,8 +314,8 @@ bool build_tile(const BuildInput& in, int tx, int tz, std::vector<unsigned char>
 constexpr float kMaxCoordinate = 1e6f;
 
 bool sane(const NavBox& b) {
-  const float v[10] = {b.center.x,     b.center.y,     b.center.z,       b.rotation.x,     b.rotation.y,
-                       b.rotation.z,   b.rotation.w,   b.half_extents.x, b.half_extents.y, b.half_extents.z};
+  const float v[10] = {b.center.x,   b.center.y,   b.center.z,       b.rotation.x,     b.rotation.y,
+                       b.rotation.z, b.rotation.w, b.half_extents.x, b.half_extents.y, b.half_extents.z};
   for (float f : v)
     if (!std::isfinite(f) || std::fabs(f) > kMaxCoordinate) return false;
   return true;
@@ -318,18 +324,21 @@ bool sane(const NavBox& b) {
 bool check_boxes(const std::vector<NavBox>& boxes, const char* kind, std::string* error) {
   for (size_t i = 0; i < boxes.size(); ++i)
     if (!sane(boxes[i]))
-      return fail(error, std::string(kind) + " box " + std::to_string(i) +
-                             " has a position, rotation or size that is not a number or lies beyond 1e6 units");
+      return fail(error,
+                  std::string(kind) + " box " + std::to_string(i) +
+                      " has a position, rotation or size that is not a number or lies beyond 1e6 units");
   return true;
 }
 
-std::shared_ptr<const CachedData> build_data(const NavGeometry& g, const NavBuildSettings& s, std::string* error) {
+std::shared_ptr<const CachedData> build_data(const NavGeometry& g, const NavBuildSettings& s,
+                                             std::string* error) {
   Resolved r;
   if (g.walkable.empty()) {
     fail(error, "no walkable geometry");
     return nullptr;
   }
-  if (!check_boxes(g.walkable, "walkable", error) || !check_boxes(g.obstacles, "obstacle", error)) return nullptr;
+  if (!check_boxes(g.walkable, "walkable", error) || !check_boxes(g.obstacles, "obstacle", error))
+    return nullptr;
   if (!resolve(g, s, r, error)) return nullptr;
 
   BuildInput in;
@@ -356,7 +365,8 @@ std::shared_ptr<const CachedData> build_data(const NavGeometry& g, const NavBuil
   in.tiles_x = (gw + kTileCells - 1) / kTileCells;
   in.tiles_z = (gh + kTileCells - 1) / kTileCells;
   in.tile_world = static_cast<float>(kTileCells) * cfg.cs;
-  const int tile_bits = std::max(1, static_cast<int>(std::ceil(std::log2(static_cast<double>(in.tiles_x) * in.tiles_z))));
+  const int tile_bits =
+      std::max(1, static_cast<int>(std::ceil(std::log2(static_cast<double>(in.tiles_x) * in.tiles_z))));
   if (tile_bits > 14) {
     fail(error, "navigation area of " + std::to_string(in.tiles_x) + " x " + std::to_string(in.tiles_z) +
                     " tiles is too large; raise the voxel size");
@@ -369,7 +379,8 @@ std::shared_ptr<const CachedData> build_data(const NavGeometry& g, const NavBuil
   const int nverts = static_cast<int>(in.verts.size() / 3), ntris = static_cast<int>(in.tris.size() / 3);
   in.areas.assign(static_cast<size_t>(ntris), RC_NULL_AREA);
   rcContext ctx(false);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, in.verts.data(), nverts, in.tris.data(), ntris, in.areas.data());
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, in.verts.data(), nverts, in.tris.data(), ntris,
+                          in.areas.data());
   in.tri_bounds.resize(static_cast<size_t>(ntris) * 4);
   for (size_t i = 0; i < static_cast<size_t>(ntris); ++i) {
     float* b = &in.tri_bounds[i * 4];
@@ -407,11 +418,13 @@ std::shared_ptr<const CachedData> build_data(const NavGeometry& g, const NavBuil
   std::atomic<bool> failed{false};
   auto work = [&] {
     for (int i; (i = next.fetch_add(1)) < ntiles && !failed;) {
-      if (!build_tile(in, i % in.tiles_x, i / in.tiles_x, tiles[static_cast<size_t>(i)], errors[static_cast<size_t>(i)]))
+      if (!build_tile(in, i % in.tiles_x, i / in.tiles_x, tiles[static_cast<size_t>(i)],
+                      errors[static_cast<size_t>(i)]))
         failed = true;
     }
   };
-  const int nthreads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::min(8, ntiles));
+  const int nthreads =
+      std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::min(8, ntiles));
   std::vector<std::thread> pool;
   for (int t = 1; t < nthreads; ++t) pool.emplace_back(work);
   work();
@@ -454,7 +467,9 @@ uint64_t NavBuildSettings::hash(uint64_t seed) const {
   return nav_hash_bytes(f, sizeof f, seed);
 }
 
-uint64_t NavMesh::content_hash(const NavGeometry& g, const NavBuildSettings& s) { return g.hash(s.hash(14695981039346656037ull)); }
+uint64_t NavMesh::content_hash(const NavGeometry& g, const NavBuildSettings& s) {
+  return g.hash(s.hash(14695981039346656037ull));
+}
 
 void NavMesh::clear_cache() {
   Cache& c = cache();
@@ -495,7 +510,8 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& g, const NavBuildSett
       return nullptr;
     }
     std::memcpy(copy, tile.data(), tile.size());
-    if (dtStatusFailed(m->mesh_->addTile(copy, static_cast<int>(tile.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+    if (dtStatusFailed(
+            m->mesh_->addTile(copy, static_cast<int>(tile.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
       dtFree(copy);
       fail(error, "Detour refused a built tile");
       return nullptr;
@@ -565,9 +581,11 @@ NavPath NavMesh::find_path(Vec3 from, Vec3 to) const {
   if (!path.complete) query_->closestPointOnPoly(polys[static_cast<size_t>(npolys - 1)], fb, end, nullptr);
   static thread_local std::vector<float> pts(kMaxPathPolygons * 3);
   int npts = 0;
-  query_->findStraightPath(fa, end, polys.data(), npolys, pts.data(), nullptr, nullptr, &npts, kMaxPathPolygons);
+  query_->findStraightPath(fa, end, polys.data(), npolys, pts.data(), nullptr, nullptr, &npts,
+                           kMaxPathPolygons);
   for (int i = 0; i < npts; ++i) {
-    Vec3 c{pts[static_cast<size_t>(i * 3)], pts[static_cast<size_t>(i * 3 + 1)], pts[static_cast<size_t>(i * 3 + 2)]};
+    Vec3 c{pts[static_cast<size_t>(i * 3)], pts[static_cast<size_t>(i * 3 + 1)],
+           pts[static_cast<size_t>(i * 3 + 2)]};
     if (!path.corners.empty()) path.length += distance(path.corners.back(), c);
     path.corners.push_back(c);
   }

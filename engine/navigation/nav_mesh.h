@@ -26,10 +26,10 @@ class dtQueryFilter;
 namespace kx {
 
 struct NavBuildSettings {
-  float agent_radius = 0.5f;   // clearance kept from walls, obstacles and ledges
-  float agent_height = 2.0f;   // head room needed
-  float step_height = 0.75f;   // highest step an agent climbs
-  float max_slope = 45.0f;     // steepest walkable slope, degrees
+  float agent_radius = 0.5f;  // clearance kept from walls, obstacles and ledges
+  float agent_height = 2.0f;  // head room needed
+  float step_height = 0.75f;  // highest step an agent climbs
+  float max_slope = 45.0f;    // steepest walkable slope, degrees
   // Voxel size across (0: a third of the agent radius) and up (0: half of that).
   float voxel_size = 0;
   float voxel_height = 0;

@@ -23,7 +23,9 @@ constexpr float kDestinationSearch = 100.0f;
 // How far from the mesh an agent may stand and still be put on it.
 constexpr float kPlaceSearch = 10.0f;
 
-Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+Vec3 flat(Vec3 v) {
+  return {v.x, 0, v.z};
+}
 }  // namespace
 
 NavMeshAgent::NavMeshAgent() : corridor_(std::make_unique<dtPathCorridor>()) {
@@ -57,7 +59,9 @@ void NavMeshAgent::on_disable() {
   system_ = nullptr;
 }
 
-void NavMeshAgent::on_destroy() { on_disable(); }
+void NavMeshAgent::on_destroy() {
+  on_disable();
+}
 
 void NavMeshAgent::mesh_changed() {
   const bool wanted = has_path_ || pending_;
@@ -79,7 +83,8 @@ bool NavMeshAgent::place(Vec3 at) {
   Vec3 p;
   const dtPolyRef ref = static_cast<dtPolyRef>(mesh_->nearest_polygon(at, p, kPlaceSearch));
   if (!ref) {
-    if (!warned_) log_warning("navigation: the agent on " + object().path() + " is not near the navigation mesh");
+    if (!warned_)
+      log_warning("navigation: the agent on " + object().path() + " is not near the navigation mesh");
     warned_ = true;
     return false;
   }
@@ -125,19 +130,21 @@ bool NavMeshAgent::plan() {
   if (!placed_ || !mesh_) return false;
   dtNavMeshQuery* q = mesh_->query();
   Vec3 end;
-  const dtPolyRef end_ref = static_cast<dtPolyRef>(mesh_->nearest_polygon(destination_, end, kDestinationSearch));
+  const dtPolyRef end_ref =
+      static_cast<dtPolyRef>(mesh_->nearest_polygon(destination_, end, kDestinationSearch));
   dtPolyRef start_ref = corridor_->getFirstPoly();
   if (!end_ref || !start_ref) {
     clear_path();
-    log_warning("navigation: no path for the agent on " + object().path() + ": its destination is far from the mesh");
+    log_warning("navigation: no path for the agent on " + object().path() +
+                ": its destination is far from the mesh");
     return false;
   }
   static thread_local std::vector<dtPolyRef> polys(NavMesh::kMaxPathPolygons);
   int npolys = 0;
   const float fs[3] = {position_.x, position_.y, position_.z};
   float fe[3] = {end.x, end.y, end.z};
-  const dtStatus st =
-      q->findPath(start_ref, end_ref, fs, fe, &mesh_->filter(), polys.data(), &npolys, NavMesh::kMaxPathPolygons);
+  const dtStatus st = q->findPath(start_ref, end_ref, fs, fe, &mesh_->filter(), polys.data(), &npolys,
+                                  NavMesh::kMaxPathPolygons);
   if (dtStatusFailed(st) || npolys == 0) {
     clear_path();
     return false;
@@ -148,12 +155,14 @@ bool NavMeshAgent::plan() {
   }
   static thread_local std::vector<float> pts(NavMesh::kMaxPathPolygons * 3);
   int npts = 0;
-  q->findStraightPath(fs, fe, polys.data(), npolys, pts.data(), nullptr, nullptr, &npts, NavMesh::kMaxPathPolygons);
+  q->findStraightPath(fs, fe, polys.data(), npolys, pts.data(), nullptr, nullptr, &npts,
+                      NavMesh::kMaxPathPolygons);
   std::vector<Vec3> corners;
   corners.reserve(static_cast<size_t>(npts) + 1);
   corners.push_back(position_);
   for (int i = 0; i < npts; ++i) {
-    Vec3 c{pts[static_cast<size_t>(i * 3)], pts[static_cast<size_t>(i * 3 + 1)], pts[static_cast<size_t>(i * 3 + 2)]};
+    Vec3 c{pts[static_cast<size_t>(i * 3)], pts[static_cast<size_t>(i * 3 + 1)],
+           pts[static_cast<size_t>(i * 3 + 2)]};
     if (distance(c, corners.back()) > 1e-5f) corners.push_back(c);
   }
   corridor_->reset(start_ref, fs);
@@ -250,8 +259,10 @@ void NavMeshAgent::step(float dt) {
   }
   float desired = speed;
   if (auto_braking && acceleration > 0) desired = std::min(desired, std::sqrt(2.0f * acceleration * to_go));
-  if (acceleration > 0 && current_speed_ < desired) current_speed_ = std::min(desired, current_speed_ + acceleration * dt);
-  else current_speed_ = desired;
+  if (acceleration > 0 && current_speed_ < desired)
+    current_speed_ = std::min(desired, current_speed_ + acceleration * dt);
+  else
+    current_speed_ = desired;
 
   float travel = current_speed_ * dt;
   bool arriving = false;
@@ -289,7 +300,8 @@ void NavMeshAgent::step(float dt) {
     }
   }
   if (corner_ < corners_.size()) corners_[corner_] = along;
-  if (corner_ + 1 < corners_.size()) rest_[corner_] = distance(along, corners_[corner_ + 1]) + rest_[corner_ + 1];
+  if (corner_ + 1 < corners_.size())
+    rest_[corner_] = distance(along, corners_[corner_ + 1]) + rest_[corner_ + 1];
 
   velocity_ = (position_ - start) / dt;
   if (angular_speed > 0) {

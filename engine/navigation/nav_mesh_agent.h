@@ -83,10 +83,10 @@ class NavMeshAgent : public Component {
  private:
   friend class NavigationSystem;
   // Called by the system.
-  void mesh_changed();                 // the mesh was rebuilt or removed
-  void step(float dt);                 // one frame of movement
-  bool place(Vec3 at);                 // onto the nearest mesh point, no path
-  bool plan();                         // a path from the current position to destination_
+  void mesh_changed();  // the mesh was rebuilt or removed
+  void step(float dt);  // one frame of movement
+  bool place(Vec3 at);  // onto the nearest mesh point, no path
+  bool plan();          // a path from the current position to destination_
   void clear_path();
   void write_transform();
   void set_corners(const std::vector<Vec3>& corners);

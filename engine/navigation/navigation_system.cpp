@@ -10,7 +10,9 @@ namespace kx {
 
 KX_SYSTEM(NavigationSystem);
 
-NavigationSystem* navigation() { return system<NavigationSystem>(); }
+NavigationSystem* navigation() {
+  return system<NavigationSystem>();
+}
 
 NavigationSystem::~NavigationSystem() {
   for (NavMeshAgent* a : agents_)
@@ -21,7 +23,9 @@ NavigationSystem::~NavigationSystem() {
     }
 }
 
-void NavigationSystem::scene_loaded(Scene&) { rebuild(); }
+void NavigationSystem::scene_loaded(Scene&) {
+  rebuild();
+}
 
 bool NavigationSystem::rebuild() {
   NavBuildSettings settings;
@@ -29,9 +33,11 @@ bool NavigationSystem::rebuild() {
   const NavMeshSurface* surface = nullptr;
   for (NavMeshSurface* s : surfaces)
     if (s->is_active_and_enabled()) {
-      if (!surface) surface = s;
-      else log_warning("navigation: more than one NavMeshSurface; using the one on " + surface->object().path() +
-                       ", ignoring " + s->object().path());
+      if (!surface)
+        surface = s;
+      else
+        log_warning("navigation: more than one NavMeshSurface; using the one on " + surface->object().path() +
+                    ", ignoring " + s->object().path());
     }
   if (surface) settings = surface->settings();
   NavGeometry geometry = gather_nav_geometry();
@@ -49,7 +55,9 @@ bool NavigationSystem::rebuild(const NavGeometry& geometry, const NavBuildSettin
   return install(std::move(m), error);
 }
 
-void NavigationSystem::clear() { install(nullptr, ""); }
+void NavigationSystem::clear() {
+  install(nullptr, "");
+}
 
 bool NavigationSystem::install(std::unique_ptr<NavMesh> m, std::string error) {
   // Agents let go of the old mesh before it is freed.

@@ -25,7 +25,9 @@ void require_positive(const char* what, float v) {
     throw ValueError(std::string(what) + " must be a number greater than 0, got " + std::to_string(v));
 }
 
-float max3(float a, float b, float c) { return std::max(a, std::max(b, c)); }
+float max3(float a, float b, float c) {
+  return std::max(a, std::max(b, c));
+}
 
 }  // namespace
 
@@ -100,8 +102,7 @@ void CapsuleCollider::set_height(float h) {
 
 void CapsuleCollider::set_direction(int axis) {
   if (axis < 0 || axis > 2)
-    throw ValueError("CapsuleCollider direction must be 0 (X), 1 (Y) or 2 (Z), got " +
-                     std::to_string(axis));
+    throw ValueError("CapsuleCollider direction must be 0 (X), 1 (Y) or 2 (Z), got " + std::to_string(axis));
   direction_ = axis;
   shape_changed();
 }

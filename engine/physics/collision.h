@@ -15,17 +15,17 @@ class Rigidbody;
 class Object;
 
 struct ContactPoint {
-  Vec3 point;              // on the other collider's surface
-  Vec3 normal;             // unit, pointing from the other collider towards this one
-  float separation = 0;    // negative while the shapes overlap
+  Vec3 point;            // on the other collider's surface
+  Vec3 normal;           // unit, pointing from the other collider towards this one
+  float separation = 0;  // negative while the shapes overlap
   Collider* this_collider = nullptr;
   Collider* other_collider = nullptr;
 };
 
 struct Collision {
-  Collider* collider = nullptr;    // the other collider
-  Rigidbody* rigidbody = nullptr;  // the other collider's rigid body, or null when static
-  Object* object = nullptr;        // the other collider's object
+  Collider* collider = nullptr;        // the other collider
+  Rigidbody* rigidbody = nullptr;      // the other collider's rigid body, or null when static
+  Object* object = nullptr;            // the other collider's object
   std::vector<ContactPoint> contacts;  // empty on exit
   // Velocity of the other body minus that of this one, taken before the step that made
   // the contact (zero for a static side).

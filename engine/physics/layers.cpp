@@ -2,6 +2,8 @@
 
 namespace kx {
 
-int layer_from_name(std::string_view name) { return layer_index(name); }
+int layer_from_name(std::string_view name) {
+  return layer_index(name);
+}
 
 }  // namespace kx

@@ -44,15 +44,21 @@ constexpr float kBoundsSlack = 1e-3f;
 float shape_volume(const Collider& c) {
   Vec3 d = c.world_dims();
   switch (c.shape_kind()) {
-    case ShapeKind::Box: return 8 * d.x * d.y * d.z;
-    case ShapeKind::Sphere: return 4.18879f * d.x * d.x * d.x;
-    case ShapeKind::Capsule: return 3.14159f * d.x * d.x * 2 * d.y + 4.18879f * d.x * d.x * d.x;
-    case ShapeKind::None: break;
+    case ShapeKind::Box:
+      return 8 * d.x * d.y * d.z;
+    case ShapeKind::Sphere:
+      return 4.18879f * d.x * d.x * d.x;
+    case ShapeKind::Capsule:
+      return 3.14159f * d.x * d.x * 2 * d.y + 4.18879f * d.x * d.x * d.x;
+    case ShapeKind::None:
+      break;
   }
   return 0;
 }
 
-bool is_dynamic(const Rigidbody* rb) { return rb && !rb->is_kinematic(); }
+bool is_dynamic(const Rigidbody* rb) {
+  return rb && !rb->is_kinematic();
+}
 
 // Whether two colliders report contacts (and, for solid pairs, collide at all).
 bool pair_allowed(const Collider& a, const Collider& b) {
@@ -65,7 +71,9 @@ bool pair_allowed(const Collider& a, const Collider& b) {
   return is_dynamic(ra) || is_dynamic(rb);
 }
 
-bool near(Vec3 a, Vec3 b) { return (a - b).sqr_length() <= kPoseTolerance * kPoseTolerance; }
+bool near(Vec3 a, Vec3 b) {
+  return (a - b).sqr_length() <= kPoseTolerance * kPoseTolerance;
+}
 // q and -q are the same rotation; the distance to the nearer one is about half the angle.
 // (A test on the dot product cannot work in float: 1 - cos of a tiny angle rounds to 0.)
 bool near(Quat a, Quat b) {
@@ -186,7 +194,9 @@ PhysicsWorld::~PhysicsWorld() {
   for (Collider* c : colliders_) c->shape_.reset();
 }
 
-btDiscreteDynamicsWorld& PhysicsWorld::bullet() { return bt_->world; }
+btDiscreteDynamicsWorld& PhysicsWorld::bullet() {
+  return bt_->world;
+}
 
 void PhysicsWorld::set_gravity(Vec3 g) {
   gravity_ = g;
@@ -246,16 +256,23 @@ void PhysicsWorld::make_shape(Collider& c) {
       c.shape_ = std::move(box);
       break;
     }
-    case ShapeKind::Sphere: c.shape_ = std::make_unique<btSphereShape>(d.x); break;
+    case ShapeKind::Sphere:
+      c.shape_ = std::make_unique<btSphereShape>(d.x);
+      break;
     case ShapeKind::Capsule: {
       int axis = static_cast<int>(d.z);
-      if (d.y <= 1e-6f) c.shape_ = std::make_unique<btSphereShape>(d.x);
-      else if (axis == 0) c.shape_ = std::make_unique<btCapsuleShapeX>(d.x, 2 * d.y);
-      else if (axis == 2) c.shape_ = std::make_unique<btCapsuleShapeZ>(d.x, 2 * d.y);
-      else c.shape_ = std::make_unique<btCapsuleShape>(d.x, 2 * d.y);
+      if (d.y <= 1e-6f)
+        c.shape_ = std::make_unique<btSphereShape>(d.x);
+      else if (axis == 0)
+        c.shape_ = std::make_unique<btCapsuleShapeX>(d.x, 2 * d.y);
+      else if (axis == 2)
+        c.shape_ = std::make_unique<btCapsuleShapeZ>(d.x, 2 * d.y);
+      else
+        c.shape_ = std::make_unique<btCapsuleShape>(d.x, 2 * d.y);
       break;
     }
-    case ShapeKind::None: break;
+    case ShapeKind::None:
+      break;
   }
 }
 
@@ -266,9 +283,10 @@ void PhysicsWorld::place(Collider& c) {
   if (!c.shape_) return;
   if (rb && !c.trigger_) {
     auto& list = rb->solids_;
-    list.insert(std::upper_bound(list.begin(), list.end(), &c,
-                                 [](const Collider* x, const Collider* y) { return x->serial_ < y->serial_; }),
-                &c);
+    list.insert(
+        std::upper_bound(list.begin(), list.end(), &c,
+                         [](const Collider* x, const Collider* y) { return x->serial_ < y->serial_; }),
+        &c);
     rebuild_body(*rb);
     return;
   }
@@ -288,9 +306,10 @@ void PhysicsWorld::place(Collider& c) {
   c.object_ = std::move(obj);
   if (rb) {
     auto& list = rb->triggers_;
-    list.insert(std::upper_bound(list.begin(), list.end(), &c,
-                                 [](const Collider* x, const Collider* y) { return x->serial_ < y->serial_; }),
-                &c);
+    list.insert(
+        std::upper_bound(list.begin(), list.end(), &c,
+                         [](const Collider* x, const Collider* y) { return x->serial_ < y->serial_; }),
+        &c);
   }
 }
 
@@ -454,8 +473,10 @@ void PhysicsWorld::apply_settings(Rigidbody& rb) {
   if (mass > 0 && !rb.solids_.empty()) {
     const btTransform& child = rb.compound_->getChildTransform(0);
     bool plain_single = rb.solids_.size() == 1 && child.getBasis() == btMatrix3x3::getIdentity();
-    if (plain_single) rb.compound_->getChildShape(0)->calculateLocalInertia(mass, inertia);
-    else rb.compound_->calculateLocalInertia(mass, inertia);
+    if (plain_single)
+      rb.compound_->getChildShape(0)->calculateLocalInertia(mass, inertia);
+    else
+      rb.compound_->calculateLocalInertia(mass, inertia);
   }
   body.setMassProps(mass, inertia);
   body.updateInertiaTensor();
@@ -471,10 +492,10 @@ void PhysicsWorld::apply_settings(Rigidbody& rb) {
   body.setDamping(damping_for(rb.drag_, dt), damping_for(rb.angular_drag_, dt));
   int k = rb.constraints_;
   using namespace RigidbodyConstraints;
-  body.setLinearFactor(btVector3(k & FreezePositionX ? 0 : 1, k & FreezePositionY ? 0 : 1,
-                                 k & FreezePositionZ ? 0 : 1));
-  body.setAngularFactor(btVector3(k & FreezeRotationX ? 0 : 1, k & FreezeRotationY ? 0 : 1,
-                                  k & FreezeRotationZ ? 0 : 1));
+  body.setLinearFactor(
+      btVector3(k & FreezePositionX ? 0 : 1, k & FreezePositionY ? 0 : 1, k & FreezePositionZ ? 0 : 1));
+  body.setAngularFactor(
+      btVector3(k & FreezeRotationX ? 0 : 1, k & FreezeRotationY ? 0 : 1, k & FreezeRotationZ ? 0 : 1));
   if (rb.kinematic_) {
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
@@ -670,8 +691,12 @@ struct RayQuery : btBroadphaseRayCallback {
     Vec3 n;
     bool hit = false;
     switch (c.shape_kind()) {
-      case ShapeKind::Box: hit = shape_tests::ray_box(o, d, dims, reach, t, n); break;
-      case ShapeKind::Sphere: hit = shape_tests::ray_sphere(o, d, dims.x, reach, t, n); break;
+      case ShapeKind::Box:
+        hit = shape_tests::ray_box(o, d, dims, reach, t, n);
+        break;
+      case ShapeKind::Sphere:
+        hit = shape_tests::ray_sphere(o, d, dims.x, reach, t, n);
+        break;
       case ShapeKind::Capsule: {
         int axis = static_cast<int>(dims.z);
         hit = shape_tests::ray_capsule(shape_tests::to_capsule_frame(o, axis),
@@ -679,7 +704,8 @@ struct RayQuery : btBroadphaseRayCallback {
         n = shape_tests::from_capsule_frame(n, axis);
         break;
       }
-      case ShapeKind::None: break;
+      case ShapeKind::None:
+        break;
     }
     if (!hit) return;
     RaycastHit h;
@@ -691,8 +717,7 @@ struct RayQuery : btBroadphaseRayCallback {
     h.object = &c.object();
     if (all) {
       out->push_back(h);
-    } else if (!found || t < best.distance ||
-               (t == best.distance && c.serial() < best.collider->serial())) {
+    } else if (!found || t < best.distance || (t == best.distance && c.serial() < best.collider->serial())) {
       best = h;
       found = true;
     }
@@ -723,13 +748,18 @@ struct OverlapQuery : btDbvt::ICollide {
     Vec3 dims = c.world_dims();
     bool touch = false;
     switch (c.shape_kind()) {
-      case ShapeKind::Box: touch = shape_tests::sphere_box(p, radius, dims); break;
-      case ShapeKind::Sphere: touch = shape_tests::sphere_sphere(p, radius, dims.x); break;
+      case ShapeKind::Box:
+        touch = shape_tests::sphere_box(p, radius, dims);
+        break;
+      case ShapeKind::Sphere:
+        touch = shape_tests::sphere_sphere(p, radius, dims.x);
+        break;
       case ShapeKind::Capsule:
         touch = shape_tests::sphere_capsule(shape_tests::to_capsule_frame(p, static_cast<int>(dims.z)),
                                             radius, dims.x, dims.y);
         break;
-      case ShapeKind::None: break;
+      case ShapeKind::None:
+        break;
     }
     if (touch) out->push_back(&c);
   }
@@ -755,8 +785,8 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 unit_dir, float max_distance, int m
   return q.found;
 }
 
-size_t PhysicsWorld::raycast_all(Vec3 origin, Vec3 unit_dir, float max_distance, int mask,
-                                 bool triggers, std::vector<RaycastHit>& out) {
+size_t PhysicsWorld::raycast_all(Vec3 origin, Vec3 unit_dir, float max_distance, int mask, bool triggers,
+                                 std::vector<RaycastHit>& out) {
   sync();
   out.clear();
   float limit = std::min(max_distance, kFarDistance);
@@ -783,9 +813,9 @@ size_t PhysicsWorld::overlap_sphere(Vec3 centre, float radius, int mask, bool tr
   q.out = &out;
   btVector3 r(radius + kBoundsSlack, radius + kBoundsSlack, radius + kBoundsSlack);
   btDbvtVolume volume = btDbvtVolume::FromMM(to_bt(centre) - r, to_bt(centre) + r);
-  for (btDbvt& tree : bt_->broadphase.m_sets)
-    tree.collideTVNoStackAlloc(tree.m_root, volume, bt_->stack, q);
-  std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
+  for (btDbvt& tree : bt_->broadphase.m_sets) tree.collideTVNoStackAlloc(tree.m_root, volume, bt_->stack, q);
+  std::sort(out.begin(), out.end(),
+            [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
   return out.size();
 }
 
@@ -835,9 +865,8 @@ void PhysicsWorld::collect_contacts() {
       points_.push_back(p);
     }
   }
-  std::stable_sort(points_.begin(), points_.end(), [](const Point& x, const Point& y) {
-    return x.sa != y.sa ? x.sa < y.sa : x.sb < y.sb;
-  });
+  std::stable_sort(points_.begin(), points_.end(),
+                   [](const Point& x, const Point& y) { return x.sa != y.sa ? x.sa < y.sa : x.sb < y.sb; });
   // One entry per pair, its points gathered in that order. The entries left from two
   // steps ago are filled again, so that their point lists keep their storage.
   size_t w = 0;
@@ -886,7 +915,8 @@ void notify(Collider& self, F&& hook, const char* what, std::vector<Component*>&
       try {
         hook(*c);
       } catch (const std::exception& e) {
-        log_error(std::string(what) + " of " + c->type_name() + " on \"" + o->path() + "\" failed: " + e.what());
+        log_error(std::string(what) + " of " + c->type_name() + " on \"" + o->path() +
+                  "\" failed: " + e.what());
       }
     }
   }
@@ -912,8 +942,10 @@ void PhysicsWorld::dispatch_contacts() {
     e.trigger = p.trigger;
     e.a = p.a;
     e.b = p.b;
-    if (with_contacts) e.contacts.assign(p.contacts.begin(), p.contacts.end());
-    else e.contacts.clear();
+    if (with_contacts)
+      e.contacts.assign(p.contacts.begin(), p.contacts.end());
+    else
+      e.contacts.clear();
   };
   while (i < pairs_.size() || j < current_.size()) {
     if (j == current_.size() || (i < pairs_.size() && key_less(pairs_[i], current_[j]))) {
@@ -941,11 +973,17 @@ void PhysicsWorld::dispatch_contacts() {
       Collider* other = side == 0 ? e.b : e.a;
       if (!e.a || !e.b) break;  // one left the world during an earlier hook
       if (e.trigger) {
-        notify(*self, [&](Component& c) {
-          if (e.kind == Event::Enter) c.on_trigger_enter(*other);
-          else if (e.kind == Event::Stay) c.on_trigger_stay(*other);
-          else c.on_trigger_exit(*other);
-        }, "trigger hook", comps);
+        notify(
+            *self,
+            [&](Component& c) {
+              if (e.kind == Event::Enter)
+                c.on_trigger_enter(*other);
+              else if (e.kind == Event::Stay)
+                c.on_trigger_stay(*other);
+              else
+                c.on_trigger_exit(*other);
+            },
+            "trigger hook", comps);
         continue;
       }
       Collision& col = collision_;
@@ -967,11 +1005,17 @@ void PhysicsWorld::dispatch_contacts() {
           col.contacts.push_back(f);
         }
       }
-      notify(*self, [&](Component& c) {
-        if (e.kind == Event::Enter) c.on_collision_enter(col);
-        else if (e.kind == Event::Stay) c.on_collision_stay(col);
-        else c.on_collision_exit(col);
-      }, "collision hook", comps);
+      notify(
+          *self,
+          [&](Component& c) {
+            if (e.kind == Event::Enter)
+              c.on_collision_enter(col);
+            else if (e.kind == Event::Stay)
+              c.on_collision_stay(col);
+            else
+              c.on_collision_exit(col);
+          },
+          "collision hook", comps);
     }
   }
   event_count_ = 0;

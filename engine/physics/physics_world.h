@@ -50,12 +50,10 @@ class PhysicsWorld : public System {
   void sync();
 
   // Queries (see queries.h for the meaning). `max_distance` is finite here.
-  bool raycast(Vec3 origin, Vec3 unit_dir, float max_distance, int mask, bool triggers,
-               RaycastHit* hit);
+  bool raycast(Vec3 origin, Vec3 unit_dir, float max_distance, int mask, bool triggers, RaycastHit* hit);
   size_t raycast_all(Vec3 origin, Vec3 unit_dir, float max_distance, int mask, bool triggers,
                      std::vector<RaycastHit>& out);
-  size_t overlap_sphere(Vec3 centre, float radius, int mask, bool triggers,
-                        std::vector<Collider*>& out);
+  size_t overlap_sphere(Vec3 centre, float radius, int mask, bool triggers, std::vector<Collider*>& out);
 
   // The Bullet world underneath, for tools and benchmarks.
   btDiscreteDynamicsWorld& bullet();

@@ -6,7 +6,9 @@
 
 namespace kx {
 
-Transform* RaycastHit::transform() const { return object ? &object->transform() : nullptr; }
+Transform* RaycastHit::transform() const {
+  return object ? &object->transform() : nullptr;
+}
 
 namespace physics {
 
@@ -30,7 +32,8 @@ bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float max_distance, i
 
 bool raycast(Vec3 origin, Vec3 direction, float max_distance, int layer_mask, QueryTriggers triggers) {
   PhysicsWorld* w = ray_world(direction, max_distance);
-  return w && w->raycast(origin, direction, max_distance, layer_mask, triggers == QueryTriggers::Hit, nullptr);
+  return w &&
+         w->raycast(origin, direction, max_distance, layer_mask, triggers == QueryTriggers::Hit, nullptr);
 }
 
 std::vector<RaycastHit> raycast_all(Vec3 origin, Vec3 direction, float max_distance, int layer_mask,
@@ -44,7 +47,8 @@ size_t raycast_all(Vec3 origin, Vec3 direction, std::vector<RaycastHit>& out, fl
                    int layer_mask, QueryTriggers triggers) {
   out.clear();
   PhysicsWorld* w = ray_world(direction, max_distance);
-  return w ? w->raycast_all(origin, direction, max_distance, layer_mask, triggers == QueryTriggers::Hit, out) : 0;
+  return w ? w->raycast_all(origin, direction, max_distance, layer_mask, triggers == QueryTriggers::Hit, out)
+           : 0;
 }
 
 bool linecast(Vec3 start, Vec3 end, RaycastHit& hit, int layer_mask, QueryTriggers triggers) {

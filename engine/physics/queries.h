@@ -48,9 +48,8 @@ std::vector<RaycastHit> raycast_all(Vec3 origin, Vec3 direction, float max_dista
                                     int layer_mask = kDefaultQueryLayers,
                                     QueryTriggers triggers = QueryTriggers::Hit);
 // The same into a caller's list (cleared first), so a caller in a loop allocates nothing.
-size_t raycast_all(Vec3 origin, Vec3 direction, std::vector<RaycastHit>& out,
-                   float max_distance = kInfinity, int layer_mask = kDefaultQueryLayers,
-                   QueryTriggers triggers = QueryTriggers::Hit);
+size_t raycast_all(Vec3 origin, Vec3 direction, std::vector<RaycastHit>& out, float max_distance = kInfinity,
+                   int layer_mask = kDefaultQueryLayers, QueryTriggers triggers = QueryTriggers::Hit);
 
 // The nearest hit on the segment from `start` to `end`.
 bool linecast(Vec3 start, Vec3 end, RaycastHit& hit, int layer_mask = kDefaultQueryLayers,
@@ -61,8 +60,8 @@ bool linecast(Vec3 start, Vec3 end, int layer_mask = kDefaultQueryLayers,
 // Every collider touching the sphere (touching at the surface counts), in creation order.
 std::vector<Collider*> overlap_sphere(Vec3 centre, float radius, int layer_mask = kAllLayers,
                                       QueryTriggers triggers = QueryTriggers::Hit);
-size_t overlap_sphere(Vec3 centre, float radius, std::vector<Collider*>& out,
-                      int layer_mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Hit);
+size_t overlap_sphere(Vec3 centre, float radius, std::vector<Collider*>& out, int layer_mask = kAllLayers,
+                      QueryTriggers triggers = QueryTriggers::Hit);
 
 // Gravity of the running engine's world, (0, -9.81, 0) until set.
 Vec3 gravity();

@@ -77,7 +77,9 @@ void Rigidbody::set_constraints(int bits) {
   changed();
 }
 
-Vec3 Rigidbody::velocity() const { return body_ ? from_bt(body_->getLinearVelocity()) : velocity_; }
+Vec3 Rigidbody::velocity() const {
+  return body_ ? from_bt(body_->getLinearVelocity()) : velocity_;
+}
 
 void Rigidbody::set_velocity(Vec3 v) {
   require_finite("velocity", v);
@@ -123,9 +125,15 @@ void Rigidbody::add_force(Vec3 f, ForceMode mode) {
   if (!body_ || kinematic_) return;
   btVector3 v = to_bt(f);
   switch (mode) {
-    case ForceMode::Force: body_->applyCentralForce(v); break;
-    case ForceMode::Acceleration: body_->applyCentralForce(v * mass_); break;
-    case ForceMode::Impulse: body_->applyCentralImpulse(v); break;
+    case ForceMode::Force:
+      body_->applyCentralForce(v);
+      break;
+    case ForceMode::Acceleration:
+      body_->applyCentralForce(v * mass_);
+      break;
+    case ForceMode::Impulse:
+      body_->applyCentralImpulse(v);
+      break;
     case ForceMode::VelocityChange:
       body_->setLinearVelocity(body_->getLinearVelocity() + v * body_->getLinearFactor());
       break;
@@ -137,11 +145,15 @@ void Rigidbody::add_torque(Vec3 t, ForceMode mode) {
   if (!body_ || kinematic_) return;
   btVector3 v = to_bt(t);
   switch (mode) {
-    case ForceMode::Force: body_->applyTorque(v); break;
+    case ForceMode::Force:
+      body_->applyTorque(v);
+      break;
     case ForceMode::Acceleration:
       body_->applyTorque(body_->getInvInertiaTensorWorld().inverse() * v);
       break;
-    case ForceMode::Impulse: body_->applyTorqueImpulse(v); break;
+    case ForceMode::Impulse:
+      body_->applyTorqueImpulse(v);
+      break;
     case ForceMode::VelocityChange:
       body_->setAngularVelocity(body_->getAngularVelocity() + v * body_->getAngularFactor());
       break;
@@ -154,10 +166,18 @@ void Rigidbody::add_force_at_position(Vec3 f, Vec3 position, ForceMode mode) {
   btVector3 rel = to_bt(position) - body_->getCenterOfMassPosition();
   btVector3 v = to_bt(f);
   switch (mode) {
-    case ForceMode::Force: body_->applyForce(v, rel); break;
-    case ForceMode::Acceleration: body_->applyForce(v * mass_, rel); break;
-    case ForceMode::Impulse: body_->applyImpulse(v, rel); break;
-    case ForceMode::VelocityChange: body_->applyImpulse(v * mass_, rel); break;
+    case ForceMode::Force:
+      body_->applyForce(v, rel);
+      break;
+    case ForceMode::Acceleration:
+      body_->applyForce(v * mass_, rel);
+      break;
+    case ForceMode::Impulse:
+      body_->applyImpulse(v, rel);
+      break;
+    case ForceMode::VelocityChange:
+      body_->applyImpulse(v * mass_, rel);
+      break;
   }
   body_->activate(true);
 }

@@ -129,7 +129,7 @@ class Rigidbody : public Component {
   std::unique_ptr<btRigidBody> body_;
   std::vector<Collider*> solids_;    // compound children in order
   std::vector<Collider*> triggers_;  // trigger colliders following this body
-  Vec3 seen_position_;  // transform pose at the last sync or write-back
+  Vec3 seen_position_;               // transform pose at the last sync or write-back
   Quat seen_rotation_;
   Vec3 pre_step_velocity_;
 };

@@ -21,7 +21,9 @@ inline Vec3 to_capsule_frame(Vec3 v, int axis) {
   if (axis == 2) return {v.x, v.z, v.y};
   return v;
 }
-inline Vec3 from_capsule_frame(Vec3 v, int axis) { return to_capsule_frame(v, axis); }
+inline Vec3 from_capsule_frame(Vec3 v, int axis) {
+  return to_capsule_frame(v, axis);
+}
 
 // Rays: `o` the origin, `d` a unit direction, [0, tmax] the range. A ray whose origin is
 // strictly inside the shape misses it. On a hit, t and the outward normal are set.

@@ -73,7 +73,8 @@ void AudioMixer::render(float* out, size_t frames) {
   std::lock_guard lock(mutex_);
   for (auto& [id, p] : playing_) {
     const MixVoice& v = p.voice;
-    if (p.ended || v.paused || !v.samples || v.samples->samples.empty() || v.samples->sample_rate <= 0) continue;
+    if (p.ended || v.paused || !v.samples || v.samples->samples.empty() || v.samples->sample_rate <= 0)
+      continue;
     const WavData& w = *v.samples;
     const double src_frames = static_cast<double>(w.frames);
     const double step = std::max(0.0f, v.pitch) * w.sample_rate / rate_;  // source frames per output frame
@@ -93,7 +94,9 @@ void AudioMixer::render(float* out, size_t frames) {
         auto i0 = static_cast<size_t>(pos);
         size_t i1 = i0 + 1 < w.frames ? i0 + 1 : (v.loop ? 0 : i0);
         auto t = static_cast<float>(pos - static_cast<double>(i0));
-        auto at = [&](size_t frame, int c) { return w.samples[frame * static_cast<size_t>(ch) + static_cast<size_t>(c)]; };
+        auto at = [&](size_t frame, int c) {
+          return w.samples[frame * static_cast<size_t>(ch) + static_cast<size_t>(c)];
+        };
         int cr = ch > 1 ? 1 : 0;
         float l = at(i0, 0) + (at(i1, 0) - at(i0, 0)) * t;
         float r = at(i0, cr) + (at(i1, cr) - at(i0, cr)) * t;

@@ -91,8 +91,10 @@ void AudioOutput::update() {
   if (!sys) return;
   ListenerPose pose;
   const Transform* ears = nullptr;
-  if (AudioListener* l = sys->listener()) ears = &l->transform();
-  else if (Camera* c = Camera::main()) ears = &c->transform();
+  if (AudioListener* l = sys->listener())
+    ears = &l->transform();
+  else if (Camera* c = Camera::main())
+    ears = &c->transform();
   if (ears) pose = {ears->position(), ears->rotation()};
   std::vector<MixVoice> voices;
   voices.reserve(sys->voices().size());

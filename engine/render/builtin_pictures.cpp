@@ -6,15 +6,20 @@
 namespace kx {
 
 namespace {
-bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool ends(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }
+bool starts(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
+bool ends(std::string_view s, std::string_view p) {
+  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
+}
 }  // namespace
 
 BuiltinPicture builtin_picture_for(std::string_view n) {
   if (starts(n, "Scope")) return BuiltinPicture::Scope;
   if (n == "Crosshair") return BuiltinPicture::Crosshair;
   if (n == "Ring") return BuiltinPicture::Ring;
-  if (n == "Knob" || n == "Coin" || n == "Touchpad" || n == "Star" || starts(n, "Joystick") || starts(n, "Icon"))
+  if (n == "Knob" || n == "Coin" || n == "Touchpad" || n == "Star" || starts(n, "Joystick") ||
+      starts(n, "Icon"))
     return BuiltinPicture::Disc;
   if (starts(n, "HealthBar") || starts(n, "ProgressBar") || starts(n, "Crosshair_") || n == "Background" ||
       ends(n, "_Bg") || ends(n, "_Fill"))
@@ -31,12 +36,15 @@ std::vector<unsigned char> make_builtin_picture(BuiltinPicture kind, int n) {
       float r = std::sqrt(dx * dx + dy * dy);
       float shade = 1, alpha = 1;
       switch (kind) {
-        case BuiltinPicture::Plain: break;
+        case BuiltinPicture::Plain:
+          break;
         case BuiltinPicture::Panel: {
           // Mid-toned, so that light and dark labels both read on a panel of any colour.
           float edge = std::max(std::fabs(dx), std::fabs(dy));
-          if (edge > 0.94f) shade = 0.45f;
-          else shade = 0.62f + 0.16f * (dy * 0.5f + 0.5f);  // lit from above
+          if (edge > 0.94f)
+            shade = 0.45f;
+          else
+            shade = 0.62f + 0.16f * (dy * 0.5f + 0.5f);  // lit from above
           break;
         }
         case BuiltinPicture::Disc:
@@ -53,11 +61,16 @@ std::vector<unsigned char> make_builtin_picture(BuiltinPicture kind, int n) {
         }
         case BuiltinPicture::Scope:
           shade = 0.03f;
-          if (r > 0.96f) alpha = 1;
-          else if (r > 0.93f) alpha = 0.85f;
-          else if ((std::fabs(dx) < 0.004f || std::fabs(dy) < 0.004f) && r > 0.04f) alpha = 0.9f;
-          else if (std::fabs(dx) < 0.012f && dy < -0.35f) alpha = 0.9f;  // the thick lower post
-          else alpha = 0;
+          if (r > 0.96f)
+            alpha = 1;
+          else if (r > 0.93f)
+            alpha = 0.85f;
+          else if ((std::fabs(dx) < 0.004f || std::fabs(dy) < 0.004f) && r > 0.04f)
+            alpha = 0.9f;
+          else if (std::fabs(dx) < 0.012f && dy < -0.35f)
+            alpha = 0.9f;  // the thick lower post
+          else
+            alpha = 0;
           break;
       }
       unsigned char* p = &px[(static_cast<size_t>(y) * n + x) * 4];

@@ -35,7 +35,9 @@ std::vector<uint32_t> decode_utf8(std::string_view s) {
   return out;
 }
 
-std::string Font::packaged_path() { return content_dir() + "/fonts/DejaVuSans.ttf"; }
+std::string Font::packaged_path() {
+  return content_dir() + "/fonts/DejaVuSans.ttf";
+}
 
 Font Font::load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -64,9 +66,15 @@ Font Font::load(const std::string& path) {
     face->line_gap = static_cast<float>(gap) * scale;
     for (int i = 0; i < kCount; ++i) {
       const auto& p = packed[static_cast<size_t>(i)];
-      face->glyphs[static_cast<size_t>(i)] = {static_cast<float>(p.x0), static_cast<float>(p.y0),
-                                               static_cast<float>(p.x1), static_cast<float>(p.y1),
-                                               p.xoff, p.yoff, p.xoff2, p.yoff2, p.xadvance};
+      face->glyphs[static_cast<size_t>(i)] = {static_cast<float>(p.x0),
+                                              static_cast<float>(p.y0),
+                                              static_cast<float>(p.x1),
+                                              static_cast<float>(p.y1),
+                                              p.xoff,
+                                              p.yoff,
+                                              p.xoff2,
+                                              p.yoff2,
+                                              p.xadvance};
     }
   }
   stbtt_PackEnd(&pc);
@@ -74,7 +82,8 @@ Font Font::load(const std::string& path) {
 }
 
 int Font::glyph_index(uint32_t cp) {
-  if (cp >= static_cast<uint32_t>(kFirst) && cp < static_cast<uint32_t>(kFirst + kCount) && (cp < 127 || cp >= 160))
+  if (cp >= static_cast<uint32_t>(kFirst) && cp < static_cast<uint32_t>(kFirst + kCount) &&
+      (cp < 127 || cp >= 160))
     return static_cast<int>(cp) - kFirst;
   return '?' - kFirst;
 }
@@ -96,7 +105,8 @@ std::vector<std::string> Font::wrap(std::string_view text, float size, float max
   size_t start = 0;
   while (start <= text.size()) {
     size_t nl = text.find('\n', start);
-    std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    std::string_view para =
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     std::string line;
     size_t i = 0;
     while (i < para.size()) {
@@ -119,7 +129,8 @@ std::vector<std::string> Font::wrap(std::string_view text, float size, float max
   return lines;
 }
 
-std::vector<GlyphQuad> Font::layout(std::string_view text, float size, const Rect& rect, TextAnchor alignment) const {
+std::vector<GlyphQuad> Font::layout(std::string_view text, float size, const Rect& rect,
+                                    TextAnchor alignment) const {
   std::vector<GlyphQuad> out;
   if (size <= 0 || text.empty()) return out;
   const Face& f = face_for(size);

@@ -44,7 +44,8 @@ class Font {
   std::vector<std::string> wrap(std::string_view text, float size, float max_width) const;
   // Glyphs of `text` placed inside `rect` by `alignment`. Text that does not fit runs
   // over the rectangle rather than vanish.
-  std::vector<GlyphQuad> layout(std::string_view text, float size, const Rect& rect, TextAnchor alignment) const;
+  std::vector<GlyphQuad> layout(std::string_view text, float size, const Rect& rect,
+                                TextAnchor alignment) const;
 
  private:
   static constexpr int kAtlasSize = 1024;

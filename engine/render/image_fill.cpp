@@ -10,7 +10,9 @@ namespace kx {
 namespace {
 
 void quad(std::vector<FillVertex>& out, const Rect& r, Vec2 lo, Vec2 hi) {
-  auto at = [&](float u, float v) { return FillVertex{{r.min.x + u * r.size.x, r.min.y + v * r.size.y}, {u, v}}; };
+  auto at = [&](float u, float v) {
+    return FillVertex{{r.min.x + u * r.size.x, r.min.y + v * r.size.y}, {u, v}};
+  };
   FillVertex a = at(lo.x, lo.y), b = at(hi.x, lo.y), c = at(hi.x, hi.y), d = at(lo.x, hi.y);
   out.insert(out.end(), {a, b, c, a, c, d});
 }
@@ -32,8 +34,8 @@ std::vector<FillVertex> image_fill_triangles(const Rect& rect, const Image& imag
                               image.fill_clockwise);
 }
 
-std::vector<FillVertex> image_fill_triangles(const Rect& rect, ImageType type, FillMethod method, float amount,
-                                             int origin, bool clockwise) {
+std::vector<FillVertex> image_fill_triangles(const Rect& rect, ImageType type, FillMethod method,
+                                             float amount, int origin, bool clockwise) {
   std::vector<FillVertex> out;
   float f = type == ImageType::Filled ? clamp01(amount) : 1.0f;
   if (f <= 0 || rect.size.x <= 0 || rect.size.y <= 0) return out;
@@ -44,14 +46,19 @@ std::vector<FillVertex> image_fill_triangles(const Rect& rect, ImageType type, F
   origin = ((origin % 4) + 4) % 4;
   switch (method) {
     case FillMethod::Horizontal:
-      if (origin % 2 == 0) quad(out, rect, {0, 0}, {f, 1});
-      else quad(out, rect, {1 - f, 0}, {1, 1});
+      if (origin % 2 == 0)
+        quad(out, rect, {0, 0}, {f, 1});
+      else
+        quad(out, rect, {1 - f, 0}, {1, 1});
       return out;
     case FillMethod::Vertical:
-      if (origin % 2 == 0) quad(out, rect, {0, 0}, {1, f});
-      else quad(out, rect, {0, 1 - f}, {1, 1});
+      if (origin % 2 == 0)
+        quad(out, rect, {0, 0}, {1, f});
+      else
+        quad(out, rect, {0, 1 - f}, {1, 1});
       return out;
-    default: break;
+    default:
+      break;
   }
   // Radial fills: a fan around a centre, starting half the range before the direction
   // that points into the picture and sweeping clockwise (decreasing angle, y up) or
@@ -65,7 +72,8 @@ std::vector<FillVertex> image_fill_triangles(const Rect& rect, ImageType type, F
     inward = into[origin];
     range = 90;
   } else if (method == FillMethod::Radial180) {
-    static constexpr Vec2 edges[4] = {{0.5f, 0}, {0, 0.5f}, {0.5f, 1}, {1, 0.5f}};  // bottom, left, top, right
+    static constexpr Vec2 edges[4] = {
+        {0.5f, 0}, {0, 0.5f}, {0.5f, 1}, {1, 0.5f}};  // bottom, left, top, right
     static constexpr float into[4] = {90, 0, -90, 180};
     centre = edges[origin];
     inward = into[origin];
@@ -91,7 +99,9 @@ std::vector<FillVertex> image_fill_triangles(const Rect& rect, ImageType type, F
     if (rel > 0 && rel < sweep) steps.push_back(rel);
   }
   std::sort(steps.begin(), steps.end());
-  auto at = [&](Vec2 p) { return FillVertex{{rect.min.x + p.x * rect.size.x, rect.min.y + p.y * rect.size.y}, p}; };
+  auto at = [&](Vec2 p) {
+    return FillVertex{{rect.min.x + p.x * rect.size.x, rect.min.y + p.y * rect.size.y}, p};
+  };
   FillVertex c = at(centre);
   for (size_t i = 0; i + 1 < steps.size(); ++i) {
     if (steps[i + 1] - steps[i] < 1e-4f) continue;

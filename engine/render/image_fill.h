@@ -18,7 +18,7 @@ struct FillVertex {
 // Three vertices per triangle; empty when nothing shows. A Simple image, or a fill of 1,
 // is the whole rectangle.
 std::vector<FillVertex> image_fill_triangles(const Rect& rect, const Image& image);
-std::vector<FillVertex> image_fill_triangles(const Rect& rect, ImageType type, FillMethod method, float amount,
-                                             int origin, bool clockwise);
+std::vector<FillVertex> image_fill_triangles(const Rect& rect, ImageType type, FillMethod method,
+                                             float amount, int origin, bool clockwise);
 
 }  // namespace kx

@@ -106,15 +106,15 @@ constexpr Color kBase = Color::white();
 MeshData make_soldier() {
   MeshData box = make_box(), sphere = make_sphere(8, 12), cyl = make_cylinder(10);
   return compose({
-      {&box, {-0.13f, 0.45f, 0}, {}, {0.2f, 0.9f, 0.22f}, kBase},   // legs
+      {&box, {-0.13f, 0.45f, 0}, {}, {0.2f, 0.9f, 0.22f}, kBase},  // legs
       {&box, {0.13f, 0.45f, 0}, {}, {0.2f, 0.9f, 0.22f}, kBase},
       {&box, {-0.13f, 0.04f, 0.06f}, {}, {0.22f, 0.08f, 0.34f}, kDark},  // boots
       {&box, {0.13f, 0.04f, 0.06f}, {}, {0.22f, 0.08f, 0.34f}, kDark},
-      {&box, {0, 1.18f, 0}, {}, {0.5f, 0.62f, 0.28f}, kBase},       // torso
+      {&box, {0, 1.18f, 0}, {}, {0.5f, 0.62f, 0.28f}, kBase},                    // torso
       {&box, {-0.33f, 1.15f, 0.08f}, {-20, 0, 0}, {0.14f, 0.6f, 0.16f}, kBase},  // arms
       {&box, {0.33f, 1.15f, 0.08f}, {-20, 0, 0}, {0.14f, 0.6f, 0.16f}, kBase},
-      {&sphere, {0, 1.62f, 0}, {}, {0.26f, 0.28f, 0.26f}, kSkin},   // head
-      {&sphere, {0, 1.70f, 0}, {}, {0.3f, 0.18f, 0.3f}, kBase},     // helmet
+      {&sphere, {0, 1.62f, 0}, {}, {0.26f, 0.28f, 0.26f}, kSkin},               // head
+      {&sphere, {0, 1.70f, 0}, {}, {0.3f, 0.18f, 0.3f}, kBase},                 // helmet
       {&cyl, {0.12f, 1.08f, 0.42f}, {90, 0, 0}, {0.06f, 0.35f, 0.06f}, kDark},  // rifle
       {&box, {0.12f, 1.04f, 0.22f}, {}, {0.08f, 0.14f, 0.36f}, kDark},
   });
@@ -123,11 +123,11 @@ MeshData make_soldier() {
 MeshData make_gun() {
   MeshData box = make_box(), cyl = make_cylinder(12);
   return compose({
-      {&box, {0, 0, 0}, {}, {0.08f, 0.12f, 0.5f}, kBase},              // receiver
+      {&box, {0, 0, 0}, {}, {0.08f, 0.12f, 0.5f}, kBase},                    // receiver
       {&cyl, {0, 0.02f, 0.4f}, {90, 0, 0}, {0.035f, 0.25f, 0.035f}, kDark},  // barrel
-      {&box, {0, -0.03f, -0.38f}, {}, {0.07f, 0.14f, 0.26f}, kBase},   // stock
-      {&cyl, {0, 0.1f, 0.02f}, {90, 0, 0}, {0.05f, 0.14f, 0.05f}, kMetal},  // scope
-      {&box, {0, -0.12f, 0.05f}, {}, {0.05f, 0.14f, 0.07f}, kDark},    // magazine
+      {&box, {0, -0.03f, -0.38f}, {}, {0.07f, 0.14f, 0.26f}, kBase},         // stock
+      {&cyl, {0, 0.1f, 0.02f}, {90, 0, 0}, {0.05f, 0.14f, 0.05f}, kMetal},   // scope
+      {&box, {0, -0.12f, 0.05f}, {}, {0.05f, 0.14f, 0.07f}, kDark},          // magazine
       {&box, {0, -0.1f, -0.12f}, {15, 0, 0}, {0.05f, 0.12f, 0.05f}, kDark},  // grip
   });
 }
@@ -135,14 +135,14 @@ MeshData make_gun() {
 MeshData make_helicopter() {
   MeshData box = make_box(), cap = make_capsule(5, 14), cyl = make_cylinder(10), sphere = make_sphere(8, 12);
   return compose({
-      {&cap, {0, 1.4f, 0.3f}, {90, 0, 0}, {1.6f, 1.7f, 1.5f}, kBase},  // cabin
-      {&sphere, {0, 1.5f, 2.0f}, {}, {1.3f, 1.1f, 1.2f}, kGlass},       // canopy
+      {&cap, {0, 1.4f, 0.3f}, {90, 0, 0}, {1.6f, 1.7f, 1.5f}, kBase},     // cabin
+      {&sphere, {0, 1.5f, 2.0f}, {}, {1.3f, 1.1f, 1.2f}, kGlass},         // canopy
       {&cyl, {0, 1.7f, -3.0f}, {90, 0, 0}, {0.35f, 1.6f, 0.35f}, kBase},  // tail boom
-      {&box, {0, 2.3f, -4.5f}, {}, {0.1f, 1.2f, 0.7f}, kBase},          // fin
-      {&box, {0, 2.9f, 0.3f}, {}, {9.0f, 0.05f, 0.3f}, kDark},          // rotor
+      {&box, {0, 2.3f, -4.5f}, {}, {0.1f, 1.2f, 0.7f}, kBase},            // fin
+      {&box, {0, 2.9f, 0.3f}, {}, {9.0f, 0.05f, 0.3f}, kDark},            // rotor
       {&box, {0, 2.9f, 0.3f}, {}, {0.3f, 0.05f, 9.0f}, kDark},
-      {&cyl, {0, 2.6f, 0.3f}, {}, {0.2f, 0.3f, 0.2f}, kMetal},          // mast
-      {&box, {-0.8f, 0.1f, 0.3f}, {}, {0.08f, 0.08f, 3.0f}, kDark},     // skids
+      {&cyl, {0, 2.6f, 0.3f}, {}, {0.2f, 0.3f, 0.2f}, kMetal},       // mast
+      {&box, {-0.8f, 0.1f, 0.3f}, {}, {0.08f, 0.08f, 3.0f}, kDark},  // skids
       {&box, {0.8f, 0.1f, 0.3f}, {}, {0.08f, 0.08f, 3.0f}, kDark},
       {&cyl, {-0.9f, 1.0f, 1.5f}, {90, 0, 0}, {0.12f, 0.5f, 0.12f}, kMetal},  // guns
       {&cyl, {0.9f, 1.0f, 1.5f}, {90, 0, 0}, {0.12f, 0.5f, 0.12f}, kMetal},
@@ -152,9 +152,9 @@ MeshData make_helicopter() {
 MeshData make_vehicle() {
   MeshData box = make_box(), cyl = make_cylinder(14);
   return compose({
-      {&box, {0, 0.75f, 0}, {}, {2.0f, 0.7f, 4.5f}, kBase},            // chassis
-      {&box, {0, 1.45f, 0.9f}, {}, {1.8f, 0.75f, 1.5f}, kBase},        // cabin
-      {&box, {0, 1.45f, 1.66f}, {}, {1.6f, 0.55f, 0.05f}, kGlass},     // windscreen
+      {&box, {0, 0.75f, 0}, {}, {2.0f, 0.7f, 4.5f}, kBase},                    // chassis
+      {&box, {0, 1.45f, 0.9f}, {}, {1.8f, 0.75f, 1.5f}, kBase},                // cabin
+      {&box, {0, 1.45f, 1.66f}, {}, {1.6f, 0.55f, 0.05f}, kGlass},             // windscreen
       {&cyl, {-1.0f, 0.42f, 1.4f}, {0, 0, 90}, {0.84f, 0.15f, 0.84f}, kDark},  // wheels
       {&cyl, {1.0f, 0.42f, 1.4f}, {0, 0, 90}, {0.84f, 0.15f, 0.84f}, kDark},
       {&cyl, {-1.0f, 0.42f, -1.4f}, {0, 0, 90}, {0.84f, 0.15f, 0.84f}, kDark},
@@ -215,9 +215,13 @@ MeshData make_box() {
   return m;
 }
 
-MeshData make_sphere(int rings, int segments) { return make_round(0.5f, 0, rings, segments); }
+MeshData make_sphere(int rings, int segments) {
+  return make_round(0.5f, 0, rings, segments);
+}
 
-MeshData make_capsule(int rings, int segments) { return make_round(0.5f, 0.5f, rings, segments); }
+MeshData make_capsule(int rings, int segments) {
+  return make_round(0.5f, 0.5f, rings, segments);
+}
 
 MeshData make_cylinder(int segments) {
   MeshData m;
@@ -265,7 +269,8 @@ ModelKind model_kind(std::string_view name) {
   if (has_word(name, {"heli", "chopper"})) return ModelKind::Helicopter;
   if (has_word(name, {"truck", "vehicle", "tank", "panzer", "jeep", "car"})) return ModelKind::Vehicle;
   if (has_word(name, {"soldier", "character", "player", "enemy", "gunman", "man"})) return ModelKind::Soldier;
-  if (has_word(name, {"gun", "rifle", "sniper", "pistol", "bazooka", "weapon", "vulcan"})) return ModelKind::Gun;
+  if (has_word(name, {"gun", "rifle", "sniper", "pistol", "bazooka", "weapon", "vulcan"}))
+    return ModelKind::Gun;
   return ModelKind::Box;
 }
 
@@ -276,11 +281,16 @@ MeshData make_mesh(std::string_view name) {
   if (name == "cylinder") return make_cylinder();
   if (name == "plane") return make_plane();
   switch (model_kind(name)) {
-    case ModelKind::Soldier: return make_soldier();
-    case ModelKind::Gun: return make_gun();
-    case ModelKind::Helicopter: return make_helicopter();
-    case ModelKind::Vehicle: return make_vehicle();
-    case ModelKind::Box: break;
+    case ModelKind::Soldier:
+      return make_soldier();
+    case ModelKind::Gun:
+      return make_gun();
+    case ModelKind::Helicopter:
+      return make_helicopter();
+    case ModelKind::Vehicle:
+      return make_vehicle();
+    case ModelKind::Box:
+      break;
   }
   return make_box();
 }

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include <stb/stb_image.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <stb/stb_image.h>
 
 #include "engine/core/asset.h"
 #include "engine/core/engine.h"
@@ -86,7 +86,9 @@ struct EffectVertex {
   float x, y, z, r, g, b, a;
 };
 
-glm::vec3 to_glm(Vec3 v) { return {v.x, v.y, v.z}; }
+glm::vec3 to_glm(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
 
 // The world matrix of a transform: translation, rotation, then the accumulated scale.
 glm::mat4 world_matrix(const Transform& t) {
@@ -107,16 +109,18 @@ float hash01(uint32_t n) {
   return static_cast<float>(n & 0xFFFFFF) / static_cast<float>(0x1000000);
 }
 
-bool drawable(const Component& c) { return c.is_active_and_enabled(); }
+bool drawable(const Component& c) {
+  return c.is_active_and_enabled();
+}
 
 }  // namespace
 
 SceneRenderer::SceneRenderer() {
   mesh_program_ = gl::make_program(kMeshVertex, kMeshFragment, "scene meshes");
   auto loc = [&](const char* n) { return glGetUniformLocation(mesh_program_, n); };
-  u_ = {loc("u_mvp"),         loc("u_model"),       loc("u_normal"),     loc("u_color"),
-        loc("u_texture"),     loc("u_ambient"),     loc("u_dir_count"),  loc("u_dir_dir"),
-        loc("u_dir_color"),   loc("u_point_count"), loc("u_point_pos"),  loc("u_point_color"),
+  u_ = {loc("u_mvp"),        loc("u_model"),       loc("u_normal"),    loc("u_color"),
+        loc("u_texture"),    loc("u_ambient"),     loc("u_dir_count"), loc("u_dir_dir"),
+        loc("u_dir_color"),  loc("u_point_count"), loc("u_point_pos"), loc("u_point_color"),
         loc("u_point_range")};
   effect_program_ = gl::make_program(kEffectVertex, kEffectFragment, "particles and trails");
   u_effect_vp_ = glGetUniformLocation(effect_program_, "u_vp");
@@ -127,7 +131,8 @@ SceneRenderer::SceneRenderer() {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), reinterpret_cast<void*>(0));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), reinterpret_cast<void*>(3 * sizeof(float)));
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                        reinterpret_cast<void*>(3 * sizeof(float)));
   glBindVertexArray(0);
   const unsigned char white[4] = {255, 255, 255, 255};
   white_ = gl::make_texture(1, 1, white);
@@ -165,13 +170,16 @@ const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) {
                data.indices.data(), GL_STATIC_DRAW);
   const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, color)));
   glBindVertexArray(0);
   g.count = static_cast<GLsizei>(data.indices.size());
   g.centre = (data.bounds_min + data.bounds_max) * 0.5f;
@@ -184,8 +192,10 @@ GLuint SceneRenderer::texture(const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second ? it->second : white_;
   std::string path;
-  if (const Sprite* s = Sprite::find(name); s && !s->file.empty()) path = content_dir() + "/" + s->file;
-  else path = content_dir() + "/textures/" + name + ".png";
+  if (const Sprite* s = Sprite::find(name); s && !s->file.empty())
+    path = content_dir() + "/" + s->file;
+  else
+    path = content_dir() + "/textures/" + name + ".png";
   GLuint t = 0;
   int w = 0, h = 0, ch = 0;
   stbi_set_flip_vertically_on_load(1);
@@ -261,8 +271,9 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
   const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(fov), aspect, near_plane, far_plane);
   const glm::mat4 vp = proj * view;
   const float tan_y = std::tan(glm::radians(fov) * 0.5f), tan_x = tan_y * aspect;
-  const glm::vec3 planes[4] = {glm::normalize(glm::vec3(1, 0, -tan_x)), glm::normalize(glm::vec3(-1, 0, -tan_x)),
-                               glm::normalize(glm::vec3(0, 1, -tan_y)), glm::normalize(glm::vec3(0, -1, -tan_y))};
+  const glm::vec3 planes[4] = {
+      glm::normalize(glm::vec3(1, 0, -tan_x)), glm::normalize(glm::vec3(-1, 0, -tan_x)),
+      glm::normalize(glm::vec3(0, 1, -tan_y)), glm::normalize(glm::vec3(0, -1, -tan_y))};
 
   // Lights.
   std::vector<glm::vec3> dir_dir, dir_col, pt_pos, pt_col;
@@ -335,7 +346,8 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
   for (MeshRenderer* r : Engine::get().find_components<MeshRenderer>()) consider(r, r->mesh);
   for (SkinnedMeshRenderer* r : Engine::get().find_components<SkinnedMeshRenderer>())
     consider(r, r->model.empty() ? "soldier" : r->model);
-  std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  std::sort(transparent.begin(), transparent.end(),
+            [](const Item& a, const Item& b) { return a.depth > b.depth; });
 
   auto draw_item = [&](const Item& it) {
     const Material mat = it.r->materials.empty() ? Material{} : it.r->materials.front();
@@ -406,10 +418,14 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
       auto [s0, l0] = side_at(p0, along);
       auto [s1, l1] = side_at(p1, along);
       Color c = tr->startColor;
-      EffectVertex a{p0.position.x - s0.x, p0.position.y - s0.y, p0.position.z - s0.z, c.r, c.g, c.b, c.a * l0};
-      EffectVertex b{p0.position.x + s0.x, p0.position.y + s0.y, p0.position.z + s0.z, c.r, c.g, c.b, c.a * l0};
-      EffectVertex d{p1.position.x + s1.x, p1.position.y + s1.y, p1.position.z + s1.z, c.r, c.g, c.b, c.a * l1};
-      EffectVertex e{p1.position.x - s1.x, p1.position.y - s1.y, p1.position.z - s1.z, c.r, c.g, c.b, c.a * l1};
+      EffectVertex a{
+          p0.position.x - s0.x, p0.position.y - s0.y, p0.position.z - s0.z, c.r, c.g, c.b, c.a * l0};
+      EffectVertex b{
+          p0.position.x + s0.x, p0.position.y + s0.y, p0.position.z + s0.z, c.r, c.g, c.b, c.a * l0};
+      EffectVertex d{
+          p1.position.x + s1.x, p1.position.y + s1.y, p1.position.z + s1.z, c.r, c.g, c.b, c.a * l1};
+      EffectVertex e{
+          p1.position.x - s1.x, p1.position.y - s1.y, p1.position.z - s1.z, c.r, c.g, c.b, c.a * l1};
       fx.insert(fx.end(), {a, b, d, a, d, e});
     }
     stats_.trail_points += static_cast<int>(t.points.size());

@@ -31,9 +31,9 @@ class TrailRenderer;
 // Draw counts of the last frame (for benchmarks and tests).
 struct SceneDrawStats {
   int cameras = 0;
-  int meshes = 0;      // renderers drawn
-  int culled = 0;      // renderers outside every camera's view
-  int particles = 0;   // particle quads
+  int meshes = 0;     // renderers drawn
+  int culled = 0;     // renderers outside every camera's view
+  int particles = 0;  // particle quads
   int trail_points = 0;
 };
 

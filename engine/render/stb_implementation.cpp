@@ -9,8 +9,8 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#include <stb/stb_rect_pack.h>
-#include <stb/stb_truetype.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
+#include <stb/stb_rect_pack.h>
+#include <stb/stb_truetype.h>
 #pragma GCC diagnostic pop

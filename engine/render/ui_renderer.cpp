@@ -68,10 +68,12 @@ void scope_geometry(const Rect& r, Color tint, Push&& push) {
   constexpr int kSegments = 96;
   constexpr float kLens = 0.465f;  // lens radius, as a share of the rectangle
   for (int i = 0; i < kSegments; ++i) {
-    float a0 = 2 * kPi * static_cast<float>(i) / kSegments, a1 = 2 * kPi * static_cast<float>(i + 1) / kSegments;
+    float a0 = 2 * kPi * static_cast<float>(i) / kSegments,
+          a1 = 2 * kPi * static_cast<float>(i + 1) / kSegments;
     auto edge = [](float a) {
       float dx = std::cos(a), dy = std::sin(a);
-      float t = std::min(std::fabs(dx) > 1e-6f ? 0.5f / std::fabs(dx) : 1e9f, std::fabs(dy) > 1e-6f ? 0.5f / std::fabs(dy) : 1e9f);
+      float t = std::min(std::fabs(dx) > 1e-6f ? 0.5f / std::fabs(dx) : 1e9f,
+                         std::fabs(dy) > 1e-6f ? 0.5f / std::fabs(dy) : 1e9f);
       return Vec2{0.5f + dx * t, 0.5f + dy * t};
     };
     Vec2 i0{0.5f + kLens * std::cos(a0), 0.5f + kLens * std::sin(a0)};
@@ -165,8 +167,10 @@ GLuint UiRenderer::texture_for(const Sprite* s) {
       if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
       std::fclose(f);
     }
-    if (bytes.empty()) log_warning("sprite " + s->name + ": picture " + path + " cannot be read");
-    else p.texture = load_picture(bytes.data(), static_cast<int>(bytes.size()), path);
+    if (bytes.empty())
+      log_warning("sprite " + s->name + ": picture " + path + " cannot be read");
+    else
+      p.texture = load_picture(bytes.data(), static_cast<int>(bytes.size()), path);
   }
   if (it != pictures_.end() && it->second.texture) glDeleteTextures(1, &it->second.texture);
   pictures_[s] = p;
@@ -198,8 +202,10 @@ void UiRenderer::flush() {
   // Opaque plain-colour work skips both the texture fetch and the blend.
   const bool flat = batch_texture_ == white_;
   glUseProgram(flat ? flat_program_ : program_);
-  if (batch_blend_) glEnable(GL_BLEND);
-  else glDisable(GL_BLEND);
+  if (batch_blend_)
+    glEnable(GL_BLEND);
+  else
+    glDisable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, batch_texture_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Vertex)), batch_.data(),
                GL_STREAM_DRAW);
@@ -228,14 +234,17 @@ void UiRenderer::draw(Vec2 screen) {
       GLuint tex = texture_for(img->sprite);
       const Color c = img->color;
       if (tex == builtin(BuiltinPicture::Scope) && img->image_type == ImageType::Simple) {
-        scope_geometry(e.rect, c, [&](Vec2 p, Color k) { push({p.x, p.y, 0, 0, k.r, k.g, k.b, k.a}, white_, k.a < 1); });
+        scope_geometry(e.rect, c, [&](Vec2 p, Color k) {
+          push({p.x, p.y, 0, 0, k.r, k.g, k.b, k.a}, white_, k.a < 1);
+        });
       } else {
         const bool blend = c.a < 1 || tex != white_;
         for (const FillVertex& v : image_fill_triangles(e.rect, *img))
           push({v.position.x, v.position.y, v.uv.x, v.uv.y, c.r, c.g, c.b, c.a}, tex, blend);
       }
     }
-    if (auto* txt = e.object->get_component<Text>(); txt && txt->enabled() && !txt->text.empty() && txt->color.a > 0) {
+    if (auto* txt = e.object->get_component<Text>();
+        txt && txt->enabled() && !txt->text.empty() && txt->color.a > 0) {
       const float size = static_cast<float>(txt->font_size) * std::fabs(e.frame.scale.y);
       const Color c = txt->color;
       for (const GlyphQuad& q : font_.layout(txt->text, size, e.rect, txt->alignment)) {

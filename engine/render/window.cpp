@@ -43,9 +43,13 @@ struct Window::State {
 };
 
 Window::Window() = default;
-Window::~Window() { close(); }
+Window::~Window() {
+  close();
+}
 
-int Window::frames_run() const { return s_ ? s_->frames : 0; }
+int Window::frames_run() const {
+  return s_ ? s_->frames : 0;
+}
 
 void Window::close() {
   if (!s_) return;
@@ -85,7 +89,8 @@ int Window::open(const WindowOptions& o) {
   s.is_full = full_screen();
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (s.is_full) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                              o.height, flags);
   if (!s.window) {
     log_error(std::string("window: cannot be opened (") + SDL_GetError() + ")");
     close();
@@ -172,7 +177,8 @@ bool Window::screenshot(const std::string& path) {
   return true;
 }
 
-bool write_png(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba, std::string& error) {
+bool write_png(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba,
+               std::string& error) {
   if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
     error = path + ": no picture to write";
     return false;

@@ -40,11 +40,11 @@ struct WindowOptions {
   int width = 1280;
   int height = 720;
   bool fullscreen = false;
-  bool headless = false;      // --headless: the caller runs without a window
-  std::string screenshot;     // --screenshot FILE: write the last frame as a PNG
-  int frames = 0;             // --frames N: stop after N frames (0: run until closed)
-  bool vsync = true;          // off for benchmarks and screenshot runs
-  bool audio = true;          // --no-audio
+  bool headless = false;   // --headless: the caller runs without a window
+  std::string screenshot;  // --screenshot FILE: write the last frame as a PNG
+  int frames = 0;          // --frames N: stop after N frames (0: run until closed)
+  bool vsync = true;       // off for benchmarks and screenshot runs
+  bool audio = true;       // --no-audio
   std::string title = "korvantix";
   // Called at the start of every frame, before events are read (tests push events here).
   std::function<void(int frame)> on_frame;
@@ -60,7 +60,8 @@ inline constexpr int kWindowUnavailable = 3;  // no window could be opened (logg
 // ("--width needs a whole number from 64 to 16384") and returns true.
 //   --headless --fullscreen --width N --height N --size WxH --screenshot FILE --frames N
 //   --no-vsync --no-audio
-bool parse_window_option(const std::vector<std::string>& args, size_t& i, WindowOptions& o, std::string& error);
+bool parse_window_option(const std::vector<std::string>& args, size_t& i, WindowOptions& o,
+                         std::string& error);
 
 // Whether a display is configured for this process (DISPLAY or WAYLAND_DISPLAY set).
 // Checks the environment only, without touching SDL.
@@ -103,7 +104,7 @@ std::string key_name(int sdl_keycode);
 
 // Writes RGBA pixels (rows bottom first, as OpenGL reads them) as a PNG file; returns
 // false and sets `error` when the file cannot be written.
-bool write_png(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba_bottom_up,
-               std::string& error);
+bool write_png(const std::string& path, int width, int height,
+               const std::vector<unsigned char>& rgba_bottom_up, std::string& error);
 
 }  // namespace kx

@@ -17,19 +17,32 @@ std::string key_name(int k) {
   if (k >= SDLK_a && k <= SDLK_z) return std::string(1, static_cast<char>('a' + (k - SDLK_a)));
   if (k >= SDLK_0 && k <= SDLK_9) return std::string(1, static_cast<char>('0' + (k - SDLK_0)));
   switch (k) {
-    case SDLK_SPACE: return "space";
-    case SDLK_RETURN: return "return";
-    case SDLK_KP_ENTER: return "return";
-    case SDLK_ESCAPE: return "escape";
-    case SDLK_AC_BACK: return "escape";
-    case SDLK_LSHIFT: return "left shift";
-    case SDLK_LCTRL: return "left ctrl";
-    case SDLK_UP: return "up";
-    case SDLK_DOWN: return "down";
-    case SDLK_LEFT: return "left";
-    case SDLK_RIGHT: return "right";
-    case SDLK_TAB: return "tab";
-    default: return "";
+    case SDLK_SPACE:
+      return "space";
+    case SDLK_RETURN:
+      return "return";
+    case SDLK_KP_ENTER:
+      return "return";
+    case SDLK_ESCAPE:
+      return "escape";
+    case SDLK_AC_BACK:
+      return "escape";
+    case SDLK_LSHIFT:
+      return "left shift";
+    case SDLK_LCTRL:
+      return "left ctrl";
+    case SDLK_UP:
+      return "up";
+    case SDLK_DOWN:
+      return "down";
+    case SDLK_LEFT:
+      return "left";
+    case SDLK_RIGHT:
+      return "right";
+    case SDLK_TAB:
+      return "tab";
+    default:
+      return "";
   }
 }
 
@@ -50,7 +63,8 @@ int WindowInput::finger_for(SDL_FingerID id) {
 bool WindowInput::handle(const SDL_Event& e, Vec2 window, Vec2 drawable) {
   Input& in = input();
   switch (e.type) {
-    case SDL_QUIT: return false;
+    case SDL_QUIT:
+      return false;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       mouse_down_ = true;
@@ -83,8 +97,10 @@ bool WindowInput::handle(const SDL_Event& e, Vec2 window, Vec2 drawable) {
       // Touch positions are fractions of the window, from its top left.
       Vec2 p{e.tfinger.x * drawable.x, (1 - e.tfinger.y) * drawable.y};
       int f = finger_for(e.tfinger.fingerId);
-      if (e.type == SDL_FINGERDOWN) in.feed_touch_down(f, p);
-      else if (e.type == SDL_FINGERMOTION) in.feed_touch_move(f, p);
+      if (e.type == SDL_FINGERDOWN)
+        in.feed_touch_down(f, p);
+      else if (e.type == SDL_FINGERMOTION)
+        in.feed_touch_move(f, p);
       else {
         in.feed_touch_move(f, p);
         in.feed_touch_up(f);
@@ -107,7 +123,8 @@ bool WindowInput::handle(const SDL_Event& e, Vec2 window, Vec2 drawable) {
         in.feed_key_up("mouse 0");
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return true;
 }

@@ -17,7 +17,8 @@ bool whole_number(const std::string& s, int lo, int hi, int& out) {
 }
 }  // namespace
 
-bool parse_window_option(const std::vector<std::string>& args, size_t& i, WindowOptions& o, std::string& error) {
+bool parse_window_option(const std::vector<std::string>& args, size_t& i, WindowOptions& o,
+                         std::string& error) {
   const std::string& a = args[i];
   auto value = [&](std::string& out) {
     if (i + 1 >= args.size()) {
@@ -28,10 +29,14 @@ bool parse_window_option(const std::vector<std::string>& args, size_t& i, Window
     return true;
   };
   std::string v;
-  if (a == "--headless") o.headless = true;
-  else if (a == "--fullscreen") o.fullscreen = true;
-  else if (a == "--no-vsync") o.vsync = false;
-  else if (a == "--no-audio") o.audio = false;
+  if (a == "--headless")
+    o.headless = true;
+  else if (a == "--fullscreen")
+    o.fullscreen = true;
+  else if (a == "--no-vsync")
+    o.vsync = false;
+  else if (a == "--no-audio")
+    o.audio = false;
   else if (a == "--width" || a == "--height") {
     if (value(v) && !whole_number(v, 64, 16384, a == "--width" ? o.width : o.height))
       error = a + " needs a whole number from 64 to 16384, not \"" + v + "\"";
@@ -47,8 +52,10 @@ bool parse_window_option(const std::vector<std::string>& args, size_t& i, Window
       error = "--frames needs a whole number of at least 1, not \"" + v + "\"";
   } else if (a == "--screenshot") {
     if (value(v)) {
-      if (v.empty()) error = "--screenshot needs a file name";
-      else o.screenshot = v;
+      if (v.empty())
+        error = "--screenshot needs a file name";
+      else
+        o.screenshot = v;
     }
   } else {
     return false;

@@ -131,7 +131,6 @@ double factor(Ease e, double t) {
 const char* const kFamilies[] = {"Quad", "Cubic", "Quart", "Quint",  "Sine",
                                  "Expo", "Circ",  "Back",  "Bounce", "Elastic"};
 
-
 }  // namespace
 
 std::string ease_name(Ease e) {

@@ -12,7 +12,9 @@ namespace kx {
 
 namespace {
 
-PointerTarget* as_target(Component* c) { return detail::component_cast<PointerTarget>(c); }
+PointerTarget* as_target(Component* c) {
+  return detail::component_cast<PointerTarget>(c);
+}
 
 void collect(Object& o, Canvas* canvas, const LayoutFrame& frame, std::vector<UiElement>& out) {
   for (Transform* ch : o.transform().children()) {
@@ -69,7 +71,8 @@ bool takes_touches(const Object& o) {
   if (const Image* img = o.get_component<Image>(); img && (!img->enabled() || !img->raycast_target))
     return false;
   for (auto& c : o.components())
-    if (PointerTarget* t = as_target(c.get()); t && c->is_active_and_enabled() && t->accepts_pointer()) return true;
+    if (PointerTarget* t = as_target(c.get()); t && c->is_active_and_enabled() && t->accepts_pointer())
+      return true;
   return false;
 }
 

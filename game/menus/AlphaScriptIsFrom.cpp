@@ -4,12 +4,15 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
-void AlphaScriptIsFrom::on_create() { myScript = this; }
+void AlphaScriptIsFrom::on_create() {
+  myScript = this;
+}
 
 void AlphaScriptIsFrom::on_enable() {
   if (!IsOnStart) return;
-  kx::Tween::value_to(object(), IsFrom, AlphaValue, TimeInSec,
-                      {.ease = "linear", .delay = Delay, .on_update = "Applyalpha", .on_complete = "Fadecomplete"});
+  kx::Tween::value_to(
+      object(), IsFrom, AlphaValue, TimeInSec,
+      {.ease = "linear", .delay = Delay, .on_update = "Applyalpha", .on_complete = "Fadecomplete"});
 }
 
 void AlphaScriptIsFrom::Applyalpha(float value) {

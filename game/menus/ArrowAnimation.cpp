@@ -4,11 +4,15 @@ namespace {
 constexpr double kArrowstep = 0.1;  // seconds between two arrows
 }
 
-void ArrowAnimation::on_create() { myScript = this; }
+void ArrowAnimation::on_create() {
+  myScript = this;
+}
 
 void ArrowAnimation::on_start() {
-  if (Arrows.size() == 5) start_routine(Anim(), "Anim");
-  else if (Arrows.size() == 3) start_routine(Anim2(), "Anim2");
+  if (Arrows.size() == 5)
+    start_routine(Anim(), "Anim");
+  else if (Arrows.size() == 3)
+    start_routine(Anim2(), "Anim2");
 }
 
 kx::Routine ArrowAnimation::Chase() {
@@ -20,8 +24,12 @@ kx::Routine ArrowAnimation::Chase() {
   }
 }
 
-kx::Routine ArrowAnimation::Anim() { return Chase(); }
-kx::Routine ArrowAnimation::Anim2() { return Chase(); }
+kx::Routine ArrowAnimation::Anim() {
+  return Chase();
+}
+kx::Routine ArrowAnimation::Anim2() {
+  return Chase();
+}
 
 KX_COMPONENT(ArrowAnimation) {
   t.static_field("myScript", &ArrowAnimation::myScript);

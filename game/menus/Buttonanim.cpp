@@ -12,4 +12,6 @@ void Buttonanim::on_disable() {
   kx::Tween::stop(object());
 }
 
-KX_COMPONENT(Buttonanim) { t.field("delayvalue", &Buttonanim::delayvalue); }
+KX_COMPONENT(Buttonanim) {
+  t.field("delayvalue", &Buttonanim::delayvalue);
+}

@@ -5,7 +5,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
-void ColorChange::on_create() { myScript = this; }
+void ColorChange::on_create() {
+  myScript = this;
+}
 
 void ColorChange::on_update() {
   const float dt = kx::delta_time();

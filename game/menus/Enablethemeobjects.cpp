@@ -5,4 +5,6 @@ void Enablethemeobjects::on_create() {
     if (o) o->set_active(true);
 }
 
-KX_COMPONENT(Enablethemeobjects) { t.field("Allthemeobjets", &Enablethemeobjects::Allthemeobjets); }
+KX_COMPONENT(Enablethemeobjects) {
+  t.field("Allthemeobjets", &Enablethemeobjects::Allthemeobjets);
+}

@@ -20,14 +20,16 @@ void Grenadepurchasescript::on_start() {
   object().set_active(false);
 }
 
-void Grenadepurchasescript::on_enable() { Showcoins(); }
+void Grenadepurchasescript::on_enable() {
+  Showcoins();
+}
 
 void Grenadepurchasescript::Purchasegreandesnow(int indexvalue) {
   if (indexvalue < 0 || indexvalue >= static_cast<int>(Prices.size()) ||
       indexvalue >= static_cast<int>(Addgrenadevalues.size())) {
-    kx::log_error(object().path() + ":Grenadepurchasescript has no pack " + std::to_string(indexvalue) + " (" +
-                  std::to_string(Prices.size()) + " prices, " + std::to_string(Addgrenadevalues.size()) +
-                  " pack sizes)");
+    kx::log_error(object().path() + ":Grenadepurchasescript has no pack " + std::to_string(indexvalue) +
+                  " (" + std::to_string(Prices.size()) + " prices, " +
+                  std::to_string(Addgrenadevalues.size()) + " pack sizes)");
   } else if (Upgradepage::CheckCash() >= Prices[static_cast<size_t>(indexvalue)]) {
     Upgradepage::Deductcash(Prices[static_cast<size_t>(indexvalue)]);
     kx::Store& s = kx::prefs();
@@ -44,7 +46,9 @@ void Grenadepurchasescript::Closegrenadepopup() {
   if (Upgradepage::Obj) Upgradepage::Obj->CheckCashfunc();
 }
 
-void Grenadepurchasescript::openegrenadepopup() { object().set_active(true); }
+void Grenadepurchasescript::openegrenadepopup() {
+  object().set_active(true);
+}
 
 KX_COMPONENT(Grenadepurchasescript) {
   t.field("Availablecoinstext", &Grenadepurchasescript::Availablecoinstext);

@@ -7,7 +7,9 @@ void Loadinganim::Openloading(std::string scene) {
   kx::engine().load_scene("Loading");
 }
 
-void Loadinganim::on_create() { Obj = this; }
+void Loadinganim::on_create() {
+  Obj = this;
+}
 
 void Loadinganim::on_enable() {
   if (_ProgressBarSlider) _ProgressBarSlider->fill_amount = 0;
@@ -22,7 +24,9 @@ kx::Routine Loadinganim::LoadAsynchronously() {
   while (_async && !_async->done && !_async->failed) co_await kx::next_frame();
 }
 
-void Loadinganim::on_update() { Showprogress(); }
+void Loadinganim::on_update() {
+  Showprogress();
+}
 
 void Loadinganim::Showprogress() {
   if (!_async) return;

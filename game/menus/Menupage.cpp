@@ -43,9 +43,13 @@ void Menupage::ShowSettingsnow() {
   Playbuttonsound();
 }
 
-void Menupage::Showachievements() { Callads("ShowAchievements"); }
+void Menupage::Showachievements() {
+  Callads("ShowAchievements");
+}
 
-void Menupage::Showleaderboard() { Callads("ShowLeaderBoards"); }
+void Menupage::Showleaderboard() {
+  Callads("ShowLeaderBoards");
+}
 
 void Menupage::Menupageup() {
   object().set_active(true);
@@ -69,9 +73,13 @@ void Menupage::Closepopup() {
   invoke("Disablenow", 1.0f);
 }
 
-void Menupage::Disablenow() { object().set_active(false); }
+void Menupage::Disablenow() {
+  object().set_active(false);
+}
 
-void Menupage::Showfadeobj() { Setactive(Fadeobj, true); }
+void Menupage::Showfadeobj() {
+  Setactive(Fadeobj, true);
+}
 
 void Menupage::Playbuttonsound() {
   if (Butttonsound) Butttonsound->play();

@@ -13,7 +13,9 @@
 using namespace Pagesteps;
 
 namespace {
-int Unlockedcount() { return kx::prefs().get_int(Upgradepage::Totalmissionsunlocked); }
+int Unlockedcount() {
+  return kx::prefs().get_int(Upgradepage::Totalmissionsunlocked);
+}
 }  // namespace
 
 float Missionselectionpage::Scrollvalue(int unlocked) {
@@ -51,8 +53,9 @@ void Missionselectionpage::CheckAllLevels() {
     if (i < Totalunlocks.size()) Setactive(Totalunlocks[i], open);
   }
   if (Totalunlocks.size() < Totallocks.size())
-    kx::log_error(object().path() + ":Missionselectionpage.Totalunlocks has " + std::to_string(Totalunlocks.size()) +
-                  " markers for " + std::to_string(Totallocks.size()) + " locks");
+    kx::log_error(object().path() + ":Missionselectionpage.Totalunlocks has " +
+                  std::to_string(Totalunlocks.size()) + " markers for " + std::to_string(Totallocks.size()) +
+                  " locks");
 }
 
 void Missionselectionpage::Challengeclicked(int Number) {
@@ -84,7 +87,9 @@ void Missionselectionpage::ShowMenunow() {
   }
 }
 
-void Missionselectionpage::Showmodenow() { ShowMenunow(); }
+void Missionselectionpage::Showmodenow() {
+  ShowMenunow();
+}
 
 void Missionselectionpage::MissionselectionDown() {
   Settrigger(Setanim, "Setout");
@@ -96,7 +101,9 @@ void Missionselectionpage::Closepopup() {
   invoke("Disablenow", 1.0f);
 }
 
-void Missionselectionpage::Disablenow() { object().set_active(false); }
+void Missionselectionpage::Disablenow() {
+  object().set_active(false);
+}
 
 KX_ENUM(Missionselectionpage::Leveltype, "Groundlevel", "Sniperlevel");
 

@@ -6,7 +6,9 @@
 #include "engine/store/store.h"
 #include "game/progress/Upgradepage.h"
 
-void Purchasegunpopup::on_create() { IsSniperlevel = false; }
+void Purchasegunpopup::on_create() {
+  IsSniperlevel = false;
+}
 
 void Purchasegunpopup::on_enable() {
   Lastsniperunlocked = -1;
@@ -19,7 +21,8 @@ void Purchasegunpopup::on_enable() {
   for (size_t i = 0; i < AlllsniperGunindexvalues.size(); ++i) {
     int gun = AlllsniperGunindexvalues[i];
     bool in_string = gun >= 0 && gun < static_cast<int>(guns.size());
-    kx::log_debug(std::string("Lastsniperunlocked:: 000") + (in_string ? guns[static_cast<size_t>(gun)] : '?'));
+    kx::log_debug(std::string("Lastsniperunlocked:: 000") +
+                  (in_string ? guns[static_cast<size_t>(gun)] : '?'));
     if (in_string && guns[static_cast<size_t>(gun)] == '1') {
       Lastsniperunlocked = static_cast<int>(i);
       kx::log_debug("Lastsniperunlocked:: 111" + std::to_string(i));
@@ -53,7 +56,9 @@ void Purchasegunpopup::Purchasegunnow() {
   if (_Upgraderef) _Upgraderef->Purchasegunnow();
 }
 
-void Purchasegunpopup::Closepopup() { object().set_active(false); }
+void Purchasegunpopup::Closepopup() {
+  object().set_active(false);
+}
 
 KX_COMPONENT(Purchasegunpopup) {
   t.static_field("IsSniperlevel", &Purchasegunpopup::IsSniperlevel, false);

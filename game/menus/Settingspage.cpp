@@ -23,7 +23,9 @@ void Settingspage::SettingsDown() {
   if (Menupage::Obj) Menupage::Obj->Playbuttonsound();
 }
 
-void Settingspage::ShowMenunow() { SettingsDown(); }
+void Settingspage::ShowMenunow() {
+  SettingsDown();
+}
 
 void Settingspage::Soundonfunc() {
   IsMute = false;
@@ -49,7 +51,9 @@ void Settingspage::Closepopup() {
   invoke("Disablenow", 1.0f);
 }
 
-void Settingspage::Disablenow() { object().set_active(false); }
+void Settingspage::Disablenow() {
+  object().set_active(false);
+}
 
 KX_COMPONENT(Settingspage) {
   t.static_field("Obj", &Settingspage::Obj);

@@ -67,7 +67,8 @@ void Upgradepage::CheckGuns() {
     Settext(Assignpower, std::to_string(w.Powervalue));
     Settext(Assignbullets, std::to_string(w.Bullets));
   } else {
-    kx::log_error(object().path() + ":Upgradepage.UpgradeWeapons has no figures for gun " + std::to_string(g));
+    kx::log_error(object().path() + ":Upgradepage.UpgradeWeapons has no figures for gun " +
+                  std::to_string(g));
   }
   if (Previousbutton) col = Previousbutton->color.with_alpha(1);
   if (Previousbutton) Previousbutton->color = col;
@@ -78,7 +79,9 @@ void Upgradepage::CheckGuns() {
   if (g >= 0 && g < static_cast<int>(Allguns.size())) Setactive(Allguns[static_cast<size_t>(g)], true);
 }
 
-void Upgradepage::CheckCashfunc() { Settext(Availablecahtext, std::to_string(CheckCash())); }
+void Upgradepage::CheckCashfunc() {
+  Settext(Availablecahtext, std::to_string(CheckCash()));
+}
 
 void Upgradepage::Nextbuttonclicked() {
   if (Gunindexvalue < static_cast<int>(Bikescosts.size()) - 1) ++Gunindexvalue;

@@ -15,8 +15,12 @@ void Bulletscript::on_enable() {
   if (started_) flying_.push_back(this);
 }
 
-void Bulletscript::on_disable() { std::erase(flying_, this); }
-void Bulletscript::on_destroy() { std::erase(flying_, this); }
+void Bulletscript::on_disable() {
+  std::erase(flying_, this);
+}
+void Bulletscript::on_destroy() {
+  std::erase(flying_, this);
+}
 
 void Bulletscript::on_fixed_update() {
   // The first flying bullet whose hook runs in a step steps them all and marks the others,
@@ -32,7 +36,8 @@ void Bulletscript::on_fixed_update() {
     kx::Vec3 next = t.position() + t.forward() * kStep;
     b->met_ = kx::physics::raycast(next, t.forward(), b->hit, kReach);
   }
-  for (Bulletscript* b : now) b->transform().set_position(b->transform().position() + b->transform().forward() * kStep);
+  for (Bulletscript* b : now)
+    b->transform().set_position(b->transform().position() + b->transform().forward() * kStep);
   for (Bulletscript* b : now)
     if (b->met_) b->Arrive();
 }

@@ -5,7 +5,9 @@
 #include "engine/store/store.h"
 #include "game/progress/Upgradepage.h"
 
-void Checkslidervalue::on_create() { Sensitivityvalue = kx::prefs().get_int(Upgradepage::Sensitivityvalue); }
+void Checkslidervalue::on_create() {
+  Sensitivityvalue = kx::prefs().get_int(Upgradepage::Sensitivityvalue);
+}
 
 void Checkslidervalue::on_enable() {
   int stored = kx::prefs().get_int(Upgradepage::Sensitivityvalue);

@@ -34,8 +34,10 @@ void Crosshair::Placeparts() {
   for (const CrosshairPart& p : parts) {
     if (!p.image) continue;
     kx::Vec2 at = p.up * currentSpread;
-    if (auto* rt = p.image->object().get_component<kx::RectTransform>()) rt->anchored_position = at;
-    else p.image->transform().set_local_position({at.x, at.y, 0});
+    if (auto* rt = p.image->object().get_component<kx::RectTransform>())
+      rt->anchored_position = at;
+    else
+      p.image->transform().set_local_position({at.x, at.y, 0});
   }
 }
 

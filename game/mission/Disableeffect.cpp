@@ -7,7 +7,9 @@ void Disableeffect::on_enable() {
   invoke("Disablenow", Lifetime);
 }
 
-void Disableeffect::Disablenow() { object().set_active(false); }
+void Disableeffect::Disablenow() {
+  object().set_active(false);
+}
 
 KX_COMPONENT(Disableeffect) {
   t.field("Lifetime", &Disableeffect::Lifetime);

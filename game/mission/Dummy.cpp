@@ -5,7 +5,6 @@
 #include "game/mission/Playercontrol.h"
 #include "game/mission/WeaponManger.h"
 
-
 void Dummy::on_create() {
   Obj = this;
   if (_mouseorbitref) {
@@ -51,8 +50,10 @@ void Dummy::Crouchnow() {
 
 void Dummy::CheckCrouch() {
   if (IsRunning) return;
-  if (IsCrouching) Idlenow();
-  else Crouchnow();
+  if (IsCrouching)
+    Idlenow();
+  else
+    Crouchnow();
 }
 
 void Dummy::Runnow() {
@@ -101,7 +102,8 @@ void Dummy::on_late_update() {
   if (in.key_down("f")) Firenow();
   if (in.key_down("g")) Reloadnow();
   if (IsRunning) {
-    if (Reachtarget && kx::distance(me.position(), Reachtarget->transform().position()) < Playercontrol::kArrivaldistance)
+    if (Reachtarget &&
+        kx::distance(me.position(), Reachtarget->transform().position()) < Playercontrol::kArrivaldistance)
       Idlenow();
   } else if (_mouseorbitref) {
     kx::Vec3 e = me.euler_angles();

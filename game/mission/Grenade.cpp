@@ -7,7 +7,9 @@
 #include "engine/physics/rigidbody.h"
 #include "game/mission/Poolmanager.h"
 
-void Grenade::on_enable() { countdown = delay; }
+void Grenade::on_enable() {
+  countdown = delay;
+}
 
 void Grenade::on_update() {
   countdown -= kx::delta_time();

@@ -24,12 +24,14 @@ void Levelshandler::on_create() {
     if (!level) continue;
     std::optional<int> n = Missionnumber(level->name());
     if (!n) {
-      kx::log_error(object().path() + ":Levelshandler.Alllevls[" + std::to_string(i) + "] \"" + level->name() +
-                    "\" does not end in a mission number after its first five characters");
+      kx::log_error(object().path() + ":Levelshandler.Alllevls[" + std::to_string(i) + "] \"" +
+                    level->name() + "\" does not end in a mission number after its first five characters");
       continue;
     }
     if (*n == UIcontrol::Levelselected) level->set_active(true);
   }
 }
 
-KX_COMPONENT(Levelshandler) { t.field("Alllevls", &Levelshandler::Alllevls); }
+KX_COMPONENT(Levelshandler) {
+  t.field("Alllevls", &Levelshandler::Alllevls);
+}

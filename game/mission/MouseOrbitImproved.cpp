@@ -19,7 +19,9 @@ float MouseOrbitImproved::Currentsensitivity() const {
   return Sensitivityvalues[static_cast<size_t>(i)];
 }
 
-void MouseOrbitImproved::on_create() { Obj = this; }
+void MouseOrbitImproved::on_create() {
+  Obj = this;
+}
 
 void MouseOrbitImproved::on_start() {
   kx::Vec3 e = transform().euler_angles();
@@ -64,7 +66,8 @@ void MouseOrbitImproved::Follownow() {
     tr.set_rotation(kx::nlerp(tr.rotation(), rotation, k));
     tr.set_position(kx::lerp(tr.position(), position, k));
   } else {
-    if (Runcampos) tr.set_position(kx::lerp(tr.position(), Runcampos->transform().position(), Speedofcam * dt));
+    if (Runcampos)
+      tr.set_position(kx::lerp(tr.position(), Runcampos->transform().position(), Speedofcam * dt));
     kx::Vec3 look = target->transform().position() - tr.position();
     if (look.sqr_length() > 1e-8f)
       tr.set_rotation(kx::slerp(tr.rotation(), kx::Quat::look_rotation(look, kx::Vec3::up()), 5 * dt));

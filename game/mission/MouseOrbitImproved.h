@@ -32,8 +32,8 @@ class MouseOrbitImproved : public kx::Component {
   float Desiredcamspeed = 8;
   bool Isfollownow = false;
   bool Islooknow = false;
-  std::vector<float> Sensitivityvalues = {0.1f, 0.15f, 0.175f, 0.2f, 0.225f, 0.25f,
-                                          0.5f, 0.75f, 1.0f,   1.25f, 1.5f,  2.0f};
+  std::vector<float> Sensitivityvalues = {0.1f, 0.15f, 0.175f, 0.2f,  0.225f, 0.25f,
+                                          0.5f, 0.75f, 1.0f,   1.25f, 1.5f,   2.0f};
 
   void Rotatenow();
   void Follownow();

@@ -66,7 +66,9 @@ void set(kx::Component* c, std::string_view field, const kx::Value& v) {
   }
 }
 
-void set_reward_video(RewardVideo show) { reward_video() = std::move(show); }
+void set_reward_video(RewardVideo show) {
+  reward_video() = std::move(show);
+}
 
 void show_reward_video(std::function<void(bool)> done) {
   kx::Component* ad = instance("AdManager", "instance");

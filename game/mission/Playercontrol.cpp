@@ -104,8 +104,10 @@ void Playercontrol::Runnow() {
     SetPlayeranim();
   }
   IsZoom = false;
-  if (_Agent && Reachtarget) _Agent->set_destination(Reachtarget->transform().position());
-  else kx::log_warning(object().path() + ":Playercontrol.Runnow without an agent or a post to run to");
+  if (_Agent && Reachtarget)
+    _Agent->set_destination(Reachtarget->transform().position());
+  else
+    kx::log_warning(object().path() + ":Playercontrol.Runnow without an agent or a post to run to");
   if (_Anim) {
     _Anim->set_trigger("Run");
     _Anim->set_layer_weight(1, 0);
@@ -244,8 +246,12 @@ void Playercontrol::Setcamrecoil(bool on) {
     a->set_bool("IsFiring", on);
 }
 
-void Playercontrol::SetCamShootanimnow() { Setcamrecoil(true); }
-void Playercontrol::SetIdlecamanim() { Setcamrecoil(false); }
+void Playercontrol::SetCamShootanimnow() {
+  Setcamrecoil(true);
+}
+void Playercontrol::SetIdlecamanim() {
+  Setcamrecoil(false);
+}
 
 void Playercontrol::Setcamtargetside() {
   if (!_mouseorbitref || !_mouseorbitref->target) return;
@@ -272,7 +278,8 @@ void Playercontrol::on_late_update() {
     if (d < kTurndistance) {
       kx::Vec3 dir = post - me.position();
       dir.y = 0;
-      if (dir.sqr_length() > 1e-8f) me.set_rotation(kx::nlerp(me.rotation(), kx::Quat::look_rotation(dir), 2 * dt));
+      if (dir.sqr_length() > 1e-8f)
+        me.set_rotation(kx::nlerp(me.rotation(), kx::Quat::look_rotation(dir), 2 * dt));
     }
   }
   if (!IsRunning && _mouseorbitref) {

@@ -58,8 +58,8 @@ void UIcontrol::on_start() {
   if (Ambiencesource) Ambiencesource->play();
   set_active(Chopperalertmessageobj, false);
   Showavailablegrenadesnow();
-  LevelTimervalue = static_cast<float>(Leveltablevalue(AllLevelTimervalues, "AllLevelTimervalues",
-                                                       static_cast<int>(LevelTimervalue)));
+  LevelTimervalue = static_cast<float>(
+      Leveltablevalue(AllLevelTimervalues, "AllLevelTimervalues", static_cast<int>(LevelTimervalue)));
   set_active(Tutorialset, false);
   if (Levelselected == 1) set_active(Tutorialset, true);
   Runadactions("InGame", 0);
@@ -181,7 +181,9 @@ void UIcontrol::Showavailablegrenadesnow() {
   set_text(Avalialbegrenadestext, std::to_string(kx::prefs().get_int(Upgradepage::Grenadesavailable)));
 }
 
-void UIcontrol::CheckCash() { set_text(Totalcoinstext, std::to_string(Upgradepage::CheckCash())); }
+void UIcontrol::CheckCash() {
+  set_text(Totalcoinstext, std::to_string(Upgradepage::CheckCash()));
+}
 
 void UIcontrol::Moveplayertowave(kx::Handle<kx::Object> moveobject) {
   Playercontrol* p = Playercontrol::Obj.get();
@@ -245,7 +247,9 @@ void UIcontrol::Showmoregamesfunc() {
     kx::log_warning("UIcontrol.Showmoregamesfunc: no ad placement manager; nothing to show");
 }
 
-void UIcontrol::Closetutorialsetnow() { set_active(Tutorialset, false); }
+void UIcontrol::Closetutorialsetnow() {
+  set_active(Tutorialset, false);
+}
 
 void UIcontrol::CheckZoomstatus() {
   Enablezoom = !Enablezoom;
@@ -264,15 +268,27 @@ void UIcontrol::CheckCrouchStatus() {
 }
 
 void UIcontrol::CheckJumpfunc() {
-  if (CheckCrouch) CheckCrouchStatus();
-  else CheckJump = true;
+  if (CheckCrouch)
+    CheckCrouchStatus();
+  else
+    CheckJump = true;
 }
 
-void UIcontrol::DisableJumpe() { CheckJump = false; }
-void UIcontrol::Shootnow() { Enableshoot = true; }
-void UIcontrol::Stopshootnow() { Enableshoot = false; }
-void UIcontrol::CheckTouchStart() { IsTouch = true; }
-void UIcontrol::CheckTouchEnd() { IsTouch = false; }
+void UIcontrol::DisableJumpe() {
+  CheckJump = false;
+}
+void UIcontrol::Shootnow() {
+  Enableshoot = true;
+}
+void UIcontrol::Stopshootnow() {
+  Enableshoot = false;
+}
+void UIcontrol::CheckTouchStart() {
+  IsTouch = true;
+}
+void UIcontrol::CheckTouchEnd() {
+  IsTouch = false;
+}
 
 KX_COMPONENT(UIcontrol) {
   t.static_field("Obj", &UIcontrol::Obj);

@@ -7,7 +7,9 @@
 #include "game/mission/Playercontrol.h"
 #include "game/mission/UIcontrol.h"
 
-void Wavemanager::on_create() { Obj = this; }
+void Wavemanager::on_create() {
+  Obj = this;
+}
 
 Checkwave* Wavemanager::Wave(int index) const {
   if (index < 0 || index >= static_cast<int>(Allwaves.size()) || !Allwaves[static_cast<size_t>(index)]) {
@@ -16,7 +18,9 @@ Checkwave* Wavemanager::Wave(int index) const {
     return nullptr;
   }
   Checkwave* w = Allwaves[static_cast<size_t>(index)]->get_component<Checkwave>();
-  if (!w) kx::log_error(object().path() + ":Wavemanager.Allwaves[" + std::to_string(index) + "] carries no Checkwave");
+  if (!w)
+    kx::log_error(object().path() + ":Wavemanager.Allwaves[" + std::to_string(index) +
+                  "] carries no Checkwave");
   return w;
 }
 

@@ -19,7 +19,9 @@ State tps_state(kx::Component* tps) {
 }
 }  // namespace
 
-void WeaponManger::on_create() { myScript = this; }
+void WeaponManger::on_create() {
+  myScript = this;
+}
 
 void WeaponManger::on_start() {
   _Poolmanagerobj = Poolmanager::Obj;
@@ -45,7 +47,8 @@ void WeaponManger::Askthirdpersonreload(bool skip_when_firing) {
   State s = tps_state(tps);
   if (s == State::Reloading || s == State::CrouchReloading) return;
   if (skip_when_firing && (s == State::CrouchFiring || s == State::Firing)) return;
-  Peers::call(tps, "ReloadCall_In", {kx::Value::of((s == State::CrouchFiring || s == State::Crouch) ? 2 : 1)});
+  Peers::call(tps, "ReloadCall_In",
+              {kx::Value::of((s == State::CrouchFiring || s == State::Crouch) ? 2 : 1)});
 }
 
 void WeaponManger::Firing() {
@@ -62,8 +65,10 @@ void WeaponManger::Firing() {
   }
   if (FiredBullets < MagazineSize) {
     kx::Component* tps = Peers::instance("TPS_Controls", "Obj");
-    if (tps && tps_state(tps) == State::CrouchFiring) invoke("Call_Fire", kCrouchfiredelay);
-    else Call_Fire();
+    if (tps && tps_state(tps) == State::CrouchFiring)
+      invoke("Call_Fire", kCrouchfiredelay);
+    else
+      Call_Fire();
   } else {
     Askthirdpersonreload(true);
   }
@@ -90,7 +95,8 @@ void WeaponManger::Firenow() {
   ++FiredBullets;
   if (kx::Component* gm = Peers::instance("GameManager", "myScript")) {
     kx::Value n = Peers::get(gm, "ShootedBulletCount");
-    if (n.kind == kx::Value::Kind::Number) Peers::set(gm, "ShootedBulletCount", kx::Value::of(n.as_int() + 1));
+    if (n.kind == kx::Value::Kind::Number)
+      Peers::set(gm, "ShootedBulletCount", kx::Value::of(n.as_int() + 1));
   }
 
   kx::RaycastHit hit;

@@ -13,7 +13,6 @@
 
 using Status = AIChopper::Chopperstatus;
 
-
 void AIChopper::on_start() {
   Obj = this;
   if (Playercontrol* p = Playercontrol::Obj.get()) {
@@ -62,10 +61,17 @@ void AIChopper::on_update() {
     return;
   }
   switch (_state) {
-    case Status::Patrol: Movetopos(Movepos, kPatrolspeed); break;
-    case Status::Shoot: Shootnow(); break;
-    case Status::Refillmode: Refillingstate(); break;
-    case Status::Dead: break;
+    case Status::Patrol:
+      Movetopos(Movepos, kPatrolspeed);
+      break;
+    case Status::Shoot:
+      Shootnow();
+      break;
+    case Status::Refillmode:
+      Refillingstate();
+      break;
+    case Status::Dead:
+      break;
   }
 }
 
@@ -119,7 +125,8 @@ void AIChopper::Shootnow() {
   float heading = e.y;
   if (Isshooting && _playerobj) {
     Newdir = _playerobj->transform().position() - t.position();
-    if (Newdir.x != 0 || Newdir.z != 0) heading = kx::Quat::look_rotation({Newdir.x, 0, Newdir.z}).euler_angles().y;
+    if (Newdir.x != 0 || Newdir.z != 0)
+      heading = kx::Quat::look_rotation({Newdir.x, 0, Newdir.z}).euler_angles().y;
   }
   if (Reachtargetpoint) {
     kx::Vec3 a = Reachtargetpoint->transform().position();
@@ -180,7 +187,8 @@ kx::Routine AIChopper::Enablebulleteffects() {
       if (muzzle) {
         if (Poolmanager* pool = _Poolmanagerref.get())
           if (kx::Object* b = pool->GetPoolobject(Poolmanager::kEnemybullet).get())
-            b->transform().set_position_and_rotation(muzzle->transform().position(), muzzle->transform().rotation());
+            b->transform().set_position_and_rotation(muzzle->transform().position(),
+                                                     muzzle->transform().rotation());
         muzzle->set_active(true);
       }
     }

@@ -26,8 +26,8 @@ class AIChopper : public kx::Component {
 
   static constexpr float kRayrange = 1000.0f;
   static constexpr int kRaydamage = 5;
-  static constexpr float kHoverheight = 10.0f;    // above the attack point
-  static constexpr float kAttackspeed = 5.0f;     // units per second toward the hover spot
+  static constexpr float kHoverheight = 10.0f;  // above the attack point
+  static constexpr float kAttackspeed = 5.0f;   // units per second toward the hover spot
   static constexpr float kPatrolspeed = 2.0f;
   static constexpr float kPointchange = 10.0f;    // seconds between patrol points
   static constexpr float kTracerinterval = 0.1f;  // seconds between tracers

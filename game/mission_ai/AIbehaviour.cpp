@@ -22,7 +22,8 @@ using State = AIbehaviour::AIplayerstatus;
 void AIbehaviour::on_start() {
   kx::Random& rnd = kx::random();
   if (Pathcontainer) {
-    for (kx::Transform* child : Pathcontainer->transform().children()) Patrolpath.emplace_back(&child->object());
+    for (kx::Transform* child : Pathcontainer->transform().children())
+      Patrolpath.emplace_back(&child->object());
     Startchangestate(State::Patrol, static_cast<float>(rnd.range(3, 5)));
   }
   if (kx::Component* tps = Peers::instance("TPS_Controls", "Obj")) Playerobj = &tps->object();
@@ -71,7 +72,8 @@ void AIbehaviour::Setfireeffects(bool on) {
 void AIbehaviour::Turntoward(kx::Vec3 point, float factor) {
   kx::Vec3 d = point - transform().position();
   if (d.sqr_length() < 1e-8f) return;
-  transform().set_rotation(kx::slerp(transform().rotation(), kx::Quat::look_rotation(d, kx::Vec3::up()), factor));
+  transform().set_rotation(
+      kx::slerp(transform().rotation(), kx::Quat::look_rotation(d, kx::Vec3::up()), factor));
 }
 
 bool AIbehaviour::Entering() {
@@ -80,7 +82,9 @@ bool AIbehaviour::Entering() {
   return true;
 }
 
-void AIbehaviour::Startchangestate(State to, float seconds) { start_routine(Changestate(to, seconds), "Changestate"); }
+void AIbehaviour::Startchangestate(State to, float seconds) {
+  start_routine(Changestate(to, seconds), "Changestate");
+}
 
 kx::Routine AIbehaviour::Changestate(State _Changestate, float timervalue) {
   co_await kx::wait_seconds(timervalue);
@@ -100,11 +104,21 @@ void AIbehaviour::on_late_update() {
     Previousstate = CurrentAIplayerStatus;
   }
   switch (CurrentAIplayerStatus) {
-    case State::Idle: Idlestate(); break;
-    case State::Patrol: Patrolstate(dt); break;
-    case State::Run: Runstate(dt); break;
-    case State::Attack: Attackstate(dt); break;
-    case State::Hide: Hidestate(dt); break;
+    case State::Idle:
+      Idlestate();
+      break;
+    case State::Patrol:
+      Patrolstate(dt);
+      break;
+    case State::Run:
+      Runstate(dt);
+      break;
+    case State::Attack:
+      Attackstate(dt);
+      break;
+    case State::Hide:
+      Hidestate(dt);
+      break;
     case State::Reload:
       if (Entering()) Trigger("Reload");
       break;
@@ -112,7 +126,8 @@ void AIbehaviour::on_late_update() {
       if (Entering()) Trigger("Throwgrenade");
       break;
     case State::Hurt:
-    case State::Dead: break;
+    case State::Dead:
+      break;
   }
   if (Healthbarset) {
     kx::Transform& bar = Healthbarset->transform();
@@ -285,13 +300,15 @@ void AIbehaviour::CheckDamage(int applydamagevalue, kx::Vec3 dirnew, kx::Handle<
   if (Playeranim) Playeranim->set_enabled(false);
   CheckRagdollstatus(true);
   if (kx::Rigidbody* body = hitobj.get())
-    if (Hitbox* zone = body->object().get_component<Hitbox>()) zone->start_routine(zone->AddForceVector(dirnew), "AddForceVector");
+    if (Hitbox* zone = body->object().get_component<Hitbox>())
+      zone->start_routine(zone->AddForceVector(dirnew), "AddForceVector");
   Setfireeffects(false);
   ++UIcontrol::Noofenemieskilled;
   if (Wavemanager* w = Wavemanager::Obj.get()) w->invoke("CheckWavenow", kDeathcheckdelay);
   if (_Agent) _Agent->set_enabled(false);
   if (UIcontrol* ui = UIcontrol::Obj.get())
-    std::erase_if(ui->AllAIagents, [this](const kx::Handle<kx::Component>& h) { return h.get() == this || !h; });
+    std::erase_if(ui->AllAIagents,
+                  [this](const kx::Handle<kx::Component>& h) { return h.get() == this || !h; });
 }
 
 void AIbehaviour::CheckAlertnow() {
@@ -322,8 +339,8 @@ void AIbehaviour::Showbullereffects() {
   Showbulleteffectsnow = true;
 }
 
-KX_ENUM(AIbehaviour::AIplayerstatus, "Idle", "Patrol", "Hide", "Run", "Attack", "Reload", "Hurt", "Throwgrenade",
-        "Dead");
+KX_ENUM(AIbehaviour::AIplayerstatus, "Idle", "Patrol", "Hide", "Run", "Attack", "Reload", "Hurt",
+        "Throwgrenade", "Dead");
 
 KX_COMPONENT(AIbehaviour) {
   t.static_field("AlerteveryAI", &AIbehaviour::AlerteveryAI, false);

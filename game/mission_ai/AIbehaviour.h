@@ -28,7 +28,15 @@
 class AIbehaviour : public kx::Component {
  public:
   enum class AIplayerstatus {
-    Idle = 0, Patrol = 1, Hide = 2, Run = 3, Attack = 4, Reload = 5, Hurt = 6, Throwgrenade = 7, Dead = 8
+    Idle = 0,
+    Patrol = 1,
+    Hide = 2,
+    Run = 3,
+    Attack = 4,
+    Reload = 5,
+    Hurt = 6,
+    Throwgrenade = 7,
+    Dead = 8
   };
 
   static constexpr float kReachdistance = 1.0f;    // a patrol or cover point is reached within this

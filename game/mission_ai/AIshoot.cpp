@@ -9,7 +9,6 @@
 
 using St = AIshoot::Enemystate;
 
-
 void AIshoot::on_start() {
   kx::Random& rnd = kx::random();
   Initialthealth = Healthvalue;
@@ -44,12 +43,21 @@ void AIshoot::on_start() {
 void AIshoot::UpdateMe() {
   if (kx::input().key("s")) _enemystate = St::Shoot;
   switch (_enemystate) {
-    case St::Idle: Idlestate(); break;
-    case St::Walk: walkstate(); break;
-    case St::Run: Runstate(); break;
-    case St::Shoot: Shootstate(); break;
+    case St::Idle:
+      Idlestate();
+      break;
+    case St::Walk:
+      walkstate();
+      break;
+    case St::Run:
+      Runstate();
+      break;
+    case St::Shoot:
+      Shootstate();
+      break;
     case St::Dead:
-    case St::Hurt: break;
+    case St::Hurt:
+      break;
   }
 }
 
@@ -133,7 +141,8 @@ void AIshoot::Shootraycastnow() {
     kx::RaycastHit hit;
     if (kx::physics::raycast(eye.position(), eye.forward(), hit, kRayrange, Layermaskval) && hit.object &&
         (hit.object->compare_tag("Player") || hit.object->compare_tag("Vehicle")))
-      hit.object->transform().root().object().send_message_upwards("Checkhealth", kx::Value::of(kShotdamage), false);
+      hit.object->transform().root().object().send_message_upwards("Checkhealth", kx::Value::of(kShotdamage),
+                                                                   false);
   }
   invoke("Shootraycastnow", Shootiterationtime);
   stop_routine("Gunflashes");
@@ -145,15 +154,17 @@ kx::Routine AIshoot::Gunflashes() {
   for (int i = 0; i < kFlashes; ++i) {
     co_await kx::wait_seconds(kFlashinterval);
     if (_Guneffects.empty()) continue;
-    set_active(_Guneffects[static_cast<size_t>(kx::random().range(0, static_cast<int>(_Guneffects.size()) - 1))],
-               true);
+    set_active(
+        _Guneffects[static_cast<size_t>(kx::random().range(0, static_cast<int>(_Guneffects.size()) - 1))],
+        true);
   }
 }
 
 void AIshoot::Playsoundnow(int count) {
   kx::AudioSource* a = _Thisaudio.get();
   if (!a || count > 3 || count < 0) return;
-  const kx::AudioClip* clip = count < static_cast<int>(_sounds.size()) ? _sounds[static_cast<size_t>(count)] : nullptr;
+  const kx::AudioClip* clip =
+      count < static_cast<int>(_sounds.size()) ? _sounds[static_cast<size_t>(count)] : nullptr;
   switch (count) {
     case 0:
       // Called every walking frame: restarting the loop each frame would stutter.
@@ -214,15 +225,21 @@ void AIshoot::Normalmode() {
   _enemystate = St::Idle;
 }
 
-void AIshoot::Hurtstate() { _enemystate = St::Hurt; }
+void AIshoot::Hurtstate() {
+  _enemystate = St::Hurt;
+}
 
 void AIshoot::Recoverfromhurt() {
   Ishurt = false;
   _enemystate = St::Shoot;
 }
 
-void AIshoot::Deadstate() { _enemystate = St::Dead; }
-void AIshoot::DestroyedbyVehicle() { IsdestroyedbyVehicle = true; }
+void AIshoot::Deadstate() {
+  _enemystate = St::Dead;
+}
+void AIshoot::DestroyedbyVehicle() {
+  IsdestroyedbyVehicle = true;
+}
 
 void AIshoot::Ragdollstatus(bool status) {
   for (auto& bone : Allragdolls)
@@ -261,7 +278,9 @@ void AIshoot::Hurtnowanimation() {
   if (_Thisanim) _Thisanim->set_trigger("Hurt");
 }
 
-void AIshoot::Disableit() { object().set_active(false); }
+void AIshoot::Disableit() {
+  object().set_active(false);
+}
 
 void AIshootowner::on_update() {
   if (AIshoot* g = Gunman.get()) g->UpdateMe();
@@ -326,4 +345,6 @@ KX_COMPONENT(AIshoot) {
   t.op("Disableit", &AIshoot::Disableit);
 }
 
-KX_COMPONENT(AIshootowner) { t.field("Gunman", &AIshootowner::Gunman); }
+KX_COMPONENT(AIshootowner) {
+  t.field("Gunman", &AIshootowner::Gunman);
+}

@@ -22,4 +22,6 @@ void CheckAIalertnow::Checknow() {
   }
 }
 
-KX_COMPONENT(CheckAIalertnow) { t.op("Checknow", &CheckAIalertnow::Checknow); }
+KX_COMPONENT(CheckAIalertnow) {
+  t.op("Checknow", &CheckAIalertnow::Checknow);
+}

@@ -6,7 +6,9 @@
 #include "game/mission/UIcontrol.h"
 #include "game/mission_ai/AIbehaviour.h"
 
-void Checkexplosion::on_enable() { invoke("CheckPlayer", kDelay); }
+void Checkexplosion::on_enable() {
+  invoke("CheckPlayer", kDelay);
+}
 
 void Checkexplosion::CheckPlayer() {
   kx::Vec3 at = transform().position();

@@ -69,7 +69,9 @@ kx::Object* chopper_part(AIChopper& c) {
 
 }  // namespace
 
-void Autopilotplayer::on_create() { Obj = this; }
+void Autopilotplayer::on_create() {
+  Obj = this;
+}
 
 void Autopilotplayer::on_disable() {
   Liftdrag();
@@ -181,7 +183,8 @@ bool Autopilotplayer::Bunchedsoldiers(kx::Vec3& centre) const {
   if (!ui) return false;
   std::vector<kx::Vec3> at;
   for (auto& h : ui->AllAIagents)
-    if (auto* s = dynamic_cast<AIbehaviour*>(h.get()); s && !s->IsDead) at.push_back(s->transform().position());
+    if (auto* s = dynamic_cast<AIbehaviour*>(h.get()); s && !s->IsDead)
+      at.push_back(s->transform().position());
   for (kx::Vec3 c : at) {
     kx::Vec3 sum;
     int n = 0;
@@ -332,7 +335,8 @@ void Autopilotplayer::on_update() {
     kx::RaycastHit hit;
     if (cam && kx::physics::raycast(cam->transform().position(), cam->transform().forward(), hit,
                                     WeaponManger::kRange, kx::kAllLayers))
-      on_target = aim.chopper ? (hit.object && hit.object->compare_tag("Helicopter")) : hit.object == aim.object;
+      on_target =
+          aim.chopper ? (hit.object && hit.object->compare_tag("Helicopter")) : hit.object == aim.object;
   }
   Holdfire(on_target);
   if (on_target) Activity = "firing";
@@ -366,7 +370,9 @@ void drive(bool on) {
 const bool installed = (install_autopilot(), true);
 }  // namespace
 
-void install_autopilot() { kx::Autopilot::set_driver(&drive); }
+void install_autopilot() {
+  kx::Autopilot::set_driver(&drive);
+}
 
 int run_autopilot_mission(int mission, uint64_t seed) {
   std::unique_ptr<kx::Engine> own;
@@ -397,14 +403,16 @@ int run_autopilot_mission(int mission, uint64_t seed) {
     }
     if (ui->Levelcompleteset && ui->Levelcompleteset->active_in_hierarchy()) break;
     if (kx::game_time() - start > kLongest) {
-      std::cerr << "korvantix: mission " << mission << " did not end within " << kLongest << " s of game time\n";
+      std::cerr << "korvantix: mission " << mission << " did not end within " << kLongest
+                << " s of game time\n";
       kx::Autopilot::set(false);
       return 2;
     }
   }
   double took = kx::game_time() - start;
-  bool won = ui->Levelstatustitle && ui->Levelcompletespr ? ui->Levelstatustitle->sprite == ui->Levelcompletespr
-                                                           : (ui->Nextbuttontext && ui->Nextbuttontext->text == "NEXT");
+  bool won = ui->Levelstatustitle && ui->Levelcompletespr
+                 ? ui->Levelstatustitle->sprite == ui->Levelcompletespr
+                 : (ui->Nextbuttontext && ui->Nextbuttontext->text == "NEXT");
   int kills = UIcontrol::Noofenemieskilled, headshots = UIcontrol::Noofheadshots;
   // The player's hands come off first, so nothing taps the result page; then pending
   // completions of the same mission (later wave checks) run, as on a device, for as long
@@ -415,8 +423,8 @@ int run_autopilot_mission(int mission, uint64_t seed) {
   int reward = Upgradepage::CheckCash() - coins_before;
   std::printf("mission %d: %s, kills %d, head-shots %d, reward %d, mission time %.1f s\n", mission,
               won ? "won" : "failed", kills, headshots, reward, took);
-  std::printf("store: missions unlocked %d, coins %d\n", kx::prefs().get_int(Upgradepage::Totalmissionsunlocked),
-              Upgradepage::CheckCash());
+  std::printf("store: missions unlocked %d, coins %d\n",
+              kx::prefs().get_int(Upgradepage::Totalmissionsunlocked), Upgradepage::CheckCash());
   std::fflush(stdout);
   return won ? 0 : 1;
 }

@@ -23,12 +23,12 @@ class Autopilotplayer : public kx::Component {
  public:
   static constexpr int kDragfinger = 7;
   static constexpr int kButtonfinger = 8;
-  static constexpr float kMaxdragpixels = 300;   // per frame, so the finger stays on screen
-  static constexpr float kGivesupseconds = 4;    // firing at one target without a kill
-  static constexpr float kPostseconds = 5;       // nothing in sight before trying another post
-  static constexpr float kBunchradius = 5;       // soldiers this near their centre bunch up
+  static constexpr float kMaxdragpixels = 300;  // per frame, so the finger stays on screen
+  static constexpr float kGivesupseconds = 4;   // firing at one target without a kill
+  static constexpr float kPostseconds = 5;      // nothing in sight before trying another post
+  static constexpr float kBunchradius = 5;      // soldiers this near their centre bunch up
   static constexpr int kBunchcount = 3;
-  static constexpr float kThrowspeed = 15;       // the sniper player's throw, units per second
+  static constexpr float kThrowspeed = 15;  // the sniper player's throw, units per second
 
   static inline kx::Handle<Autopilotplayer> Obj;
 

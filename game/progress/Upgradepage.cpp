@@ -16,7 +16,9 @@ void Upgradepage::Initializedata() {
   if (!s.has(Grenadesavailable)) s.set_int(Grenadesavailable, 2);
 }
 
-int Upgradepage::CheckCash() { return kx::prefs().get_int(Totalcash); }
+int Upgradepage::CheckCash() {
+  return kx::prefs().get_int(Totalcash);
+}
 
 void Upgradepage::Addcash(int Cashvalue) {
   kx::Store& s = kx::prefs();

@@ -461,21 +461,23 @@ struct BadGraph {
 };
 
 TEST(AnimatorGraphLoad, MalformedGraphsNameTheValueAndWhatWasExpected) {
-  const std::string L = R"("layers": [{"name": "Base", "default": "A", "states": [{"name": "A", "length": 1}, {"name": "B", "length": 1}])";
+  const std::string L =
+      R"("layers": [{"name": "Base", "default": "A", "states": [{"name": "A", "length": 1}, {"name": "B", "length": 1}])";
   const BadGraph cases[] = {
       {"[]", "", "an animator graph"},
       {R"({"layers": [], "extra": 1})", "/extra", "unknown key \"extra\""},
       {R"({"layers": []})", "/layers", "at least one layer"},
       {R"({"parameters": []})", "", "\"layers\""},
-      {R"({"parameters": [{"name": "A", "type": "string"}], "layers": []})", "/parameters/0/type", "\"bool\""},
+      {R"({"parameters": [{"name": "A", "type": "string"}], "layers": []})", "/parameters/0/type",
+       "\"bool\""},
       {R"({"parameters": [{"name": "A", "type": "bool"}, {"name": "A", "type": "int"}], "layers": []})",
        "/parameters/1/name", "second \"A\""},
-      {R"({"parameters": [{"name": "T", "type": "trigger", "default": true}], "layers": []})", "/parameters/0/default",
-       "trigger"},
-      {R"({"parameters": [{"name": "I", "type": "int", "default": 1.5}], "layers": []})", "/parameters/0/default",
-       "whole number"},
-      {R"({"parameters": [{"name": "B", "type": "bool", "default": 1}], "layers": []})", "/parameters/0/default",
-       "true or false"},
+      {R"({"parameters": [{"name": "T", "type": "trigger", "default": true}], "layers": []})",
+       "/parameters/0/default", "trigger"},
+      {R"({"parameters": [{"name": "I", "type": "int", "default": 1.5}], "layers": []})",
+       "/parameters/0/default", "whole number"},
+      {R"({"parameters": [{"name": "B", "type": "bool", "default": 1}], "layers": []})",
+       "/parameters/0/default", "true or false"},
       {R"({"layers": [{"name": "Base", "default": "A", "states": [{"name": "A", "length": 0}]}]})",
        "/layers/0/states/0/length", "above 0"},
       {R"({"layers": [{"name": "Base", "default": "A", "states": [{"name": "A"}]}]})", "/layers/0/states/0",
@@ -486,7 +488,8 @@ TEST(AnimatorGraphLoad, MalformedGraphsNameTheValueAndWhatWasExpected) {
        "/layers/0/default", "found \"Nope\""},
       {R"({"layers": [{"name": "Base", "default": "A", "states": [{"name": "A", "length": 1}, {"name": "A", "length": 2}]}]})",
        "/layers/0/states/1/name", "second \"A\""},
-      {R"({"layers": [{"name": "Base", "default": "A", "states": []}]})", "/layers/0/states", "at least one state"},
+      {R"({"layers": [{"name": "Base", "default": "A", "states": []}]})", "/layers/0/states",
+       "at least one state"},
       {R"({"layers": [{"name": "Base", "default": "A", "weight": 2, "states": [{"name": "A", "length": 1}]}]})",
        "/layers/0/weight", "0 to 1"},
       {"{" + L + R"(, "transitions": [{"from": "A", "to": "C", "hasExitTime": true}]}]})",
@@ -495,18 +498,20 @@ TEST(AnimatorGraphLoad, MalformedGraphsNameTheValueAndWhatWasExpected) {
        "/layers/0/transitions/0/from", "\"Any State\""},
       {"{" + L + R"(, "transitions": [{"from": "A", "to": "B"}]}]})", "/layers/0/transitions/0",
        "condition or"},
-      {"{" + L + R"(, "transitions": [{"from": "A", "to": "B", "conditions": [{"param": "X", "mode": "set"}]}]}]})",
+      {"{" + L +
+           R"(, "transitions": [{"from": "A", "to": "B", "conditions": [{"param": "X", "mode": "set"}]}]}]})",
        "/layers/0/transitions/0/conditions/0/param", "found \"X\""},
       {R"({"parameters": [{"name": "P", "type": "bool"}], )" + L +
-        R"(, "transitions": [{"from": "A", "to": "B", "conditions": [{"param": "P", "mode": "greater"}]}]}]})",
+           R"(, "transitions": [{"from": "A", "to": "B", "conditions": [{"param": "P", "mode": "greater"}]}]}]})",
        "/layers/0/transitions/0/conditions/0/mode", "bool"},
       {R"({"parameters": [{"name": "P", "type": "int"}], )" + L +
-        R"(, "transitions": [{"from": "A", "to": "B", "conditions": [{"param": "P", "mode": "equals"}]}]}]})",
+           R"(, "transitions": [{"from": "A", "to": "B", "conditions": [{"param": "P", "mode": "equals"}]}]}]})",
        "/layers/0/transitions/0/conditions/0", "\"value\""},
       {R"({"parameters": [{"name": "P", "type": "trigger"}], )" + L +
-        R"(, "transitions": [{"from": "A", "to": "B", "conditions": [{"param": "P", "mode": "set", "value": 1}]}]}]})",
+           R"(, "transitions": [{"from": "A", "to": "B", "conditions": [{"param": "P", "mode": "set", "value": 1}]}]}]})",
        "/layers/0/transitions/0/conditions/0/value", "no value"},
-      {"{" + L + R"(, "transitions": [{"from": "A", "to": "B", "hasExitTime": true, "canTransitionToSelf": true}]}]})",
+      {"{" + L +
+           R"(, "transitions": [{"from": "A", "to": "B", "hasExitTime": true, "canTransitionToSelf": true}]}]})",
        "/layers/0/transitions/0/canTransitionToSelf", "Any State"},
       {"{" + L + R"(, "transitions": [{"from": "A", "to": "B", "hasExitTime": true, "exitTime": -1}]}]})",
        "/layers/0/transitions/0/exitTime", "0 or more"},
@@ -573,10 +578,12 @@ TEST_F(AnimatorTest, SoldierReloadAndThrowAnimationsCallBackOnce) {
 }
 
 TEST_F(AnimatorTest, EnemyGraphFollowsTheStateNumber) {
-  const char* names[] = {"IdleWalk", "Alert", "Run", "RunandFire", "StandandFire", "Idle", "Crouch", "CrouchFire",
-                         "StandReload", "CrouchReload", "Hurt", "NormalDeath", "HeadshotDeath", "CrouchHeadshot",
-                         "RunReload", "FiretoRun", "StandReloadforFR", "StandFireforFR", "G_Run", "G_StndFire",
-                         "G_Throw", "CrouchHit", "CrouchDeath"};
+  const char* names[] = {"IdleWalk",         "Alert",          "Run",        "RunandFire",
+                         "StandandFire",     "Idle",           "Crouch",     "CrouchFire",
+                         "StandReload",      "CrouchReload",   "Hurt",       "NormalDeath",
+                         "HeadshotDeath",    "CrouchHeadshot", "RunReload",  "FiretoRun",
+                         "StandReloadforFR", "StandFireforFR", "G_Run",      "G_StndFire",
+                         "G_Throw",          "CrouchHit",      "CrouchDeath"};
   Animator* a = eng().create_object("Enemy")->add_component<Animator>();
   a->controller = AnimatorGraph::find("Enemy");
   ASSERT_NE(a->controller, nullptr);
@@ -587,7 +594,9 @@ TEST_F(AnimatorTest, EnemyGraphFollowsTheStateNumber) {
   }
 }
 
-TEST(AnimatorGraphLoad, EveryShippedGraphLoads) { EXPECT_NO_THROW(AnimatorGraph::load_all()); }
+TEST(AnimatorGraphLoad, EveryShippedGraphLoads) {
+  EXPECT_NO_THROW(AnimatorGraph::load_all());
+}
 
 }  // namespace
 }  // namespace kx

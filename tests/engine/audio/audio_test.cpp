@@ -360,9 +360,7 @@ TEST(AudioClipList, LengthComesFromTheWavFileWhenNotGiven) {
 
 TEST(AudioClipList, MalformedListsNameTheValueAndWhatWasExpected) {
   std::string root = temp_content();
-  {
-    std::ofstream(root + "/sounds/junk.wav") << "not a sound";
-  }
+  { std::ofstream(root + "/sounds/junk.wav") << "not a sound"; }
   struct Case {
     const char* doc;
     const char* pointer;
@@ -376,15 +374,19 @@ TEST(AudioClipList, MalformedListsNameTheValueAndWhatWasExpected) {
       {R"({"clips": [3]})", "/clips/0", "a clip"},
       {R"({"clips": [{"length": 1}]})", "/clips/0", "\"name\""},
       {R"({"clips": [{"name": "", "length": 1}]})", "/clips/0/name", "non-empty"},
-      {R"({"clips": [{"name": "A", "length": 1}, {"name": "A", "length": 2}]})", "/clips/1/name", "second \"A\""},
+      {R"({"clips": [{"name": "A", "length": 1}, {"name": "A", "length": 2}]})", "/clips/1/name",
+       "second \"A\""},
       {R"({"clips": [{"name": "A", "length": -1}]})", "/clips/0/length", "0 or more"},
       {R"({"clips": [{"name": "A", "length": "1"}]})", "/clips/0/length", "length in seconds"},
-      {R"({"clips": [{"name": "A", "length": 1, "volume": 1}]})", "/clips/0/volume", "unknown key \"volume\""},
+      {R"({"clips": [{"name": "A", "length": 1, "volume": 1}]})", "/clips/0/volume",
+       "unknown key \"volume\""},
       {R"({"clips": [{"name": "A"}]})", "/clips/0", "\"length\""},
       {R"({"clips": [{"name": "A", "file": "sounds/missing.wav"}]})", "/clips/0/file", "readable WAV"},
       {R"({"clips": [{"name": "A", "file": "sounds/junk.wav"}]})", "/clips/0/file", "readable WAV"},
-      {R"({"clips": [{"name": "A", "length": 1, "file": "../../etc/passwd"}]})", "/clips/0/file", "no \"..\""},
-      {R"({"clips": [{"name": "A", "length": 1, "file": "/etc/passwd"}]})", "/clips/0/file", "no absolute path"},
+      {R"({"clips": [{"name": "A", "length": 1, "file": "../../etc/passwd"}]})", "/clips/0/file",
+       "no \"..\""},
+      {R"({"clips": [{"name": "A", "length": 1, "file": "/etc/passwd"}]})", "/clips/0/file",
+       "no absolute path"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.doc);

@@ -12,7 +12,9 @@ class Lifecycle : public EngineTest {
     EngineTest::SetUp();
     journal().clear();
   }
-  static std::string data(const char* f) { return std::string(KX_SOURCE_DIR) + "/tests/engine/core/data/" + f; }
+  static std::string data(const char* f) {
+    return std::string(KX_SOURCE_DIR) + "/tests/engine/core/data/" + f;
+  }
 };
 
 TEST_F(Lifecycle, SceneLoadCreatesAndEnablesEverythingBeforeAnyStart) {

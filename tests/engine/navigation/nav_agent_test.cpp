@@ -79,8 +79,8 @@ TEST_P(Arrival, RemainingDistanceIsExactlyZeroOnArrival) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StoppingAndBraking, Arrival,
-                         ::testing::Values(ArrivalCase{0, true}, ArrivalCase{0, false}, ArrivalCase{1.5f, true},
-                                           ArrivalCase{1.5f, false}));
+                         ::testing::Values(ArrivalCase{0, true}, ArrivalCase{0, false},
+                                           ArrivalCase{1.5f, true}, ArrivalCase{1.5f, false}));
 
 TEST_F(NavTest, DestinationAtOwnPositionIsArrivalAtOnce) {
   floor(0, 0, 20, 20);
@@ -121,9 +121,11 @@ TEST_F(NavTest, AutoBrakingSlowsBeforeTheEnd) {
   float braking_speed_near_end = -1, coasting_speed_near_end = -1;
   for (int i = 0; i < 600 && !(braking->arrived() && coasting->arrived()); ++i) {
     frames(1);
-    if (braking->remaining_distance() > 0 && braking->remaining_distance() < 0.5f && braking_speed_near_end < 0)
+    if (braking->remaining_distance() > 0 && braking->remaining_distance() < 0.5f &&
+        braking_speed_near_end < 0)
       braking_speed_near_end = braking->velocity().length();
-    if (coasting->remaining_distance() > 0 && coasting->remaining_distance() < 0.5f && coasting_speed_near_end < 0)
+    if (coasting->remaining_distance() > 0 && coasting->remaining_distance() < 0.5f &&
+        coasting_speed_near_end < 0)
       coasting_speed_near_end = coasting->velocity().length();
   }
   EXPECT_LT(braking_speed_near_end, 3.0f);  // sqrt(2 * 8 * 0.5) = 2.8

@@ -45,7 +45,7 @@ TEST_F(NavTest, ObstacleHighOverheadLeavesTheFloor) {
 TEST_F(NavTest, RotatedAndScaledBoxesAreTakenInWorldSpace) {
   floor(0, 0, 20, 20);
   Object* wall = obstacle({0, 1, 0}, {1, 1, 1});
-  wall->transform().set_local_scale({12, 2, 1});  // 12 long along its own x
+  wall->transform().set_local_scale({12, 2, 1});   // 12 long along its own x
   wall->transform().set_euler_angles({0, 90, 0});  // ... which now runs along world z
   build();
   NavPath path = nav().mesh()->find_path({-5, 0, 0}, {5, 0, 0});
@@ -171,8 +171,8 @@ TEST_F(NavTest, SceneLoadBuildsTheMeshAndAgentsStandOnIt) {
 TEST_F(NavTest, ScenarioNamesAreRegistered) {
   const ComponentType* t = Registry::get().component("NavMeshAgent");
   ASSERT_NE(t, nullptr);
-  for (const char* f : {"isStopped", "speed", "destination", "remainingDistance", "stoppingDistance", "acceleration",
-                        "angularSpeed", "velocity", "hasPath", "autoBraking", "pathPending"})
+  for (const char* f : {"isStopped", "speed", "destination", "remainingDistance", "stoppingDistance",
+                        "acceleration", "angularSpeed", "velocity", "hasPath", "autoBraking", "pathPending"})
     EXPECT_NE(t->find_any_field(f), nullptr) << f;
 
   floor(0, 0, 20, 20);

@@ -167,7 +167,7 @@ TEST_F(Bodies, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
     steps(1);
   }
   EXPECT_NEAR(paddle->transform().position().x, 2, 1e-4f);  // not moved by the world
-  EXPECT_GT(target->transform().position().x, 2.5f);         // pushed ahead of it
+  EXPECT_GT(target->transform().position().x, 2.5f);        // pushed ahead of it
 }
 
 TEST_F(Bodies, SettingTheTransformOfADynamicBodyTeleportsIt) {

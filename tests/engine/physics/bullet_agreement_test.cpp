@@ -25,9 +25,15 @@ class BulletAgreement : public PhysicsTest {
       o->transform().set_euler_angles({rnd() * 360, rnd() * 360, rnd() * 360});
       o->transform().set_local_scale({0.5f + rnd(), 0.5f + rnd(), 0.5f + rnd()});
       switch (i % 3) {
-        case 0: box(o, {0.5f + rnd() * 2, 0.5f + rnd() * 2, 0.5f + rnd() * 2}); break;
-        case 1: sphere(o, 0.3f + rnd()); break;
-        default: capsule(o, 0.2f + rnd() * 0.5f, 1 + rnd() * 3, i % 2 ? 0 : 2); break;
+        case 0:
+          box(o, {0.5f + rnd() * 2, 0.5f + rnd() * 2, 0.5f + rnd() * 2});
+          break;
+        case 1:
+          sphere(o, 0.3f + rnd());
+          break;
+        default:
+          capsule(o, 0.2f + rnd() * 0.5f, 1 + rnd() * 3, i % 2 ? 0 : 2);
+          break;
       }
     }
   }
@@ -62,9 +68,11 @@ TEST_F(BulletAgreement, RaysHitWhereBulletsRayTestHits) {
       ++compared;
     } else if (cb.hasHit()) {
       // Only a ray grazing a shape may be missed: Bullet's hit then lies on its surface.
-      EXPECT_FALSE(physics::overlap_sphere(their_point, 0.02f).empty()) << "ray " << i << " missed at " << theirs;
+      EXPECT_FALSE(physics::overlap_sphere(their_point, 0.02f).empty())
+          << "ray " << i << " missed at " << theirs;
     } else if (ours) {
-      EXPECT_LT(std::fabs(dot(d, hit.normal)), 0.1f) << "ray " << i << " hit only by the engine at " << hit.distance;
+      EXPECT_LT(std::fabs(dot(d, hit.normal)), 0.1f)
+          << "ray " << i << " hit only by the engine at " << hit.distance;
     }
   }
   EXPECT_GT(compared, 40);
@@ -91,7 +99,8 @@ TEST_F(BulletAgreement, SphereOverlapsMatchBulletsContactTest) {
     for (Collider* col : physics::overlap_sphere(c, r)) {
       // Static colliders each own one Bullet object, found back through its user pointer.
       for (int k = 0; k < bw.getNumCollisionObjects(); ++k)
-        if (bw.getCollisionObjectArray()[k]->getUserPointer() == col) ours.insert(bw.getCollisionObjectArray()[k]);
+        if (bw.getCollisionObjectArray()[k]->getUserPointer() == col)
+          ours.insert(bw.getCollisionObjectArray()[k]);
     }
     btSphereShape shape(r);
     btCollisionObject probe;

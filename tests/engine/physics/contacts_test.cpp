@@ -39,7 +39,8 @@ TEST_F(Contacts, ABallLandingReportsEnterThenStayToBothSidesInPairOrder) {
 
   ASSERT_GT(steps_until([] { return !contact_log().empty(); }), 0);
   // The ground was made first, so it hears first; each side hears about the other.
-  EXPECT_EQ(contact_log(), (std::vector<std::string>{"Ground.collision_enter(Ball)", "Ball.collision_enter(Ground)"}));
+  EXPECT_EQ(contact_log(),
+            (std::vector<std::string>{"Ground.collision_enter(Ball)", "Ball.collision_enter(Ground)"}));
   ASSERT_EQ(rec->collisions.size(), 1u);
   const Collision& hit = rec->collisions[0];
   EXPECT_EQ(hit.object, g);
@@ -53,10 +54,10 @@ TEST_F(Contacts, ABallLandingReportsEnterThenStayToBothSidesInPairOrder) {
 
   contact_log().clear();
   steps(3);
-  EXPECT_EQ(contact_log(), (std::vector<std::string>{
-                               "Ground.collision_stay(Ball)", "Ball.collision_stay(Ground)",
-                               "Ground.collision_stay(Ball)", "Ball.collision_stay(Ground)",
-                               "Ground.collision_stay(Ball)", "Ball.collision_stay(Ground)"}));
+  EXPECT_EQ(contact_log(),
+            (std::vector<std::string>{"Ground.collision_stay(Ball)", "Ball.collision_stay(Ground)",
+                                      "Ground.collision_stay(Ball)", "Ball.collision_stay(Ground)",
+                                      "Ground.collision_stay(Ball)", "Ball.collision_stay(Ground)"}));
   // The ground's view of the same contact points the other way.
   auto* grec = g->get_component<ContactRecorder>();
   EXPECT_NEAR(grec->collisions.back().contacts[0].normal.y, -1, 1e-3f);
@@ -65,7 +66,8 @@ TEST_F(Contacts, ABallLandingReportsEnterThenStayToBothSidesInPairOrder) {
   contact_log().clear();
   b->transform().set_position({0, 5, 0});
   steps(1);
-  EXPECT_EQ(contact_log(), (std::vector<std::string>{"Ground.collision_exit(Ball)", "Ball.collision_exit(Ground)"}));
+  EXPECT_EQ(contact_log(),
+            (std::vector<std::string>{"Ground.collision_exit(Ball)", "Ball.collision_exit(Ground)"}));
   EXPECT_TRUE(rec->collisions.back().contacts.empty());
 }
 
@@ -99,7 +101,8 @@ TEST_F(Contacts, ABodyObjectHearsTheContactsOfItsChildColliders) {
   sphere(wheel, 0.3f);
   wheel->add_component<ContactRecorder>();
   ASSERT_GT(steps_until([] { return !contact_log().empty(); }), 0);
-  EXPECT_EQ(contact_log(), (std::vector<std::string>{"Wheel.collision_enter(Ground)", "Cart.collision_enter(Ground)"}));
+  EXPECT_EQ(contact_log(),
+            (std::vector<std::string>{"Wheel.collision_enter(Ground)", "Cart.collision_enter(Ground)"}));
   auto* rec = cart->get_component<ContactRecorder>();
   EXPECT_EQ(rec->collisions[0].contacts[0].this_collider, wheel->get_component<SphereCollider>());
 }
@@ -112,7 +115,8 @@ TEST_F(Contacts, TwoChildCollidersTouchingOneThingAreTwoPairs) {
   sphere(make("L", {-1, 0, 0}, 0, &bar->transform()), 0.5f);
   sphere(make("R", {1, 0, 0}, 0, &bar->transform()), 0.5f);
   steps(60);
-  EXPECT_EQ(without_stays(), (std::vector<std::string>{"Bar.collision_enter(Ground)", "Bar.collision_enter(Ground)"}));
+  EXPECT_EQ(without_stays(),
+            (std::vector<std::string>{"Bar.collision_enter(Ground)", "Bar.collision_enter(Ground)"}));
 }
 
 TEST_F(Contacts, KinematicBodyMovedByItsTransformEntersAndLeavesAStaticTrigger) {
@@ -129,15 +133,18 @@ TEST_F(Contacts, KinematicBodyMovedByItsTransformEntersAndLeavesAStaticTrigger) 
   EXPECT_TRUE(contact_log().empty());
   mover->transform().set_position({-1.2f, 0, 0});  // 0.3 into the zone
   steps(1);
-  EXPECT_EQ(contact_log(), (std::vector<std::string>{"Zone.trigger_enter(Mover)", "Mover.trigger_enter(Zone)"}));
+  EXPECT_EQ(contact_log(),
+            (std::vector<std::string>{"Zone.trigger_enter(Mover)", "Mover.trigger_enter(Zone)"}));
   contact_log().clear();
   mover->transform().set_position({0, 0, 0});
   steps(1);
-  EXPECT_EQ(contact_log(), (std::vector<std::string>{"Zone.trigger_stay(Mover)", "Mover.trigger_stay(Zone)"}));
+  EXPECT_EQ(contact_log(),
+            (std::vector<std::string>{"Zone.trigger_stay(Mover)", "Mover.trigger_stay(Zone)"}));
   contact_log().clear();
   mover->transform().set_position({5, 0, 0});
   steps(1);
-  EXPECT_EQ(contact_log(), (std::vector<std::string>{"Zone.trigger_exit(Mover)", "Mover.trigger_exit(Zone)"}));
+  EXPECT_EQ(contact_log(),
+            (std::vector<std::string>{"Zone.trigger_exit(Mover)", "Mover.trigger_exit(Zone)"}));
   contact_log().clear();
   steps(3);
   EXPECT_TRUE(contact_log().empty());
@@ -165,8 +172,9 @@ TEST_F(Contacts, ADynamicBodyFallsThroughATriggerReportingEnterAndExit) {
   b->add_component<ContactRecorder>();
   steps(100);
   EXPECT_LT(b->transform().position().y, 0);  // triggers do not hold anything up
-  EXPECT_EQ(without_stays(), (std::vector<std::string>{"Zone.trigger_enter(Ball)", "Ball.trigger_enter(Zone)",
-                                                       "Zone.trigger_exit(Ball)", "Ball.trigger_exit(Zone)"}));
+  EXPECT_EQ(without_stays(),
+            (std::vector<std::string>{"Zone.trigger_enter(Ball)", "Ball.trigger_enter(Zone)",
+                                      "Zone.trigger_exit(Ball)", "Ball.trigger_exit(Zone)"}));
   EXPECT_GT(count("Ball.trigger_stay(Zone)"), 0u);
 }
 

@@ -132,8 +132,10 @@ TEST_F(GroupsAndSleep, ASleeperFallsWhenTheStaticFloorUnderItMovesOrGoes) {
     Rigidbody* rb = crate("Crate", {0, 1, 0});
     steps(250);
     ASSERT_TRUE(asleep(*rb));
-    if (remove) floor->destroy();
-    else floor->transform().set_position({0, -3, 0});
+    if (remove)
+      floor->destroy();
+    else
+      floor->transform().set_position({0, -3, 0});
     steps(20);
     EXPECT_LT(rb->transform().position().y, 0.3f);
   }

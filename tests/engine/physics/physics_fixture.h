@@ -46,8 +46,10 @@ class PhysicsTest : public EngineTest {
   Object* make(const std::string& name, Vec3 position, int layer = 0, Transform* parent = nullptr) {
     Object* o = Object::create(name, parent);
     o->set_layer(layer);
-    if (parent) o->transform().set_local_position(position);
-    else o->transform().set_position(position);
+    if (parent)
+      o->transform().set_local_position(position);
+    else
+      o->transform().set_position(position);
     return o;
   }
   BoxCollider* box(Object* o, Vec3 size, bool trigger = false) {

@@ -1,9 +1,9 @@
 #include "tests/engine/render_window/display.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,8 +39,10 @@ struct Xvfb {
     std::string exe = find_program("Xvfb");
     if (exe.empty()) {
       const char* d = std::getenv("DISPLAY");
-      if (d && *d) display = {true, d, ""};
-      else display.why = "Xvfb is not installed (scripts/setup.sh installs it) and DISPLAY is not set";
+      if (d && *d)
+        display = {true, d, ""};
+      else
+        display.why = "Xvfb is not installed (scripts/setup.sh installs it) and DISPLAY is not set";
       return;
     }
     int fds[2];

@@ -18,8 +18,8 @@ const TestDisplay& test_display();
 }  // namespace kx::testing
 
 // Skips the test when no display can be had.
-#define KX_REQUIRE_DISPLAY()                                                         \
-  do {                                                                               \
-    const auto& d_ = ::kx::testing::test_display();                                  \
-    if (!d_.ok) GTEST_SKIP() << "no display for window tests: " << d_.why;           \
+#define KX_REQUIRE_DISPLAY()                                               \
+  do {                                                                     \
+    const auto& d_ = ::kx::testing::test_display();                        \
+    if (!d_.ok) GTEST_SKIP() << "no display for window tests: " << d_.why; \
   } while (0)

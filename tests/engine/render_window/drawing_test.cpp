@@ -61,7 +61,8 @@ TEST_P(Drawing, CullingMaskAndSwitchedOffRenderersHide) {
   KX_REQUIRE_DISPLAY();
   Picture p = shoot_shapes();
   Color hidden = seen_at(p, position_of("Hidden box"));
-  EXPECT_FALSE(hidden.r > 0.5f && hidden.g > 0.5f && hidden.b < 0.3f) << "a box on a layer the camera leaves out shows";
+  EXPECT_FALSE(hidden.r > 0.5f && hidden.g > 0.5f && hidden.b < 0.3f)
+      << "a box on a layer the camera leaves out shows";
   Color off = seen_at(p, position_of("Switched off box"));
   EXPECT_FALSE(off.r > 0.5f && off.b > 0.5f && off.g < 0.3f) << "a switched-off renderer shows";
 }
@@ -71,7 +72,8 @@ TEST_P(Drawing, ParticlesShowAroundAPlayingSystem) {
   Picture p = shoot_shapes();
   Vec3 s = Camera::main()->world_to_screen_point(position_of("Smoke"));
   float reach = static_cast<float>(p.height) * 0.12f;
-  EXPECT_GT(p.share_unlike({{s.x - reach, s.y - reach}, {2 * reach, 2 * reach}}, Color{0.1f, 0.1f, 0.3f}), 0.05f)
+  EXPECT_GT(p.share_unlike({{s.x - reach, s.y - reach}, {2 * reach, 2 * reach}}, Color{0.1f, 0.1f, 0.3f}),
+            0.05f)
       << "nothing drawn around the particle system";
 }
 

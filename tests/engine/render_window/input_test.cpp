@@ -33,7 +33,8 @@ void push_motion(Vec2 p) {
 
 TEST_F(WindowInputTest, MouseKeysAndWheelReachTheEngine) {
   KX_REQUIRE_DISPLAY();
-  eng().load_scene_file(std::string(KX_SOURCE_DIR) + "/tests/engine/render_window/data/shapes.json", "Shapes");
+  eng().load_scene_file(std::string(KX_SOURCE_DIR) + "/tests/engine/render_window/data/shapes.json",
+                        "Shapes");
   // Each frame checks what the events pushed in the frame before did.
   std::vector<std::string> failures;
   auto check = [&](bool ok, const std::string& what) {
@@ -42,10 +43,13 @@ TEST_F(WindowInputTest, MouseKeysAndWheelReachTheEngine) {
   shoot(12, [&](int frame) {
     Input& in = input();
     switch (frame) {
-      case 1: push_mouse({100, 80}, true); break;
+      case 1:
+        push_mouse({100, 80}, true);
+        break;
       case 2:
         check(in.touch_count() == 1 && in.touch(0).finger_id == 0, "a press is finger 0");
-        check(in.touch_count() == 1 && in.touch(0).position == Vec2(100, 80), "the press is at (100, 80) from the bottom left");
+        check(in.touch_count() == 1 && in.touch(0).position == Vec2(100, 80),
+              "the press is at (100, 80) from the bottom left");
         check(in.key_down("mouse 0"), "the press is the key \"mouse 0\"");
         push_motion({300, 200});
         break;
@@ -75,7 +79,8 @@ TEST_F(WindowInputTest, MouseKeysAndWheelReachTheEngine) {
         check(!in.key("w"), "W released");
         check(std::fabs(in.axis("Mouse ScrollWheel") - 0.2f) < 1e-5f, "two wheel notches scroll 0.2");
         break;
-      default: break;
+      default:
+        break;
     }
   });
   for (const auto& f : failures) ADD_FAILURE() << f;
@@ -85,11 +90,11 @@ TEST(WindowCoordinates, TopLeftWindowPixelsBecomeBottomLeftScreenPixels) {
   struct Case {
     Vec2 window_point, window, drawable, expected;
   };
-  for (const Case& c : {Case{{0, 0}, {1280, 720}, {1280, 720}, {0, 720}},
-                        Case{{0, 720}, {1280, 720}, {1280, 720}, {0, 0}},
-                        Case{{100, 20}, {1280, 720}, {1280, 720}, {100, 700}},
-                        // A high-density display: the drawable has twice the window's pixels.
-                        Case{{100, 20}, {640, 360}, {1280, 720}, {200, 680}}}) {
+  for (const Case& c :
+       {Case{{0, 0}, {1280, 720}, {1280, 720}, {0, 720}}, Case{{0, 720}, {1280, 720}, {1280, 720}, {0, 0}},
+        Case{{100, 20}, {1280, 720}, {1280, 720}, {100, 700}},
+        // A high-density display: the drawable has twice the window's pixels.
+        Case{{100, 20}, {640, 360}, {1280, 720}, {200, 680}}}) {
     EXPECT_EQ(window_to_screen(c.window_point, c.window, c.drawable), c.expected)
         << c.window_point.x << "," << c.window_point.y;
   }

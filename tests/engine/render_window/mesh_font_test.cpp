@@ -11,8 +11,8 @@ namespace {
 // The window culls back faces: a triangle wound against its normals would vanish from
 // the front and show from behind.
 TEST(Meshes, EveryTriangleFacesOutwardWithItsNormals) {
-  for (const char* name : {"box", "sphere", "capsule", "cylinder", "plane", "AISoldier", "Sniper_Gun", "Chopper",
-                           "GunTruck"}) {
+  for (const char* name :
+       {"box", "sphere", "capsule", "cylinder", "plane", "AISoldier", "Sniper_Gun", "Chopper", "GunTruck"}) {
     MeshData m = make_mesh(name);
     ASSERT_FALSE(m.indices.empty()) << name;
     ASSERT_EQ(m.indices.size() % 3, 0u) << name;
@@ -21,7 +21,8 @@ TEST(Meshes, EveryTriangleFacesOutwardWithItsNormals) {
       const MeshVertex& a = m.vertices[m.indices[i]];
       const MeshVertex& b = m.vertices[m.indices[i + 1]];
       const MeshVertex& c = m.vertices[m.indices[i + 2]];
-      if (dot(cross(b.position - a.position, c.position - a.position), a.normal + b.normal + c.normal) <= 0) ++wrong;
+      if (dot(cross(b.position - a.position, c.position - a.position), a.normal + b.normal + c.normal) <= 0)
+        ++wrong;
     }
     EXPECT_EQ(wrong, 0) << name << ": triangles wound against their normals";
   }
@@ -83,9 +84,13 @@ TEST_F(FontLayout, AlignmentPlacesTextInItsRectangle) {
     EXPECT_TRUE(r.min.x >= box.min.x - 2 && r.max().x <= box.max().x + 2 && r.min.y >= box.min.y - 8 &&
                 r.max().y <= box.max().y + 2)
         << static_cast<int>(c.a) << ": text leaves its rectangle";
-    float x = c.col == 0 ? r.min.x - box.min.x : c.col == 1 ? r.center().x - box.center().x : box.max().x - r.max().x;
+    float x = c.col == 0   ? r.min.x - box.min.x
+              : c.col == 1 ? r.center().x - box.center().x
+                           : box.max().x - r.max().x;
     EXPECT_NEAR(x, 0, c.col == 1 ? 2 : 4) << static_cast<int>(c.a) << ": horizontal placement";
-    float y = c.row == 0 ? box.max().y - r.max().y : c.row == 1 ? r.center().y - box.center().y : r.min.y - box.min.y;
+    float y = c.row == 0   ? box.max().y - r.max().y
+              : c.row == 1 ? r.center().y - box.center().y
+                           : r.min.y - box.min.y;
     EXPECT_NEAR(y, 0, 8) << static_cast<int>(c.a) << ": vertical placement";
   }
 }
@@ -109,8 +114,8 @@ TEST(ImageFill, FilledImagesShowTheirShare) {
     }
     return a;
   };
-  for (FillMethod m : {FillMethod::Horizontal, FillMethod::Vertical, FillMethod::Radial90, FillMethod::Radial180,
-                       FillMethod::Radial360})
+  for (FillMethod m : {FillMethod::Horizontal, FillMethod::Vertical, FillMethod::Radial90,
+                       FillMethod::Radial180, FillMethod::Radial360})
     for (float f : {0.0f, 0.3f, 1.0f})
       for (int origin = 0; origin < 4; ++origin) {
         auto t = image_fill_triangles(r, ImageType::Filled, m, f, origin, origin % 2 == 0);
@@ -129,7 +134,8 @@ TEST(ImageFill, FilledImagesShowTheirShare) {
   EXPECT_NEAR(area(half), 10000, 20);
   for (const auto& v : half) EXPECT_LE(v.position.x, 100.01f);
   // A simple image ignores its fill amount.
-  EXPECT_NEAR(area(image_fill_triangles(r, ImageType::Simple, FillMethod::Horizontal, 0.1f, 0, true)), 20000, 1);
+  EXPECT_NEAR(area(image_fill_triangles(r, ImageType::Simple, FillMethod::Horizontal, 0.1f, 0, true)), 20000,
+              1);
 }
 
 }  // namespace

@@ -77,12 +77,12 @@ TEST(AudioMixer, PositionalVoicesFallOffAndPan) {
     float left, right;
   };
   const float s = 1.0f;  // equal-power pan keeps a centred voice at full level on both sides
-  for (const Case& c : {Case{"inside min distance: full level", {0, 0, 0.5f}, 1, 0.5f * s, 0.5f * s},
-                        Case{"twice min distance: half", {0, 0, 2}, 1, 0.25f, 0.25f},
-                        Case{"beyond max distance: no further fall-off", {0, 0, 1000}, 1, 0.5f / 10, 0.5f / 10},
-                        Case{"flat voices ignore distance", {0, 0, 1000}, 0, 0.5f, 0.5f},
-                        Case{"hard right", {4, 0, 0}, 1, 0, 0.5f / 4},
-                        Case{"hard left", {-4, 0, 0}, 1, 0.5f / 4, 0}}) {
+  for (const Case& c :
+       {Case{"inside min distance: full level", {0, 0, 0.5f}, 1, 0.5f * s, 0.5f * s},
+        Case{"twice min distance: half", {0, 0, 2}, 1, 0.25f, 0.25f},
+        Case{"beyond max distance: no further fall-off", {0, 0, 1000}, 1, 0.5f / 10, 0.5f / 10},
+        Case{"flat voices ignore distance", {0, 0, 1000}, 0, 0.5f, 0.5f},
+        Case{"hard right", {4, 0, 0}, 1, 0, 0.5f / 4}, Case{"hard left", {-4, 0, 0}, 1, 0.5f / 4, 0}}) {
     AudioMixer m(kRate);
     MixVoice v = voice(flat_clip(0.2f));
     v.spatial_blend = c.blend;

@@ -73,7 +73,8 @@ TEST_F(SceneShots, SniperMissionThroughTheScope) {
   Color inside = p.mean({{c.x + lens * 0.2f, c.y + lens * 0.2f}, {lens * 0.3f, lens * 0.3f}});
   EXPECT_GT(inside.r + inside.g + inside.b, 0.6f) << "the lens does not show the level";
   // The display's elements after the scope in draw order stay on top of it.
-  for (const char* path : {"Canvas/Hud/Timer", "Canvas/Controls/Fire", "Canvas/Controls/Reload", "Canvas/Controls/Pause"})
+  for (const char* path :
+       {"Canvas/Hud/Timer", "Canvas/Controls/Fire", "Canvas/Controls/Reload", "Canvas/Controls/Pause"})
     expect_drawn(p, path);
 }
 
@@ -84,8 +85,8 @@ TEST_F(SceneShots, ResultPageAfterTheMissionIsWon) {
     if (frame == 10) eng().find("Controller")->send_message("ShowLevelComplete", true);
   });
   ASSERT_TRUE(eng().find("Canvas/Result")->active_in_hierarchy()) << "the result page did not open";
-  for (const char* path : {"Canvas/Result/Killslabel", "Canvas/Result/Kills", "Canvas/Result/Home",
-                           "Canvas/Result/Next"})
+  for (const char* path :
+       {"Canvas/Result/Killslabel", "Canvas/Result/Kills", "Canvas/Result/Home", "Canvas/Result/Next"})
     expect_drawn(p, path);
 }
 

@@ -22,8 +22,10 @@ Color Picture::at(int x, int y) const {
 namespace {
 template <class F>
 void each(const Picture& pic, const Rect& r, F&& f) {
-  int x0 = std::max(0, static_cast<int>(std::ceil(r.min.x))), y0 = std::max(0, static_cast<int>(std::ceil(r.min.y)));
-  int x1 = std::min(pic.width, static_cast<int>(r.max().x)), y1 = std::min(pic.height, static_cast<int>(r.max().y));
+  int x0 = std::max(0, static_cast<int>(std::ceil(r.min.x))),
+      y0 = std::max(0, static_cast<int>(std::ceil(r.min.y)));
+  int x1 = std::min(pic.width, static_cast<int>(r.max().x)),
+      y1 = std::min(pic.height, static_cast<int>(r.max().y));
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) f(pic.at(x, y));
 }
@@ -46,7 +48,8 @@ float Picture::share_unlike(const Rect& r, Color bg) const {
   size_t n = 0, unlike = 0;
   each(*this, r, [&](Color c) {
     ++n;
-    if (std::fabs(c.r - bg.r) > 0.1f || std::fabs(c.g - bg.g) > 0.1f || std::fabs(c.b - bg.b) > 0.1f) ++unlike;
+    if (std::fabs(c.r - bg.r) > 0.1f || std::fabs(c.g - bg.g) > 0.1f || std::fabs(c.b - bg.b) > 0.1f)
+      ++unlike;
   });
   return n ? static_cast<float>(unlike) / static_cast<float>(n) : 0;
 }
@@ -54,7 +57,8 @@ float Picture::share_unlike(const Rect& r, Color bg) const {
 int Picture::colours(const Rect& r) const {
   std::set<int> seen;
   each(*this, r, [&](Color c) {
-    seen.insert((static_cast<int>(c.r * 31) << 10) | (static_cast<int>(c.g * 31) << 5) | static_cast<int>(c.b * 31));
+    seen.insert((static_cast<int>(c.r * 31) << 10) | (static_cast<int>(c.g * 31) << 5) |
+                static_cast<int>(c.b * 31));
   });
   return static_cast<int>(seen.size());
 }
@@ -80,7 +84,9 @@ void WindowTest::SetUp() {
   input().set_screen_size({1280, 720});
 }
 
-void WindowTest::TearDown() { EngineTest::TearDown(); }
+void WindowTest::TearDown() {
+  EngineTest::TearDown();
+}
 
 Picture WindowTest::shoot(int frames, std::function<void(int)> on_frame) {
   WindowOptions o = options_;
@@ -96,7 +102,8 @@ Picture WindowTest::shoot(int frames, std::function<void(int)> on_frame) {
     std::replace(name.begin(), name.end(), '/', '_');
     std::error_code ec;
     std::filesystem::create_directories(keep, ec);
-    std::filesystem::copy_file(o.screenshot, std::string(keep) + "/" + name + "_" + std::to_string(shots_ - 1) + ".png",
+    std::filesystem::copy_file(o.screenshot,
+                               std::string(keep) + "/" + name + "_" + std::to_string(shots_ - 1) + ".png",
                                std::filesystem::copy_options::overwrite_existing, ec);
   }
   return read_picture(o.screenshot);
@@ -130,7 +137,8 @@ size_t count_like(const Picture& pic, const Rect& r, Color c, float tol, bool sh
     ++n;
     float k = 1;
     if (shaded && cc > 1e-4f) k = std::clamp((p.r * c.r + p.g * c.g + p.b * c.b) / cc, 0.4f, 1.0f);
-    if (std::fabs(p.r - c.r * k) <= tol && std::fabs(p.g - c.g * k) <= tol && std::fabs(p.b - c.b * k) <= tol) ++hit;
+    if (std::fabs(p.r - c.r * k) <= tol && std::fabs(p.g - c.g * k) <= tol && std::fabs(p.b - c.b * k) <= tol)
+      ++hit;
   });
   if (total) *total = n;
   return hit;
@@ -154,17 +162,19 @@ void expect_drawn(const Picture& pic, const std::string& path) {
     size_t n = 0;
     size_t hits = count_like(pic, on, img->color, 0.12f, true, &n);
     float share = n ? static_cast<float>(hits) / static_cast<float>(n) : 0;
-    EXPECT_GT(share, 0.2f) << path << ": too few pixels of its image colour (" << img->color.r << ", " << img->color.g
-                           << ", " << img->color.b << ") in its rectangle; mean seen " << pic.mean(on).r << ", "
-                           << pic.mean(on).g << ", " << pic.mean(on).b;
+    EXPECT_GT(share, 0.2f) << path << ": too few pixels of its image colour (" << img->color.r << ", "
+                           << img->color.g << ", " << img->color.b << ") in its rectangle; mean seen "
+                           << pic.mean(on).r << ", " << pic.mean(on).g << ", " << pic.mean(on).b;
   }
-  if (auto* txt = o->get_component<Text>(); txt && txt->enabled() && !txt->text.empty() && txt->color.a > 0.95f) {
+  if (auto* txt = o->get_component<Text>();
+      txt && txt->enabled() && !txt->text.empty() && txt->color.a > 0.95f) {
     checked = true;
     size_t n = 0;
     size_t hits = count_like(pic, on, txt->color, 0.2f, false, &n);
     float share = n ? static_cast<float>(hits) / static_cast<float>(n) : 0;
     EXPECT_GE(hits, 15u) << path << ": no pixels of its text colour for \"" << txt->text << "\"";
-    EXPECT_LT(share, 0.9f) << path << ": its rectangle is one flat colour, no letters in \"" << txt->text << "\"";
+    EXPECT_LT(share, 0.9f) << path << ": its rectangle is one flat colour, no letters in \"" << txt->text
+                           << "\"";
   }
   EXPECT_TRUE(checked) << path << " has no opaque image or text to look for";
 }

@@ -36,9 +36,8 @@ class ExecutableTest : public ::testing::Test {
   void SetUp() override {
     binary_ = fs::path(KX_BINARY_DIR) / "korvantix";
     ASSERT_TRUE(fs::exists(binary_)) << binary_ << " is not built";
-    dir_ = fs::temp_directory_path() /
-           ("kx-exe-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("kx-exe-test-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -52,8 +51,8 @@ class ExecutableTest : public ::testing::Test {
   // Runs korvantix with `args` (already quoted as the shell needs).
   Result run(const std::string& args) {
     fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    std::string cmd = "cd '" + dir_.string() + "' && '" + binary_.string() + "' " + args + " >'" + out.string() +
-                      "' 2>'" + err.string() + "' </dev/null";
+    std::string cmd = "cd '" + dir_.string() + "' && '" + binary_.string() + "' " + args + " >'" +
+                      out.string() + "' 2>'" + err.string() + "' </dev/null";
     int raw = std::system(cmd.c_str());
     Result r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -80,7 +79,8 @@ TEST_F(ExecutableTest, AFalseExpectationExitsOneAndNamesItsLine) {
   Result r = run(scenario(f));
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_NE(r.out.find(f.string() + ":3: expectation failed: expect $a == 3\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("    target:   $a\n    expected: == 3\n    actual:   2\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("    target:   $a\n    expected: == 3\n    actual:   2\n"), std::string::npos)
+      << r.out;
   EXPECT_EQ(r.last_line(), "scenario: 1 passed, 1 failed") << r.out;
 }
 
@@ -98,7 +98,8 @@ TEST_F(ExecutableTest, ScriptErrorsExitTwoWithFileLineAndReason) {
     auto f = write("err.scn", c.text);
     Result r = run(scenario(f));
     EXPECT_EQ(r.status, 2) << c.text << r.out << r.err;
-    EXPECT_NE(r.out.find(f.string() + ":" + std::to_string(c.line) + ": error: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(f.string() + ":" + std::to_string(c.line) + ": error: "), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     EXPECT_NE(r.last_line().find("scenario: "), std::string::npos) << r.out;
   }
@@ -116,7 +117,8 @@ TEST_F(ExecutableTest, AMissingScenarioFileIsAnError) {
 }
 
 TEST_F(ExecutableTest, EachScenarioStartsWithAnEmptyStoreUnlessGivenADataDir) {
-  auto writer = write("write.scn", "expect prefs-has Coins == false\nprefs-int Coins 40\nexpect prefs-int Coins == 40\n");
+  auto writer = write("write.scn",
+                      "expect prefs-has Coins == false\nprefs-int Coins 40\nexpect prefs-int Coins == 40\n");
   auto reader = write("read.scn", "expect prefs-int Coins == 40\n");
   // Without --data-dir each run has a fresh folder: nothing carries over.
   EXPECT_EQ(run(scenario(writer)).status, 0);
@@ -158,8 +160,9 @@ TEST_F(ExecutableTest, PlayRunsTheFirstSceneHeadless) {
 }
 
 TEST_F(ExecutableTest, UsageErrorsExitTwoWithAUsageLine) {
-  for (const char* args : {"", "bogus", "scenario", "scenario a.scn b.scn", "play --frames", "play --frames -3",
-                           "play --log-level loud", "play --what", "scenes extra", "scenario a.scn --frames 3"}) {
+  for (const char* args :
+       {"", "bogus", "scenario", "scenario a.scn b.scn", "play --frames", "play --frames -3",
+        "play --log-level loud", "play --what", "scenes extra", "scenario a.scn --frames 3"}) {
     Result r = run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find("usage: korvantix"), std::string::npos) << args << ": " << r.err;

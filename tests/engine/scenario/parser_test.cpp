@@ -17,25 +17,42 @@ std::string describe(const Target& t) {
           : t.head == Target::Head::TypeIndex ? t.type + "#" + std::to_string(t.index)
                                               : t.type;
       for (auto& seg : t.segments) {
-        if (seg.kind == Segment::Kind::Member) s += " ." + seg.name;
-        else if (seg.kind == Segment::Kind::Component) s += " :" + seg.name;
-        else s += " [" + seg.index.text + "]";
+        if (seg.kind == Segment::Kind::Member)
+          s += " ." + seg.name;
+        else if (seg.kind == Segment::Kind::Component)
+          s += " :" + seg.name;
+        else
+          s += " [" + seg.index.text + "]";
       }
       return s;
-    case Target::Form::PrefsInt: return "prefs-int <" + t.key + ">";
-    case Target::Form::PrefsString: return "prefs-string <" + t.key + ">";
-    case Target::Form::PrefsHas: return "prefs-has <" + t.key + ">";
-    case Target::Form::Active: return "active <" + t.path + ">";
-    case Target::Form::Exists: return "exists <" + t.path + ">";
-    case Target::Form::Tag: return "tag <" + t.path + ">";
-    case Target::Form::Position: return "position <" + t.path + ">";
-    case Target::Form::Distance: return "distance <" + t.path + "> <" + t.path2 + ">";
-    case Target::Form::Count: return "count " + t.type;
-    case Target::Form::Scene: return "scene";
-    case Target::Form::Time: return "time";
-    case Target::Form::TimeScale: return "timescale";
-    case Target::Form::Volume: return "volume";
-    case Target::Form::Log: return "log <" + t.key + ">";
+    case Target::Form::PrefsInt:
+      return "prefs-int <" + t.key + ">";
+    case Target::Form::PrefsString:
+      return "prefs-string <" + t.key + ">";
+    case Target::Form::PrefsHas:
+      return "prefs-has <" + t.key + ">";
+    case Target::Form::Active:
+      return "active <" + t.path + ">";
+    case Target::Form::Exists:
+      return "exists <" + t.path + ">";
+    case Target::Form::Tag:
+      return "tag <" + t.path + ">";
+    case Target::Form::Position:
+      return "position <" + t.path + ">";
+    case Target::Form::Distance:
+      return "distance <" + t.path + "> <" + t.path2 + ">";
+    case Target::Form::Count:
+      return "count " + t.type;
+    case Target::Form::Scene:
+      return "scene";
+    case Target::Form::Time:
+      return "time";
+    case Target::Form::TimeScale:
+      return "timescale";
+    case Target::Form::Volume:
+      return "volume";
+    case Target::Form::Log:
+      return "log <" + t.key + ">";
   }
   return "?";
 }
@@ -55,34 +72,30 @@ TEST_P(TargetForms, ReadAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TargetForms,
-    ::testing::Values(
-        TargetCase{"Text.text", "Text .text"},
-        TargetCase{"Text#2.color.r", "Text#2 .color .r"},
-        TargetCase{"@Canvas/Hud/Timer:Text.text", "@<Canvas/Hud/Timer> :Text .text"},
-        TargetCase{"@\"Canvas/Main Menu\":Text.text", "@<Canvas/Main Menu> :Text .text"},
-        TargetCase{"@Canvas/Hud.active", "@<Canvas/Hud> .active"},
-        TargetCase{"@Canvas/Hud.activeSelf", "@<Canvas/Hud> .activeSelf"},
-        // A dot that does not start an object member belongs to the name.
-        TargetCase{"@Props/Plane.001.position", "@<Props/Plane.001> .position"},
-        TargetCase{"@\"Canvas/Hud\".name", "@<Canvas/Hud> .name"},
-        TargetCase{"Button.onClick[0].target.name", "Button .onClick [0] .target .name"},
-        TargetCase{"Button.onClick[$i].op.length", "Button .onClick [$i] .op .length"},
-        TargetCase{"Button.onClick[ 1 ]:Text.text", "Button .onClick [1] :Text .text"},
-        TargetCase{"Animator.params.IsSniper", "Animator .params .IsSniper"},
-        TargetCase{"prefs-int TotalCash", "prefs-int <TotalCash>"},
-        TargetCase{"prefs-string \"Player Name\"", "prefs-string <Player Name>"},
-        TargetCase{"prefs-has Level1", "prefs-has <Level1>"},
-        TargetCase{"active Canvas/Hud", "active <Canvas/Hud>"},
-        TargetCase{"exists \"Main Camera\"", "exists <Main Camera>"},
-        TargetCase{"tag Player", "tag <Player>"},
-        TargetCase{"position Player/Gun", "position <Player/Gun>"},
-        TargetCase{"distance Player Enemy", "distance <Player> <Enemy>"},
-        TargetCase{"count Text", "count Text"},
-        TargetCase{"scene", "scene"},
-        TargetCase{"time", "time"},
-        TargetCase{"timescale", "timescale"},
-        TargetCase{"volume", "volume"},
-        TargetCase{"log \"failed to load\"", "log <failed to load>"}));
+    ::testing::Values(TargetCase{"Text.text", "Text .text"}, TargetCase{"Text#2.color.r", "Text#2 .color .r"},
+                      TargetCase{"@Canvas/Hud/Timer:Text.text", "@<Canvas/Hud/Timer> :Text .text"},
+                      TargetCase{"@\"Canvas/Main Menu\":Text.text", "@<Canvas/Main Menu> :Text .text"},
+                      TargetCase{"@Canvas/Hud.active", "@<Canvas/Hud> .active"},
+                      TargetCase{"@Canvas/Hud.activeSelf", "@<Canvas/Hud> .activeSelf"},
+                      // A dot that does not start an object member belongs to the name.
+                      TargetCase{"@Props/Plane.001.position", "@<Props/Plane.001> .position"},
+                      TargetCase{"@\"Canvas/Hud\".name", "@<Canvas/Hud> .name"},
+                      TargetCase{"Button.onClick[0].target.name", "Button .onClick [0] .target .name"},
+                      TargetCase{"Button.onClick[$i].op.length", "Button .onClick [$i] .op .length"},
+                      TargetCase{"Button.onClick[ 1 ]:Text.text", "Button .onClick [1] :Text .text"},
+                      TargetCase{"Animator.params.IsSniper", "Animator .params .IsSniper"},
+                      TargetCase{"prefs-int TotalCash", "prefs-int <TotalCash>"},
+                      TargetCase{"prefs-string \"Player Name\"", "prefs-string <Player Name>"},
+                      TargetCase{"prefs-has Level1", "prefs-has <Level1>"},
+                      TargetCase{"active Canvas/Hud", "active <Canvas/Hud>"},
+                      TargetCase{"exists \"Main Camera\"", "exists <Main Camera>"},
+                      TargetCase{"tag Player", "tag <Player>"},
+                      TargetCase{"position Player/Gun", "position <Player/Gun>"},
+                      TargetCase{"distance Player Enemy", "distance <Player> <Enemy>"},
+                      TargetCase{"count Text", "count Text"}, TargetCase{"scene", "scene"},
+                      TargetCase{"time", "time"}, TargetCase{"timescale", "timescale"},
+                      TargetCase{"volume", "volume"},
+                      TargetCase{"log \"failed to load\"", "log <failed to load>"}));
 
 struct BadCase {
   const char* text;
@@ -106,23 +119,24 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"@Canvas:NoSuchType.value", "no component type named \"NoSuchType\""},
                       BadCase{"count Nope", "no component type named \"Nope\""},
                       BadCase{"Text#x.text", "expected a number after #"},
-                      BadCase{"Text.", "expected a member name"},
-                      BadCase{"Text.items[", "expected an index"},
-                      BadCase{"Text.items[2", "expected ]"},
-                      BadCase{"Text.items[-1]", "expected an index"},
+                      BadCase{"Text.", "expected a member name"}, BadCase{"Text.items[", "expected an index"},
+                      BadCase{"Text.items[2", "expected ]"}, BadCase{"Text.items[-1]", "expected an index"},
                       BadCase{"@:Text.text", "expected an object path"},
                       BadCase{"log failed", "in double quotes"},
                       BadCase{"distance Player", "expected an object path"},
-                      BadCase{"Text.text extra", "unexpected text"},
-                      BadCase{"12.5", "expected a target"}));
+                      BadCase{"Text.text extra", "unexpected text"}, BadCase{"12.5", "expected a target"}));
 
 struct ValueCase {
   const char* text;
   Value expected;
 };
 
-Value vec(float x, float y) { return Value::of(Vec2{x, y}); }
-Value vec(float x, float y, float z) { return Value::of(Vec3{x, y, z}); }
+Value vec(float x, float y) {
+  return Value::of(Vec2{x, y});
+}
+Value vec(float x, float y, float z) {
+  return Value::of(Vec3{x, y, z});
+}
 
 class Values : public ::testing::TestWithParam<ValueCase> {};
 
@@ -134,22 +148,20 @@ TEST_P(Values, EvaluateTo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Values,
-    ::testing::Values(ValueCase{"3", Value::of(3)}, ValueCase{"-2.5", Value::of(-2.5)},
-                      ValueCase{"+7", Value::of(7)}, ValueCase{".5", Value::of(0.5)},
-                      ValueCase{"1e3", Value::of(1000)}, ValueCase{"true", Value::of(true)},
-                      ValueCase{"false", Value::of(false)}, ValueCase{"none", Value::none()},
-                      ValueCase{"\"a b # c\"", Value::of("a b # c")},
-                      ValueCase{"\"say \\\"hi\\\"\"", Value::of("say \"hi\"")},
-                      ValueCase{"(1, 2)", vec(1, 2)}, ValueCase{"(1,-2,3)", vec(1, -2, 3)},
-                      ValueCase{"(1, 0.5, 0, 1)", Value::of(Vec4{1, 0.5f, 0, 1})},
-                      ValueCase{"[]", Value::of(std::vector<Value>{})},
-                      ValueCase{"[1, \"x\", (1, 2), none]",
-                                Value::of(std::vector<Value>{Value::of(1), Value::of("x"), vec(1, 2), Value::none()})},
-                      ValueCase{"$n", Value::of(4)}, ValueCase{"$n + 1", Value::of(5)},
-                      ValueCase{"$n-1", Value::of(3)}, ValueCase{"$n - 1 - 1", Value::of(2)},
-                      ValueCase{"$n + -1", Value::of(3)}, ValueCase{"($n, $n + 1)", vec(4, 5)},
-                      ValueCase{"$v + (1, 1)", vec(2, 3)}, ValueCase{"(5, 5, 5) - (1, 2, 3)", vec(4, 3, 2)},
-                      ValueCase{"$s", Value::of("hi")}));
+    ::testing::Values(
+        ValueCase{"3", Value::of(3)}, ValueCase{"-2.5", Value::of(-2.5)}, ValueCase{"+7", Value::of(7)},
+        ValueCase{".5", Value::of(0.5)}, ValueCase{"1e3", Value::of(1000)},
+        ValueCase{"true", Value::of(true)}, ValueCase{"false", Value::of(false)},
+        ValueCase{"none", Value::none()}, ValueCase{"\"a b # c\"", Value::of("a b # c")},
+        ValueCase{"\"say \\\"hi\\\"\"", Value::of("say \"hi\"")}, ValueCase{"(1, 2)", vec(1, 2)},
+        ValueCase{"(1,-2,3)", vec(1, -2, 3)}, ValueCase{"(1, 0.5, 0, 1)", Value::of(Vec4{1, 0.5f, 0, 1})},
+        ValueCase{"[]", Value::of(std::vector<Value>{})},
+        ValueCase{"[1, \"x\", (1, 2), none]",
+                  Value::of(std::vector<Value>{Value::of(1), Value::of("x"), vec(1, 2), Value::none()})},
+        ValueCase{"$n", Value::of(4)}, ValueCase{"$n + 1", Value::of(5)}, ValueCase{"$n-1", Value::of(3)},
+        ValueCase{"$n - 1 - 1", Value::of(2)}, ValueCase{"$n + -1", Value::of(3)},
+        ValueCase{"($n, $n + 1)", vec(4, 5)}, ValueCase{"$v + (1, 1)", vec(2, 3)},
+        ValueCase{"(5, 5, 5) - (1, 2, 3)", vec(4, 3, 2)}, ValueCase{"$s", Value::of("hi")}));
 
 class BadValues : public ::testing::TestWithParam<BadCase> {};
 
@@ -163,18 +175,20 @@ TEST_P(BadValues, AreScriptErrors) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BadValues,
-    ::testing::Values(BadCase{"Running", "strings are written in double quotes"},
-                      BadCase{"\"open", "closing quote"}, BadCase{"(1)", "2, 3 or 4 components"},
-                      BadCase{"(1, 2, 3, 4, 5)", "2, 3 or 4 components"}, BadCase{"()", "vector of 2, 3 or 4"},
-                      BadCase{"[1, 2", "expected , or ]"}, BadCase{"3x", "not a number"},
-                      BadCase{"$", "variable name"}, BadCase{"1 +", "expected a value"},
-                      BadCase{"3 4", "unexpected text"}, BadCase{"$missing", "no variable $missing"},
-                      BadCase{"$s + 1", "cannot add number to string"},
-                      BadCase{"$v + (1, 2, 3)", "vectors of different sizes"},
-                      BadCase{"(\"a\", 1)", "a vector component must be a number"},
-                      BadCase{"$n + (1, 2)", "cannot add vector to number"}));
+INSTANTIATE_TEST_SUITE_P(Table, BadValues,
+                         ::testing::Values(BadCase{"Running", "strings are written in double quotes"},
+                                           BadCase{"\"open", "closing quote"},
+                                           BadCase{"(1)", "2, 3 or 4 components"},
+                                           BadCase{"(1, 2, 3, 4, 5)", "2, 3 or 4 components"},
+                                           BadCase{"()", "vector of 2, 3 or 4"},
+                                           BadCase{"[1, 2", "expected , or ]"}, BadCase{"3x", "not a number"},
+                                           BadCase{"$", "variable name"}, BadCase{"1 +", "expected a value"},
+                                           BadCase{"3 4", "unexpected text"},
+                                           BadCase{"$missing", "no variable $missing"},
+                                           BadCase{"$s + 1", "cannot add number to string"},
+                                           BadCase{"$v + (1, 2, 3)", "vectors of different sizes"},
+                                           BadCase{"(\"a\", 1)", "a vector component must be a number"},
+                                           BadCase{"$n + (1, 2)", "cannot add vector to number"}));
 
 TEST(Conditions, OperatorsAndTolerance) {
   struct Case {
@@ -182,11 +196,11 @@ TEST(Conditions, OperatorsAndTolerance) {
     Op op;
     bool tolerance;
   };
-  for (auto c : {Case{"Text.text == \"a\"", Op::Eq, false}, Case{"Text.text!=\"a\"", Op::Ne, false},
-                 Case{"count Text < 3", Op::Lt, false}, Case{"count Text <= 3", Op::Le, false},
-                 Case{"time > 1", Op::Gt, false}, Case{"time>=1", Op::Ge, false},
-                 Case{"time ~= 1", Op::Approx, false}, Case{"position Player ~= (1, 2, 3) +- 0.5", Op::Approx, true},
-                 Case{"$n == 3", Op::Eq, false}}) {
+  for (auto c :
+       {Case{"Text.text == \"a\"", Op::Eq, false}, Case{"Text.text!=\"a\"", Op::Ne, false},
+        Case{"count Text < 3", Op::Lt, false}, Case{"count Text <= 3", Op::Le, false},
+        Case{"time > 1", Op::Gt, false}, Case{"time>=1", Op::Ge, false}, Case{"time ~= 1", Op::Approx, false},
+        Case{"position Player ~= (1, 2, 3) +- 0.5", Op::Approx, true}, Case{"$n == 3", Op::Eq, false}}) {
     Condition cond = parse_condition(c.text);
     EXPECT_EQ(cond.op, c.op) << c.text;
     EXPECT_EQ(cond.tolerance.has_value(), c.tolerance) << c.text;
@@ -238,7 +252,10 @@ TEST(Scripts, BlocksNestAndKeepTheirLines) {
 }
 
 TEST(Scripts, ByteOrderMarksAndWindowsLineEndingsAreFine) {
-  Script s = parse_script("\xEF\xBB\xBF" "frames 1\r\n\tif time > 1   \r\n  end\r\n", "t.scn");
+  Script s = parse_script(
+      "\xEF\xBB\xBF"
+      "frames 1\r\n\tif time > 1   \r\n  end\r\n",
+      "t.scn");
   ASSERT_EQ(s.commands.size(), 2u);
   EXPECT_EQ(s.commands[0].kind, Command::Kind::Frames);
   EXPECT_EQ(s.commands[1].text, "if time > 1");
@@ -267,7 +284,8 @@ TEST(Scripts, CommandsTakeTheirArguments) {
       "t.scn");
   auto& c = s.commands;
   ASSERT_EQ(c.size(), 18u);
-  Script calls = parse_script("call @World/Gun.Fire 2\ncall @\"Main Camera\":Camera.Shake\ncall @Props/Plane.001.Drop\n", "t.scn");
+  Script calls = parse_script(
+      "call @World/Gun.Fire 2\ncall @\"Main Camera\":Camera.Shake\ncall @Props/Plane.001.Drop\n", "t.scn");
   EXPECT_EQ(calls.commands[0].target.path, "World/Gun");
   EXPECT_EQ(calls.commands[0].word, "Fire");
   EXPECT_EQ(calls.commands[1].target.path, "Main Camera");
@@ -319,21 +337,20 @@ TEST_P(BadScripts, NameTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadScripts,
-    ::testing::Values(
-        ScriptErrorCase{"frames 1\n\njump 3\n", 3, "unknown command \"jump\""},
-        ScriptErrorCase{"frames 1\nend\n", 2, "end without"},
-        ScriptErrorCase{"frames 1\nif time > 1\n  frames 1\n", 2, "if without its end"},
-        ScriptErrorCase{"repeat 2\n  while time < 1\n  end\n", 1, "repeat without its end"},
-        ScriptErrorCase{"call Button\n", 1, "call needs TARGET.OPERATION"},
-        ScriptErrorCase{"call prefs-int Key\n", 1, "call needs TARGET.OPERATION"},
-        ScriptErrorCase{"frames\n", 1, "expected a value"},
-        ScriptErrorCase{"frames 1 2\n", 1, "unexpected text"},
-        ScriptErrorCase{"network maybe\n", 1, "expected on or off"},
-        ScriptErrorCase{"set Text.text hello\n", 1, "double quotes"},
-        ScriptErrorCase{"expect Text.text\n", 1, "expected a comparison"},
-        ScriptErrorCase{"until time > 1 within\n", 1, "expected a value"},
-        ScriptErrorCase{"let 3 time\n", 1, "expected a variable name"},
-        ScriptErrorCase{"touch-down 0 1\n", 1, "expected a value"}));
+    ::testing::Values(ScriptErrorCase{"frames 1\n\njump 3\n", 3, "unknown command \"jump\""},
+                      ScriptErrorCase{"frames 1\nend\n", 2, "end without"},
+                      ScriptErrorCase{"frames 1\nif time > 1\n  frames 1\n", 2, "if without its end"},
+                      ScriptErrorCase{"repeat 2\n  while time < 1\n  end\n", 1, "repeat without its end"},
+                      ScriptErrorCase{"call Button\n", 1, "call needs TARGET.OPERATION"},
+                      ScriptErrorCase{"call prefs-int Key\n", 1, "call needs TARGET.OPERATION"},
+                      ScriptErrorCase{"frames\n", 1, "expected a value"},
+                      ScriptErrorCase{"frames 1 2\n", 1, "unexpected text"},
+                      ScriptErrorCase{"network maybe\n", 1, "expected on or off"},
+                      ScriptErrorCase{"set Text.text hello\n", 1, "double quotes"},
+                      ScriptErrorCase{"expect Text.text\n", 1, "expected a comparison"},
+                      ScriptErrorCase{"until time > 1 within\n", 1, "expected a value"},
+                      ScriptErrorCase{"let 3 time\n", 1, "expected a variable name"},
+                      ScriptErrorCase{"touch-down 0 1\n", 1, "expected a value"}));
 
 }  // namespace
 }  // namespace kx::scenario

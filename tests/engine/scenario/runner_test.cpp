@@ -120,7 +120,9 @@ KX_COMPONENT(ScenarioProbe) {
   t.op("Fail", &ScenarioProbe::Fail);
 }
 
-KX_COMPONENT(ScenarioLonely) { t.field("note", &ScenarioLonely::note); }
+KX_COMPONENT(ScenarioLonely) {
+  t.field("note", &ScenarioLonely::note);
+}
 
 namespace {
 
@@ -162,7 +164,8 @@ class RunnerTest : public kx::testing::EngineTest {
     EXPECT_EQ(status, 2) << lines << "\n" << out_.str();
     EXPECT_NE(out_.str().find(says), std::string::npos) << lines << "\n" << out_.str();
     if (line) {
-      EXPECT_NE(out_.str().find("t.scn:" + std::to_string(line) + ": error"), std::string::npos) << out_.str();
+      EXPECT_NE(out_.str().find("t.scn:" + std::to_string(line) + ": error"), std::string::npos)
+          << out_.str();
     }
   }
   ScenarioProbe* probe(const char* path) { return eng().find_path(path)->get_component<ScenarioProbe>(); }
@@ -338,10 +341,14 @@ expect log "the probe failed on purpose" == 1
 }
 
 TEST_F(RunnerTest, DrawsAndSeedsReachTheGame) {
-  pass("draws 42 0.25\ncall ScenarioProbe.Draw\nexpect ScenarioProbe.drawnInt == 42\nexpect ScenarioProbe.drawnFloat == 0.25\n");
+  pass(
+      "draws 42 0.25\ncall ScenarioProbe.Draw\nexpect ScenarioProbe.drawnInt == 42\nexpect "
+      "ScenarioProbe.drawnFloat == 0.25\n");
   // After the queued values, draws come from the seed again: the same seed, the same draws.
-  pass("seed 77\ncall ScenarioProbe.Draw\nlet a ScenarioProbe.drawnInt\nlet b ScenarioProbe.drawnFloat\n"
-       "seed 77\ncall ScenarioProbe.Draw\nexpect ScenarioProbe.drawnInt == $a\nexpect ScenarioProbe.drawnFloat == $b\n");
+  pass(
+      "seed 77\ncall ScenarioProbe.Draw\nlet a ScenarioProbe.drawnInt\nlet b ScenarioProbe.drawnFloat\n"
+      "seed 77\ncall ScenarioProbe.Draw\nexpect ScenarioProbe.drawnInt == $a\nexpect "
+      "ScenarioProbe.drawnFloat == $b\n");
 }
 
 TEST_F(RunnerTest, FramesWaitAndFrameTime) {
@@ -378,16 +385,18 @@ until @Never.active == true within 0.1
   EXPECT_EQ(status, 1) << out_.str();
   EXPECT_EQ(runner_->passed(), 4);
   EXPECT_EQ(runner_->failed(), 2);
-  EXPECT_NE(out_.str().find("t.scn:7: until did not hold within 0.5 s: until ScenarioProbe.value == 99 within 0.5"),
-            std::string::npos)
+  EXPECT_NE(
+      out_.str().find("t.scn:7: until did not hold within 0.5 s: until ScenarioProbe.value == 99 within 0.5"),
+      std::string::npos)
       << out_.str();
   EXPECT_NE(out_.str().find("actual:   1"), std::string::npos) << out_.str();
   EXPECT_NE(out_.str().find("actual:   nothing (no object at \"Never\")"), std::string::npos) << out_.str();
 }
 
 TEST_F(RunnerTest, FailedExpectationsNameLineTargetExpectedAndActual) {
-  int status = run("expect ScenarioProbe.value == 1\nexpect ScenarioProbe.label == \"other\"\n"
-                   "expect ScenarioProbe.mode == \"Idle\"\nexpect ScenarioProbe.aim ~= (1, 2, 4) +- 0.5\n");
+  int status =
+      run("expect ScenarioProbe.value == 1\nexpect ScenarioProbe.label == \"other\"\n"
+          "expect ScenarioProbe.mode == \"Idle\"\nexpect ScenarioProbe.aim ~= (1, 2, 4) +- 0.5\n");
   EXPECT_EQ(status, 1);
   EXPECT_EQ(runner_->passed(), 1);
   EXPECT_EQ(runner_->failed(), 3);
@@ -498,7 +507,8 @@ print ScenarioProbe.mode
 print @Nowhere.name
 )");
   EXPECT_NE(out_.str().find("ScenarioProbe.mode = 1 (Run)\n"), std::string::npos) << out_.str();
-  EXPECT_NE(out_.str().find("@Nowhere.name = nothing (no object at \"Nowhere\")\n"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("@Nowhere.name = nothing (no object at \"Nowhere\")\n"), std::string::npos)
+      << out_.str();
 }
 
 TEST_F(RunnerTest, LoadReportsWhatItCannotLoad) {

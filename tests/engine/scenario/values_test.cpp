@@ -19,9 +19,15 @@ struct CompareCase {
   bool enumeration = false;
 };
 
-Value v2(float x, float y) { return Value::of(Vec2{x, y}); }
-Value v3(float x, float y, float z) { return Value::of(Vec3{x, y, z}); }
-Value list(std::vector<Value> items) { return Value::of(std::move(items)); }
+Value v2(float x, float y) {
+  return Value::of(Vec2{x, y});
+}
+Value v3(float x, float y, float z) {
+  return Value::of(Vec3{x, y, z});
+}
+Value list(std::vector<Value> items) {
+  return Value::of(std::move(items));
+}
 
 class Comparisons : public ::testing::TestWithParam<CompareCase> {};
 
@@ -92,20 +98,20 @@ class Incomparable : public ::testing::TestWithParam<IncomparableCase> {};
 
 TEST_P(Incomparable, IsAScriptError) {
   const IncomparableCase& c = GetParam();
-  EXPECT_THROW(compare(c.actual, c.op, c.expected, kDefaultTolerance, c.enumeration ? &kModes : nullptr), ScriptError)
+  EXPECT_THROW(compare(c.actual, c.op, c.expected, kDefaultTolerance, c.enumeration ? &kModes : nullptr),
+               ScriptError)
       << show(c.actual) << " " << op_text(c.op) << " " << show(c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Incomparable,
-    ::testing::Values(IncomparableCase{Value::of("5"), Op::Eq, Value::of(5)},
-                      IncomparableCase{Value::of(5), Op::Eq, Value::of("5")},
-                      IncomparableCase{v3(1, 2, 3), Op::Eq, v2(1, 2)},
-                      IncomparableCase{v3(1, 2, 3), Op::Lt, v2(1, 2)},
-                      IncomparableCase{Value::of("a"), Op::Approx, Value::of("a")},
-                      IncomparableCase{Value::of(true), Op::Lt, Value::of("x")},
-                      IncomparableCase{list({}), Op::Lt, list({})},
-                      IncomparableCase{Value::of(1), Op::Eq, Value::of("Walk"), true}));
+INSTANTIATE_TEST_SUITE_P(Table, Incomparable,
+                         ::testing::Values(IncomparableCase{Value::of("5"), Op::Eq, Value::of(5)},
+                                           IncomparableCase{Value::of(5), Op::Eq, Value::of("5")},
+                                           IncomparableCase{v3(1, 2, 3), Op::Eq, v2(1, 2)},
+                                           IncomparableCase{v3(1, 2, 3), Op::Lt, v2(1, 2)},
+                                           IncomparableCase{Value::of("a"), Op::Approx, Value::of("a")},
+                                           IncomparableCase{Value::of(true), Op::Lt, Value::of("x")},
+                                           IncomparableCase{list({}), Op::Lt, list({})},
+                                           IncomparableCase{Value::of(1), Op::Eq, Value::of("Walk"), true}));
 
 TEST(Show, WritesTheScenarioNotation) {
   EXPECT_EQ(show(Value::of(3)), "3");

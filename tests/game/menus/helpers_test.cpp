@@ -69,7 +69,8 @@ struct FadeCase {
 };
 
 TEST_F(Helpers, AlphaScriptIsFromFadesAfterItsDelayAndEndsAtItsAlpha) {
-  for (FadeCase c : {FadeCase{false, false, true}, FadeCase{false, true, false}, FadeCase{true, true, true}}) {
+  for (FadeCase c :
+       {FadeCase{false, false, true}, FadeCase{false, true, false}, FadeCase{true, true, true}}) {
     SCOPED_TRACE(::testing::Message() << "text " << c.is_text << ", switch off " << c.image_false);
     Object* o = Object::create("Fade");
     auto* picture = o->add_component<Image>();

@@ -1,5 +1,5 @@
-// The upgrade page's names, the sniper-gun offer's choice, the scene reload, the mission scene of a mission and the
-// loading screen's failure path.
+// The upgrade page's names, the sniper-gun offer's choice, the scene reload, the mission scene of a mission
+// and the loading screen's failure path.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,13 +34,20 @@ TEST_F(Page, EveryMemberIsRegisteredOnUpgradepageItself) {
   for (const char* o : {"Initializedata", "CheckCash", "Addcash", "Deductcash", "Unlockbikenow"})
     EXPECT_NE(t->find_static_op(o), nullptr) << o;
   for (const char* o : {"Upgradeup", "CheckGuns", "CheckCashfunc", "Nextbuttonclicked", "Prevbuttonclicked",
-                        "Purchasegunnow", "Playbuttonclicked", "Gotoscene", "ShowMenunow", "Backbuttonclicked",
-                        "UpgradeDown", "Closepopup", "Disablenow"})
+                        "Purchasegunnow", "Playbuttonclicked", "Gotoscene", "ShowMenunow",
+                        "Backbuttonclicked", "UpgradeDown", "Closepopup", "Disablenow"})
     EXPECT_NE(t->find_op(o), nullptr) << o;
-  for (const char* f : {"Setanim", "Upgradecam", "Buytbutton", "Playbutton", "Loadingset", "Bikescosts",
-                        "_Pricetext", "Availablecahtext", "Allweapons", "Assignpower", "Assigndamage",
-                        "Assignbullets", "Nextbutton", "Previousbutton", "UpgradeWeapons", "Allguns", "Colorvalue",
-                        "Gunanim", "Gunupgradepopup", "Themenumbers", "Themetoload", "col"})
+  for (const char* f : {"Setanim",         "Upgradecam",
+                        "Buytbutton",      "Playbutton",
+                        "Loadingset",      "Bikescosts",
+                        "_Pricetext",      "Availablecahtext",
+                        "Allweapons",      "Assignpower",
+                        "Assigndamage",    "Assignbullets",
+                        "Nextbutton",      "Previousbutton",
+                        "UpgradeWeapons",  "Allguns",
+                        "Colorvalue",      "Gunanim",
+                        "Gunupgradepopup", "Themenumbers",
+                        "Themetoload",     "col"})
     EXPECT_NE(t->find_any_field(f), nullptr) << f;
 }
 
@@ -61,8 +68,7 @@ TEST_F(Offer, OffersTheSniperGunAfterTheHighestOwnedOne) {
   // Sniper guns 3, 7 and 11, in offer order.
   for (Case c : {Case{"10000000000000000000000", 3}, Case{"10010000000000000000000", 7},
                  Case{"10000001000000000000000", 11}, Case{"10010001000000000000000", 11},
-                 Case{"10000000000100000000000", -1}, Case{"10010001000100000000000", -1},
-                 Case{"1000", 3}}) {
+                 Case{"10000000000100000000000", -1}, Case{"10010001000100000000000", -1}, Case{"1000", 3}}) {
     SCOPED_TRACE(c.guns);
     prefs().set_string(Upgradepage::Gunsunlocked, c.guns);
     Object* o = Object::create("Offer");
@@ -114,7 +120,8 @@ class Scenes : public EngineTest {
     write("scenes/Room.json", R"({"objects": [{"name": "Retry", "components": [{"type": "RetryCS"}]}]})");
     write("scenes/THEME1.json", R"({"objects": [{"name": "Theme one"}]})");
     write("scenes/THEME3.json", R"({"objects": [{"name": "Theme three"}]})");
-    write("scenes/Loading.json", R"({"objects": [{"name": "Screen", "components": [{"type": "Loadinganim"}]}]})");
+    write("scenes/Loading.json",
+          R"({"objects": [{"name": "Screen", "components": [{"type": "Loadinganim"}]}]})");
     set_content_dir(dir_.path());
   }
   void TearDown() override {

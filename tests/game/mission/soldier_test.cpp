@@ -76,7 +76,9 @@ TEST_F(Soldier, ThePostButtonsStepThroughThePostsAndStopAtBothEnds) {
     EXPECT_EQ(player->indexvalue, post);
     EXPECT_EQ(player->Reachtarget, player->Movepoints[static_cast<size_t>(post)]);
     run_out();
-    EXPECT_LT(distance(player->transform().position(), player->Movepoints[static_cast<size_t>(post)]->transform().position()), 1.0f);
+    EXPECT_LT(distance(player->transform().position(),
+                       player->Movepoints[static_cast<size_t>(post)]->transform().position()),
+              1.0f);
   }
   player->Rightbuttonclicked();
   EXPECT_FALSE(player->IsRunning);
