@@ -7,7 +7,7 @@
 #include "engine/core/asset.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/render/camera.h"
+#include "engine/scene/camera.h"
 
 namespace kx {
 

@@ -12,9 +12,9 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/engine.h"
-#include "engine/render/camera.h"
-#include "engine/render/particles.h"
-#include "engine/render/renderer.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/particles.h"
+#include "engine/scene/renderer.h"
 #include "engine/ui/sprite.h"
 
 namespace kx {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/render/camera.h"
+#include "engine/scene/camera.h"
 
 class MouseOrbitImproved : public kx::Component {
  public:

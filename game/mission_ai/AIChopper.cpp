@@ -6,7 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/queries.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/render/renderer.h"
+#include "engine/scene/renderer.h"
 #include "game/mission/Playercontrol.h"
 #include "game/mission/Poolmanager.h"
 #include "game/mission/UIcontrol.h"

@@ -23,7 +23,7 @@
 #include "engine/core/component.h"
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/render/renderer.h"
+#include "engine/scene/renderer.h"
 
 class AIbehaviour : public kx::Component {
  public:

@@ -5,7 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/input/input.h"
 #include "engine/physics/queries.h"
-#include "engine/render/renderer.h"
+#include "engine/scene/renderer.h"
 
 using St = AIshoot::Enemystate;
 

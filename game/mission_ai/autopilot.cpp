@@ -12,7 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/math/scalar.h"
 #include "engine/physics/queries.h"
-#include "engine/render/camera.h"
+#include "engine/scene/camera.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui.h"
 #include "game/mission/MouseOrbitImproved.h"

@@ -6,7 +6,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/physics/physics.h"
-#include "engine/render/camera.h"
+#include "engine/scene/camera.h"
 #include "engine/store/store.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"

@@ -1,4 +1,4 @@
-#include "tests/engine/render_window/display.h"
+#include "tests/engine/render/display.h"
 
 #include <fcntl.h>
 #include <poll.h>

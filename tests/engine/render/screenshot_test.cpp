@@ -5,7 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
 #include "engine/ui/ui.h"
-#include "tests/engine/render_window/window_fixture.h"
+#include "tests/engine/render/window_fixture.h"
 
 namespace kx::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/engine/render_window/window_fixture.h"
+#include "tests/engine/render/window_fixture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "engine/math/color.h"
 #include "engine/render/window.h"
 #include "engine/ui/rect.h"
-#include "tests/engine/render_window/display.h"
+#include "tests/engine/render/display.h"
 #include "tests/engine_fixture.h"
 
 namespace kx::testing {

@@ -7,7 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/render/window.h"
-#include "tests/engine/render_window/window_fixture.h"
+#include "tests/engine/render/window_fixture.h"
 
 namespace kx::testing {
 namespace {
@@ -33,8 +33,7 @@ void push_motion(Vec2 p) {
 
 TEST_F(WindowInputTest, MouseKeysAndWheelReachTheEngine) {
   KX_REQUIRE_DISPLAY();
-  eng().load_scene_file(std::string(KX_SOURCE_DIR) + "/tests/engine/render_window/data/shapes.json",
-                        "Shapes");
+  eng().load_scene_file(std::string(KX_SOURCE_DIR) + "/tests/engine/render/data/shapes.json", "Shapes");
   // Each frame checks what the events pushed in the frame before did.
   std::vector<std::string> failures;
   auto check = [&](bool ok, const std::string& what) {

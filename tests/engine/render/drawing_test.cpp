@@ -5,14 +5,14 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
-#include "engine/render/camera.h"
+#include "engine/scene/camera.h"
 #include "engine/ui/ui.h"
-#include "tests/engine/render_window/window_fixture.h"
+#include "tests/engine/render/window_fixture.h"
 
 namespace kx::testing {
 namespace {
 
-const std::string kShapes = std::string(KX_SOURCE_DIR) + "/tests/engine/render_window/data/shapes.json";
+const std::string kShapes = std::string(KX_SOURCE_DIR) + "/tests/engine/render/data/shapes.json";
 
 struct WindowSize {
   int width, height;

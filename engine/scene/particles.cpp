@@ -1,4 +1,4 @@
-#include "engine/render/particles.h"
+#include "engine/scene/particles.h"
 
 #include "engine/core/clock.h"
 

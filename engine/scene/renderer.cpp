@@ -1,4 +1,4 @@
-#include "engine/render/renderer.h"
+#include "engine/scene/renderer.h"
 
 namespace kx {
 

@@ -6,9 +6,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/input/input.h"
-#include "engine/render/camera.h"
-#include "engine/render/particles.h"
-#include "engine/render/renderer.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/particles.h"
+#include "engine/scene/renderer.h"
 #include "tests/engine_fixture.h"
 
 namespace kx {
