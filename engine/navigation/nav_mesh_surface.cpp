@@ -11,11 +11,11 @@ namespace kx {
 
 NavBuildSettings NavMeshSurface::settings() const {
   NavBuildSettings s;
-  s.agent_radius = agentRadius;
-  s.agent_height = agentHeight;
-  s.step_height = stepHeight;
-  s.max_slope = maxSlope;
-  s.voxel_size = voxelSize;
+  s.agent_radius = agent_radius;
+  s.agent_height = agent_height;
+  s.step_height = step_height;
+  s.max_slope = max_slope;
+  s.voxel_size = voxel_size;
   if (size.x != 0 && size.z != 0) {
     // An unbounded height when the size leaves it open.
     Vec3 sz = size.y != 0 ? size : Vec3(size.x, 0, size.z);
@@ -34,11 +34,11 @@ bool NavMeshSurface::BuildNavMesh() {
 }
 
 KX_COMPONENT(NavMeshSurface) {
-  t.field("agentRadius", &NavMeshSurface::agentRadius);
-  t.field("agentHeight", &NavMeshSurface::agentHeight);
-  t.field("stepHeight", &NavMeshSurface::stepHeight);
-  t.field("maxSlope", &NavMeshSurface::maxSlope);
-  t.field("voxelSize", &NavMeshSurface::voxelSize);
+  t.field("agentRadius", &NavMeshSurface::agent_radius);
+  t.field("agentHeight", &NavMeshSurface::agent_height);
+  t.field("stepHeight", &NavMeshSurface::step_height);
+  t.field("maxSlope", &NavMeshSurface::max_slope);
+  t.field("voxelSize", &NavMeshSurface::voxel_size);
   t.field("center", &NavMeshSurface::center);
   t.field("size", &NavMeshSurface::size);
   t.op("BuildNavMesh", &NavMeshSurface::BuildNavMesh);

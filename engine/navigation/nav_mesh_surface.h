@@ -14,11 +14,11 @@ namespace kx {
 
 class NavMeshSurface : public Component {
  public:
-  float agentRadius = 0.5f;
-  float agentHeight = 2.0f;
-  float stepHeight = 0.75f;
-  float maxSlope = 45.0f;
-  float voxelSize = 0;
+  float agent_radius = 0.5f;
+  float agent_height = 2.0f;
+  float step_height = 0.75f;
+  float max_slope = 45.0f;
+  float voxel_size = 0;
   Vec3 center;
   Vec3 size;
 

@@ -250,16 +250,16 @@ void SceneRenderer::draw(Vec2 screen, double now) {
 
 void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now) {
   if (first) {
-    Color b = cam.backgroundColor;
+    Color b = cam.background_color;
     glClearColor(b.r, b.g, b.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
   const float aspect = screen.x / std::max(screen.y, 1.0f);
-  const float fov = std::clamp(cam.fieldOfView, 0.01f, 179.0f);
-  const float near_plane = std::max(cam.nearClipPlane, 0.001f);
-  const float far_plane = std::max(cam.farClipPlane, near_plane * 1.01f);
+  const float fov = std::clamp(cam.field_of_view, 0.01f, 179.0f);
+  const float near_plane = std::max(cam.near_clip_plane, 0.001f);
+  const float far_plane = std::max(cam.far_clip_plane, near_plane * 1.01f);
   const Transform& ct = cam.transform();
   const Quat cq = ct.rotation();
   const Vec3 cp = ct.position();
@@ -357,7 +357,7 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
     glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(it.model));
     glUniformMatrix3fv(u_.normal, 1, GL_FALSE, glm::value_ptr(nm));
     glUniform4f(u_.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-    glBindTexture(GL_TEXTURE_2D, texture(mat.mainTexture));
+    glBindTexture(GL_TEXTURE_2D, texture(mat.main_texture));
     // A mirroring scale turns the winding over.
     glFrontFace(glm::determinant(glm::mat3(it.model)) < 0 ? GL_CCW : GL_CW);
     glBindVertexArray(it.m->vao);
@@ -395,10 +395,10 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
       float age = cycle * 3 + static_cast<float>(i) / kParticlesPerSystem;
       age -= std::floor(age);
       Vec3 dir = Vec3{hash01(k) - 0.5f, hash01(k + 1) * 0.8f, hash01(k + 2) - 0.5f}.normalized();
-      Vec3 p = origin + dir * (ps->startSize * 1.5f * age);
-      Color c = ps->startColor;
+      Vec3 p = origin + dir * (ps->start_size * 1.5f * age);
+      Color c = ps->start_color;
       c.a *= 1 - age;
-      quad(p, ps->startSize * (0.25f + 0.35f * age), c);
+      quad(p, ps->start_size * (0.25f + 0.35f * age), c);
       ++stats_.particles;
     }
   }
@@ -412,12 +412,12 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
       auto side_at = [&](const TrailPoint& p, Vec3 along) {
         float life = tr->time > 0 ? static_cast<float>(1 - (now - p.time) / tr->time) : 0;
         life = std::clamp(life, 0.0f, 1.0f);
-        return std::pair{cross(along, eye - p.position).normalized() * (tr->startWidth * 0.5f * life), life};
+        return std::pair{cross(along, eye - p.position).normalized() * (tr->start_width * 0.5f * life), life};
       };
       Vec3 along = p1.position - p0.position;
       auto [s0, l0] = side_at(p0, along);
       auto [s1, l1] = side_at(p1, along);
-      Color c = tr->startColor;
+      Color c = tr->start_color;
       EffectVertex a{
           p0.position.x - s0.x, p0.position.y - s0.y, p0.position.z - s0.z, c.r, c.g, c.b, c.a * l0};
       EffectVertex b{

@@ -9,12 +9,12 @@
 namespace kx {
 
 KX_COMPONENT(Camera) {
-  t.field("fieldOfView", &Camera::fieldOfView);
-  t.field("nearClipPlane", &Camera::nearClipPlane);
-  t.field("farClipPlane", &Camera::farClipPlane);
-  t.field("cullingMask", &Camera::cullingMask);
+  t.field("fieldOfView", &Camera::field_of_view);
+  t.field("nearClipPlane", &Camera::near_clip_plane);
+  t.field("farClipPlane", &Camera::far_clip_plane);
+  t.field("cullingMask", &Camera::culling_mask);
   t.field("depth", &Camera::depth);
-  t.field("backgroundColor", &Camera::backgroundColor);
+  t.field("backgroundColor", &Camera::background_color);
 }
 
 namespace {
@@ -43,19 +43,19 @@ float Camera::aspect() const {
 
 CameraRay Camera::screen_point_to_ray(Vec2 pixel) const {
   Vec2 s = screen();
-  float tan_half = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+  float tan_half = std::tan(field_of_view * 0.5f * kDeg2Rad);
   Vec3 local{(2 * pixel.x / s.x - 1) * tan_half * aspect(), (2 * pixel.y / s.y - 1) * tan_half, 1};
   Quat r = transform().rotation();
   CameraRay ray;
   ray.direction = (r * local).normalized();
-  ray.origin = transform().position() + r * (local * nearClipPlane);
+  ray.origin = transform().position() + r * (local * near_clip_plane);
   return ray;
 }
 
 Vec3 Camera::world_to_screen_point(Vec3 world) const {
   Vec2 s = screen();
   Vec3 local = transform().rotation().inverse() * (world - transform().position());
-  float tan_half = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+  float tan_half = std::tan(field_of_view * 0.5f * kDeg2Rad);
   if (std::fabs(local.z) < 1e-6f) return {0, 0, local.z};  // on the camera's plane: no projection
   float x = local.x / (local.z * tan_half * aspect());
   float y = local.y / (local.z * tan_half);
@@ -64,7 +64,7 @@ Vec3 Camera::world_to_screen_point(Vec3 world) const {
 
 Vec3 Camera::screen_to_world_point(Vec3 p) const {
   Vec2 s = screen();
-  float tan_half = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+  float tan_half = std::tan(field_of_view * 0.5f * kDeg2Rad);
   Vec3 local{(2 * p.x / s.x - 1) * tan_half * aspect() * p.z, (2 * p.y / s.y - 1) * tan_half * p.z, p.z};
   return transform().position() + transform().rotation() * local;
 }

@@ -21,12 +21,12 @@ struct CameraRay {
 class Camera : public Component {
  public:
   // Scene values (scenarios read and write "fieldOfView" and "cullingMask").
-  float fieldOfView = 60;
-  float nearClipPlane = 0.3f;
-  float farClipPlane = 1000;
-  int cullingMask = -1;                           // layers drawn, one bit per layer; -1 is every layer
-  float depth = 0;                                // cameras draw in rising depth order
-  Color backgroundColor{0.19f, 0.30f, 0.47f, 1};  // the clear colour
+  float field_of_view = 60;
+  float near_clip_plane = 0.3f;
+  float far_clip_plane = 1000;
+  int culling_mask = -1;                           // layers drawn, one bit per layer; -1 is every layer
+  float depth = 0;                                 // cameras draw in rising depth order
+  Color background_color{0.19f, 0.30f, 0.47f, 1};  // the clear colour
 
   // The enabled camera on an active object tagged "MainCamera" (the first found), or null.
   static Camera* main();
@@ -42,7 +42,7 @@ class Camera : public Component {
   // The world point at pixel (x, y) and distance z in front of the camera.
   Vec3 screen_to_world_point(Vec3 screen) const;
   // Whether objects on `layer` are drawn.
-  bool draws_layer(int layer) const { return layer >= 0 && layer < 32 && (cullingMask >> layer) & 1; }
+  bool draws_layer(int layer) const { return layer >= 0 && layer < 32 && (culling_mask >> layer) & 1; }
 };
 
 }  // namespace kx

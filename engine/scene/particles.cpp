@@ -5,11 +5,11 @@
 namespace kx {
 
 KX_COMPONENT(ParticleSystem) {
-  t.field("startSize", &ParticleSystem::startSize);
-  t.field("startColor", &ParticleSystem::startColor);
+  t.field("startSize", &ParticleSystem::start_size);
+  t.field("startColor", &ParticleSystem::start_color);
   t.field("duration", &ParticleSystem::duration);
   t.field("loop", &ParticleSystem::loop);
-  t.field("playOnAwake", &ParticleSystem::playOnAwake);
+  t.field("playOnAwake", &ParticleSystem::play_on_awake);
   t.property("isPlaying", &ParticleSystem::is_playing);
   t.op("Play", &ParticleSystem::play);
   t.op("Stop", &ParticleSystem::stop);
@@ -18,8 +18,8 @@ KX_COMPONENT(ParticleSystem) {
 KX_COMPONENT(TrailRenderer) {
   t.field("time", &TrailRenderer::time);
   t.field("emitting", &TrailRenderer::emitting);
-  t.field("startWidth", &TrailRenderer::startWidth);
-  t.field("startColor", &TrailRenderer::startColor);
+  t.field("startWidth", &TrailRenderer::start_width);
+  t.field("startColor", &TrailRenderer::start_color);
   t.op("Clear", &TrailRenderer::clear);
 }
 
@@ -35,7 +35,7 @@ void ParticleSystem::stop() {
 }
 
 void ParticleSystem::on_enable() {
-  if (playOnAwake) play();
+  if (play_on_awake) play();
 }
 
 void ParticleSystem::on_disable() {

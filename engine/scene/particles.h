@@ -8,14 +8,14 @@
 namespace kx {
 
 // Plays for `duration` seconds of game time, then stops unless it loops. With
-// `playOnAwake` it starts each time it is switched on; switching it off stops it.
+// `play_on_awake` it starts each time it is switched on; switching it off stops it.
 class ParticleSystem : public Component {
  public:
-  float startSize = 1;
-  Color startColor = Color::white();
+  float start_size = 1;
+  Color start_color = Color::white();
   float duration = 5;
   bool loop = true;
-  bool playOnAwake = true;
+  bool play_on_awake = true;
 
   void play();
   void stop();
@@ -38,8 +38,8 @@ class TrailRenderer : public Component {
  public:
   float time = 5;
   bool emitting = true;
-  float startWidth = 1;
-  Color startColor = Color::white();
+  float start_width = 1;
+  Color start_color = Color::white();
   // Drops every point (the front end draws none until the object moves again).
   void clear() { ++clears_; }
   int clear_count() const { return clears_; }

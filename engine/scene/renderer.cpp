@@ -4,7 +4,7 @@ namespace kx {
 
 KX_RECORD(Material) {
   t.field("color", &Material::color);
-  t.field("mainTexture", &Material::mainTexture);
+  t.field("mainTexture", &Material::main_texture);
 }
 
 KX_COMPONENT(Renderer) {
@@ -28,7 +28,7 @@ KX_COMPONENT(Light) {
   t.field("intensity", &Light::intensity);
   t.field("type", &Light::type);
   t.field("range", &Light::range);
-  t.field("spotAngle", &Light::spotAngle);
+  t.field("spotAngle", &Light::spot_angle);
 }
 
 Material& Renderer::material() {

@@ -20,7 +20,7 @@ namespace kx {
 
 struct Material {
   Color color = Color::white();
-  std::string mainTexture;  // a texture name; empty for none
+  std::string main_texture;  // a texture name; empty for none
   bool operator==(const Material&) const = default;
 };
 
@@ -51,8 +51,8 @@ class Light : public Component {
   Color color = Color::white();
   float intensity = 1;
   LightType type = LightType::Directional;
-  float range = 10;      // point and spot lights, in units
-  float spotAngle = 30;  // spot lights, degrees across the cone
+  float range = 10;       // point and spot lights, in units
+  float spot_angle = 30;  // spot lights, degrees across the cone
 };
 
 }  // namespace kx

@@ -46,7 +46,7 @@ void MouseOrbitImproved::Rotatenow() {
   const kx::Input& in = kx::input();
   for (const kx::Touch& t : in.touches()) {
     float s = Currentsensitivity();
-    float f = _Cam ? _Cam->fieldOfView : 60.0f;
+    float f = _Cam ? _Cam->field_of_view : 60.0f;
     x += t.delta_position.x * f / 60.0f * s;
     y += t.delta_position.y * f / -60.0f * s;
   }

@@ -173,7 +173,7 @@ void Playercontrol::Checkscopeimagestatus() {
     if (ui->Crosshair) ui->Crosshair->object().set_active(true);
   }
   if (_mouseorbitref && _mouseorbitref->_Cam)
-    _mouseorbitref->_Cam->cullingMask = IsZoom ? Zoomcameramask : Normalcammask;
+    _mouseorbitref->_Cam->culling_mask = IsZoom ? Zoomcameramask : Normalcammask;
 }
 
 void Playercontrol::Gotopost(int index) {
@@ -290,7 +290,7 @@ void Playercontrol::on_late_update() {
   if (_mouseorbitref && _mouseorbitref->_Cam) {
     kx::Camera& cam = *_mouseorbitref->_Cam;
     float want = IsZoom ? static_cast<float>(Zoomfieldofviewvalue) : 60.0f;
-    cam.fieldOfView = kx::lerp(cam.fieldOfView, want, 5 * dt);
+    cam.field_of_view = kx::lerp(cam.field_of_view, want, 5 * dt);
   }
   if (IsZoom && !Issnipergun) Setcamtargetside();
   if (IsFireing) {

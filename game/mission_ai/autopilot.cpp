@@ -218,7 +218,7 @@ bool Autopilotplayer::Steer(kx::Vec3 point, const float* pitch_override) {
   if (pitch_override) want.x = *pitch_override;
   want.x = kx::clamp(want.x, orbit->yMinLimit, orbit->yMaxLimit);
 
-  float k = cam->fieldOfView / 60.0f * orbit->Currentsensitivity();
+  float k = cam->field_of_view / 60.0f * orbit->Currentsensitivity();
   if (k <= 0) return false;
   // A drag fed last frame is applied by the orbit this frame: steer again after it.
   if (kx::frame_count() != drag_frame_ + 1) {

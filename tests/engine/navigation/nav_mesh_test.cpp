@@ -80,7 +80,7 @@ TEST_F(NavTest, SurfaceSettingsAndAreaAreUsed) {
   floor(0, 0, 40, 40);
   Object* s = eng().create_object("Surface");
   auto* surface = s->add_component<NavMeshSurface>();
-  surface->agentRadius = 1.0f;
+  surface->agent_radius = 1.0f;
   surface->size = {20, 10, 20};
   build();
   Vec3 p;
@@ -120,7 +120,7 @@ TEST_F(NavTest, FailedBuildIsReportedAndLeavesNoMesh) {
   floor(0, 0, 20, 20);
   build();
   Object* s = eng().create_object("Surface");
-  s->add_component<NavMeshSurface>()->agentRadius = 0;
+  s->add_component<NavMeshSurface>()->agent_radius = 0;
   EXPECT_FALSE(nav().rebuild());
   EXPECT_EQ(nav().mesh(), nullptr);
   EXPECT_NE(nav().last_error().find("radius"), std::string::npos);

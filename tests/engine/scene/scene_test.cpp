@@ -45,7 +45,7 @@ TEST_F(RenderTest, MainCameraIsTheEnabledOneOnAnObjectTaggedMainCamera) {
 TEST_F(RenderTest, ScreenRaysAndScreenPointsAreInverse) {
   input().set_screen_size({800, 600});
   Camera* cam = make_camera("Cam");
-  cam->fieldOfView = 50;
+  cam->field_of_view = 50;
   cam->transform().set_position({3, 2, -10});
   cam->transform().set_euler_angles({10, 30, 0});
   for (Vec2 px : {Vec2{400, 300}, Vec2{0, 0}, Vec2{800, 600}, Vec2{120, 480}}) {
@@ -62,13 +62,13 @@ TEST_F(RenderTest, ScreenRaysAndScreenPointsAreInverse) {
   }
   CameraRay centre = cam->screen_point_to_ray({400, 300});
   EXPECT_NEAR(dot(centre.direction, cam->forward()), 1, kEps);
-  EXPECT_NEAR(distance(centre.origin, cam->transform().position()), cam->nearClipPlane, kEps);
+  EXPECT_NEAR(distance(centre.origin, cam->transform().position()), cam->near_clip_plane, kEps);
 }
 
 TEST_F(RenderTest, TheFieldOfViewIsVerticalAndTheWidthFollowsTheAspect) {
   input().set_screen_size({1000, 500});
   Camera* cam = make_camera("Cam");
-  cam->fieldOfView = 90;
+  cam->field_of_view = 90;
   // Top centre: 45 degrees up. Right centre: tan = 2 (aspect 2 times tan 45).
   CameraRay top = cam->screen_point_to_ray({500, 500});
   EXPECT_NEAR(std::atan2(top.direction.y, top.direction.z) * kRad2Deg, 45, 1e-2f);
@@ -81,7 +81,7 @@ TEST_F(RenderTest, TheFieldOfViewIsVerticalAndTheWidthFollowsTheAspect) {
 TEST_F(RenderTest, CullingMaskSelectsLayers) {
   Camera* cam = make_camera("Cam");
   EXPECT_TRUE(cam->draws_layer(0) && cam->draws_layer(31));
-  cam->cullingMask = (1 << 5) | (1 << 8);
+  cam->culling_mask = (1 << 5) | (1 << 8);
   EXPECT_TRUE(cam->draws_layer(5));
   EXPECT_TRUE(cam->draws_layer(8));
   EXPECT_FALSE(cam->draws_layer(0));
@@ -94,8 +94,8 @@ TEST_F(RenderTest, FieldsAreReachableByName) {
   ASSERT_NE(ct, nullptr);
   ct->find_any_field("fieldOfView")->write(cam, Value::of(25));
   ct->find_any_field("cullingMask")->write(cam, Value::of(3));
-  EXPECT_EQ(cam->fieldOfView, 25);
-  EXPECT_EQ(cam->cullingMask, 3);
+  EXPECT_EQ(cam->field_of_view, 25);
+  EXPECT_EQ(cam->culling_mask, 3);
 
   Object* o = eng().create_object("Box");
   auto* mr = o->add_component<MeshRenderer>();
@@ -123,7 +123,7 @@ TEST_F(RenderTest, NonLoopingParticleSystemStopsAfterItsDurationOnGameTime) {
   auto* ps = o->add_component<ParticleSystem>();
   ps->loop = false;
   ps->duration = 1;
-  EXPECT_TRUE(ps->is_playing());  // playOnAwake
+  EXPECT_TRUE(ps->is_playing());  // play_on_awake
   set_time_scale(0);
   seconds(3);
   EXPECT_TRUE(ps->is_playing());
@@ -150,8 +150,8 @@ TEST_F(RenderTest, LoopingParticleSystemPlaysUntilStoppedOrSwitchedOff) {
   o->set_active(false);
   EXPECT_FALSE(ps->is_playing());
   o->set_active(true);
-  EXPECT_TRUE(ps->is_playing());  // playOnAwake again
-  ps->playOnAwake = false;
+  EXPECT_TRUE(ps->is_playing());  // play_on_awake again
+  ps->play_on_awake = false;
   o->set_active(false);
   o->set_active(true);
   EXPECT_FALSE(ps->is_playing());

@@ -18,7 +18,7 @@ class Aim : public MissionTest {
     orbit = piece<MouseOrbitImproved>("Cameraholder");
     orbit->target = Object::create("Shoulder");
     orbit->_Cam = piece<Camera>("Main Camera", &orbit->transform());
-    orbit->_Cam->fieldOfView = fov;
+    orbit->_Cam->field_of_view = fov;
     frames(1);
     return orbit;
   }
