@@ -26,9 +26,9 @@
 #include "engine/platform/platform.h"
 #include "engine/render/window.h"
 #include "engine/store/store.h"
+#include "game/autopilot/autopilot.h"
 #include "game/mission/Playercontrol.h"
 #include "game/mission/UIcontrol.h"
-#include "game/mission_ai/autopilot.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "game/menus/Pagesteps.h"
 
-#include "game/mission/Peers.h"
+#include "game/shared/Peers.h"
 
 namespace Pagesteps {
 

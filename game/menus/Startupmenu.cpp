@@ -1,7 +1,7 @@
 #include "game/menus/Startupmenu.h"
 
 #include "engine/core/engine.h"
-#include "game/mission/Peers.h"
+#include "game/shared/Peers.h"
 
 namespace {
 constexpr int kMenuscene = 1;  // build index of "Menu"

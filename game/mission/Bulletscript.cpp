@@ -1,9 +1,9 @@
 #include "game/mission/Bulletscript.h"
 
 #include "engine/core/object.h"
-#include "game/mission/Peers.h"
 #include "game/mission/Playercontrol.h"
 #include "game/mission/Poolmanager.h"
+#include "game/shared/Peers.h"
 
 void Bulletscript::on_start() {
   started_ = true;

@@ -8,9 +8,9 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/store/store.h"
-#include "game/mission/Peers.h"
 #include "game/mission/Playercontrol.h"
 #include "game/progress/Upgradepage.h"
+#include "game/shared/Peers.h"
 
 namespace {
 void set_text(const kx::Handle<kx::Text>& t, std::string s) {

@@ -5,11 +5,11 @@
 #include "engine/physics/queries.h"
 #include "engine/physics/rigidbody.h"
 #include "game/mission/Hitbox.h"
-#include "game/mission/Peers.h"
 #include "game/mission/Playercontrol.h"
 #include "game/mission/Poolmanager.h"
 #include "game/mission/UIcontrol.h"
 #include "game/mission_ai/AIChopper.h"
+#include "game/shared/Peers.h"
 
 namespace {
 using State = WeaponManger::TpsState;

@@ -11,11 +11,11 @@
 #include "engine/input/input.h"
 #include "engine/physics/queries.h"
 #include "game/mission/Hitbox.h"
-#include "game/mission/Peers.h"
 #include "game/mission/Playercontrol.h"
 #include "game/mission/Poolmanager.h"
 #include "game/mission/UIcontrol.h"
 #include "game/mission/Wavemanager.h"
+#include "game/shared/Peers.h"
 
 using State = AIbehaviour::AIplayerstatus;
 

@@ -1,10 +1,10 @@
 #include "game/mission_ai/Checkexplosion.h"
 
 #include "engine/core/object.h"
-#include "game/mission/Peers.h"
 #include "game/mission/Playercontrol.h"
 #include "game/mission/UIcontrol.h"
 #include "game/mission_ai/AIbehaviour.h"
+#include "game/shared/Peers.h"
 
 void Checkexplosion::on_enable() {
   invoke("CheckPlayer", kDelay);

@@ -147,7 +147,7 @@ class RunnerTest : public kx::testing::EngineTest {
 
   // Runs the lines after loading the probe scene; returns the exit status.
   int run(const std::string& lines) {
-    script_ = parse_script("load tests/engine/scenario/data/probes.json\n" + lines, "t.scn");
+    script_ = parse_script("load tests/app/data/probes.json\n" + lines, "t.scn");
     out_.str("");
     runner_ = std::make_unique<Runner>(eng(), script_, out_);
     return runner_->run();
@@ -512,11 +512,11 @@ print @Nowhere.name
 }
 
 TEST_F(RunnerTest, LoadReportsWhatItCannotLoad) {
-  script_error("load tests/engine/scenario/data/missing.json\n", "no scene file", 2);
+  script_error("load tests/app/data/missing.json\n", "no scene file", 2);
   script_error("load NoSuchScene\n", "no scene \"NoSuchScene\" in the build list", 2);
   script_error("load 999\n", "no scene at build index 999", 2);
   // A broken scene file is named with the place of the fault, and the scene before stays.
-  script_error("load tests/engine/scenario/data/broken.json\n", "broken.json", 2);
+  script_error("load tests/app/data/broken.json\n", "broken.json", 2);
   EXPECT_NE(out_.str().find("/objects/1/components/0/value"), std::string::npos) << out_.str();
   EXPECT_EQ(eng().active_scene_name(), "probes");
   EXPECT_EQ(eng().find_path("Fine"), nullptr);

@@ -1,4 +1,4 @@
-#include "game/mission/Peers.h"
+#include "game/shared/Peers.h"
 
 #include <exception>
 #include <string>

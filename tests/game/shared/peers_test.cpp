@@ -2,7 +2,7 @@
 // cleanly when that subsystem is absent.
 #include <gtest/gtest.h>
 
-#include "game/mission/Peers.h"
+#include "game/shared/Peers.h"
 #include "tests/engine_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/store/store.h"
-#include "game/mission_ai/autopilot.h"
+#include "game/autopilot/autopilot.h"
 #include "game/progress/Upgradepage.h"
 #include "tests/engine_fixture.h"
 

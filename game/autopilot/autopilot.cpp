@@ -1,4 +1,4 @@
-#include "game/mission_ai/autopilot.h"
+#include "game/autopilot/autopilot.h"
 
 #include <cmath>
 #include <cstdio>

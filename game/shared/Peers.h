@@ -1,13 +1,13 @@
-// Peers: the sniper mission's calls into components of other subsystems, made by name
-// through the component registry.
+// Peers: a game subsystem's calls into components of other subsystems, made by name
+// through the component registry, so that no subsystem needs another's headers for them.
 //
-// The mission controller, the weapon and the sniper player talk to the ad placement
-// manager (AdManager.instance), the third-person player and controls
-// (PlayerManager.myScript, TPS_Controls.Obj, GameManager.myScript) and the tutorial and
-// sound managers (HelpManager.myScript, SoundsManager.myScript). Each of those calls is
-// made only when the other component exists; reaching them by name keeps the mission
-// complete and testable in a build, or a scene, that lacks them, and needs no change here
-// when they arrive.
+// The menus, the mission controller, the weapon and the sniper player talk to the ad
+// placement manager (AdManager.instance); the mission also to the third-person player and
+// controls (PlayerManager.myScript, TPS_Controls.Obj, GameManager.myScript) and the
+// tutorial and sound managers (HelpManager.myScript, SoundsManager.myScript). Each of
+// those calls is made only when the other component exists; reaching them by name keeps a
+// subsystem complete and testable in a build, or a scene, that lacks the others, and needs
+// no change here when they arrive.
 //
 //   if (kx::Component* ad = Peers::instance("AdManager", "instance"))
 //     Peers::call(ad, "RunActions", {kx::Value::of("InGame"), kx::Value::of(level), kx::Value::of(0)});
