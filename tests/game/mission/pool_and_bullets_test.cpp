@@ -188,10 +188,10 @@ namespace {
 
 // The explosion's reach differs by target: 8 units for the sniper player, 11 for the
 // third-person player, 10 for soldiers. The third-person player is made through the
-// registry, so this runs once that player is part of the build.
+// registry, so this runs once that player is linked into this test (tests/CMakeLists.txt).
 TEST_F(Enemies, AnExplosionReachesEachKindOfTargetToItsOwnRange) {
   const ComponentType* tps = Registry::get().component("PlayerManager");
-  if (!tps) GTEST_SKIP() << "no third-person player (PlayerManager) in this build";
+  if (!tps) GTEST_SKIP() << "no third-person player (PlayerManager) linked into this test";
   struct Case {
     float away;
     bool hurt;
