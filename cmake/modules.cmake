@@ -151,17 +151,25 @@ function(kx_module_closure out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# Compiles `target` with what `module`'s files see: its headers, those of the modules it
-# depends on and their external libraries.
-function(kx_module_settings target module)
-  kx_module_closure(closure ${module})
+# Gives `target` what the files of `modules` see: their headers, those of the modules they
+# depend on and the external libraries of all of them; with `link` TRUE also their objects.
+function(kx_use_modules target link)
+  kx_module_closure(closure ${ARGN})
   foreach(m ${closure})
     kx_module_target(t ${m})
     get_target_property(include ${t} KX_INCLUDE)
     get_target_property(libs ${t} KX_LIBRARIES)
     target_include_directories(${target} PRIVATE ${include})
     target_link_libraries(${target} PRIVATE kx_common ${libs})
+    if(link)
+      target_link_libraries(${target} PRIVATE ${t})
+    endif()
   endforeach()
+endfunction()
+
+# Compiles `target` with `module`'s settings, without linking the module.
+function(kx_module_settings target module)
+  kx_use_modules(${target} FALSE ${module})
 endfunction()
 
 # Links `target` with the given modules and everything they depend on, and lets its own
@@ -179,12 +187,5 @@ function(kx_link_modules_now target)
     list(REMOVE_ITEM every engine/render)
     list(APPEND modules ${every})
   endif()
-  kx_module_closure(closure ${modules})
-  foreach(m ${closure})
-    kx_module_target(t ${m})
-    get_target_property(include ${t} KX_INCLUDE)
-    get_target_property(libs ${t} KX_LIBRARIES)
-    target_include_directories(${target} PRIVATE ${include})
-    target_link_libraries(${target} PRIVATE ${t} kx_common ${libs})
-  endforeach()
+  kx_use_modules(${target} TRUE ${modules})
 endfunction()
