@@ -122,6 +122,7 @@ void apply_start_state(Engine& engine, uint64_t seed) {
   set_headless(true);
   set_network_reachable(true);
   input().set_screen_size({1280, 720});
+  input().test_keys = true;
   if (Autopilot::on()) Autopilot::set(false);
 }
 

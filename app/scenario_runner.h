@@ -2,8 +2,9 @@
 //
 // A run starts from a fresh engine with every static field at its class default, time
 // scale 1, frame time 1/60 s, the seed (1 unless given), the network reachable, a screen
-// of 1280 x 720 pixels, no scene loaded and an empty data directory of its own (a new
-// temporary folder, removed afterwards, unless --data-dir names one).
+// of 1280 x 720 pixels, the developer test keys on (kx::Input::test_keys), no scene loaded
+// and an empty data directory of its own (a new temporary folder, removed afterwards,
+// unless --data-dir names one).
 //
 // Output: each failed expectation prints its file and line, the target, the expected and
 // the actual value; a script error prints file, line and reason and stops the run; the
@@ -40,7 +41,7 @@ struct RunOptions {
 int run_scenario_file(const RunOptions& options, std::ostream& out);
 
 // The start state on a fresh engine (statics already reset): seed, frame time 1/60 s, time
-// scale 1, network reachable, screen 1280 x 720, autopilot off.
+// scale 1, network reachable, screen 1280 x 720, test keys on, autopilot off.
 void apply_start_state(Engine& engine, uint64_t seed);
 
 class Runner {

@@ -27,4 +27,13 @@ void set_time_scale(float s);
 float fixed_delta_time();
 uint64_t frame_count();
 
+// Countdowns that must end on time keep the game time at which they end and ask whether
+// the clock has reached it, instead of summing frame times into a float (which rounds, and
+// ends a frame late). Frame times are floats added to the clock, so a deadline n frames
+// away can fall short of the summed clock by rounding alone; kTimeSlack (seconds, far
+// below any frame) absorbs that.
+constexpr double kTimeSlack = 1e-6;
+// Whether the game clock has reached `at` (game seconds).
+bool time_reached(double at);
+
 }  // namespace kx

@@ -72,6 +72,9 @@ float fixed_delta_time() {
 uint64_t frame_count() {
   return Engine::get().clock().frame;
 }
+bool time_reached(double at) {
+  return Engine::get().clock().time + kTimeSlack >= at;
+}
 
 Engine::Engine() {
   if (current) {

@@ -17,6 +17,8 @@ class Random {
   // A float in [0, 1].
   float value() { return range(0.0f, 1.0f); }
   // The next draws return these values, in order, converted to the kind each draw asks.
+  // A queued value outside the range a draw asks for is logged as an error and that draw
+  // returns the nearest end of its range instead.
   void queue(double v) { queued_.push_back(v); }
   void clear_queue() { queued_.clear(); }
   size_t queued() const { return queued_.size(); }

@@ -43,6 +43,16 @@ class Input {
   // "Mouse ScrollWheel"; a held axis set by a source overrides the keys.
   float axis(std::string_view name) const;
 
+  // Developer test keys: shortcuts that exist to check a layout or drive a test (in the
+  // sniper missions T sends every soldier running, S makes the helicopter and the gunman
+  // fire). They are off unless switched on, so that in normal play a key does only what
+  // the game binds it to (S also walks). Scenarios switch them on, and so do the tests
+  // that need them; the window only with `korvantix play --test-keys`. Game code reads
+  // such a key only through these.
+  bool test_keys = false;
+  bool test_key_down(std::string_view key) const { return test_keys && key_down(key); }  // pressed
+  bool test_key(std::string_view key) const { return test_keys && this->key(key); }      // held
+
   // ---- fed by sources; applied at the next frame's input slot ----
   void feed_touch_down(int finger, Vec2 pos);
   void feed_touch_move(int finger, Vec2 pos);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/math/scalar.h"
@@ -13,9 +14,9 @@ namespace kx {
 KX_SYSTEM(TweenSystem);
 
 namespace {
-// Frame times are sums of floats: a delay or duration counts as reached when within this
-// many seconds of it, so a 0.2 s delay at 1/60 s frames ends on frame 12, not 13.
-constexpr double kTimeSlack = 1e-6;
+// Frame times are sums of floats: a delay or duration counts as reached when within
+// kTimeSlack (engine/core/clock.h) of it, so a 0.2 s delay at 1/60 s frames ends on frame
+// 12, not 13.
 
 Vec3 mix(Vec3 a, Vec3 b, float f) {
   return a + (b - a) * f;

@@ -351,6 +351,14 @@ TEST_F(RunnerTest, DrawsAndSeedsReachTheGame) {
       "ScenarioProbe.drawnFloat == $b\n");
 }
 
+TEST_F(RunnerTest, AQueuedDrawOutsideTheRangeAskedForIsLoggedAndDrawsTheNearestEnd) {
+  pass(
+      "draws 250 -1\ncall ScenarioProbe.Draw\nexpect ScenarioProbe.drawnInt == 100\n"
+      "expect ScenarioProbe.drawnFloat == 0\n"
+      "expect log \"the queued draw 250 is outside this draw's range 0 to 100\" == 1\n"
+      "expect log \"the queued draw -1 is outside this draw's range 0 to 1\" == 1\n");
+}
+
 TEST_F(RunnerTest, FramesWaitAndFrameTime) {
   pass(R"(
 let start ScenarioProbe.updates

@@ -200,6 +200,21 @@ TEST_F(InputTest, EachEngineHasItsOwnInput) {
   EXPECT_FALSE(input().key("space"));
 }
 
+TEST_F(InputTest, TestKeysAreOffInANewEngineAndReadOnlyWhileOn) {
+  EXPECT_FALSE(in().test_keys);
+  in().feed_key_down("t");
+  frames();
+  ASSERT_TRUE(in().key_down("t"));
+  EXPECT_FALSE(in().test_key_down("t"));
+  EXPECT_FALSE(in().test_key("t"));
+  in().test_keys = true;
+  EXPECT_TRUE(in().test_key_down("t"));
+  EXPECT_TRUE(in().test_key("t"));
+  frames();
+  EXPECT_FALSE(in().test_key_down("t"));
+  EXPECT_TRUE(in().test_key("t"));
+}
+
 bool g_driver_on = false;
 int g_driver_calls = 0;
 
