@@ -1,13 +1,16 @@
 // korvantix: the game's executable.
 //
 //   korvantix play [--headless] [--mission N] [--autopilot] [--frames N] [--seed N]
-//                  [--data-dir DIR] [--log-level LEVEL] [window options]
+//                  [--data-dir DIR] [--log-level LEVEL] [--test-keys] [window options]
 //   korvantix scenario FILE [--data-dir DIR] [--seed N] [--log-level LEVEL]
 //   korvantix scenes
 //
 // `play` opens a window on the first scene of the build list (or on mission N's scene)
 // when a display is available; headless, or without a display, it runs N frames (600
-// unless given) and reports what happened. Window options: --fullscreen, --width N,
+// unless given) and reports what happened. `play --mission N` starts mission N as the menu
+// would (the progress defaults first), in the window as headless. --test-keys switches on
+// the developer test keys (kx::Input::test_keys; off in play unless given, always on in
+// scenarios). Window options: --fullscreen, --width N,
 // --height N, --size WxH, --screenshot FILE, --no-vsync, --no-audio. `scenario` runs a scenario file (see
 // scenario_runner.h). `scenes` prints the build list, index and name per line. Exit status 2 with a usage
 // line for a wrong command line.
@@ -34,11 +37,14 @@ namespace {
 
 const char* const kUsage =
     "usage: korvantix play [--headless] [--mission N] [--autopilot] [--frames N] [--seed N]\n"
-    "                      [--data-dir DIR] [--log-level LEVEL] [--fullscreen] [--size WxH]\n"
-    "                      [--width N] [--height N] [--screenshot FILE] [--no-vsync] [--no-audio]\n"
+    "                      [--data-dir DIR] [--log-level LEVEL] [--test-keys] [--fullscreen]\n"
+    "                      [--size WxH] [--width N] [--height N] [--screenshot FILE] [--no-vsync]\n"
+    "                      [--no-audio]\n"
     "       korvantix scenario FILE [--data-dir DIR] [--seed N] [--log-level LEVEL]\n"
     "       korvantix scenes\n"
-    "LEVEL is debug, info, warning, error or off.\n";
+    "LEVEL is debug, info, warning, error or off. --test-keys turns on the developer test keys\n"
+    "(T sends every soldier running, S makes the helicopter and the gunman fire); scenarios\n"
+    "always have them.\n";
 
 int usage_error(const std::string& why) {
   std::cerr << "korvantix: " << why << "\n" << kUsage;
@@ -55,6 +61,7 @@ struct CommandLine {
   bool headless = false;
   int mission = 0;  // --mission N: start in mission N's scene instead of build index 0
   bool autopilot = false;
+  bool test_keys = false;
   kx::WindowOptions window;
   kx::LogLevel log_level = kx::LogLevel::Warning;
 };
@@ -113,6 +120,9 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
     } else if (a == "--autopilot") {
       if (has_inline) return "--autopilot takes no value";
       cl.autopilot = true;
+    } else if (a == "--test-keys") {
+      if (has_inline) return "--test-keys takes no value";
+      cl.test_keys = true;
     } else if (a == "--log-level") {
       auto v = take_value();
       if (!v || !kx::Log::parse_level(*v, cl.log_level))
@@ -149,22 +159,9 @@ size_t count_objects(const kx::Object& o) {
   return n;
 }
 
-// The scene of the sniper missions.
-constexpr std::string_view kMissionScene = "THEME1";
-
 int close_and(int status) {
   kx::close_prefs();
   return status;
-}
-
-// Starts mission n directly: the menu's choice is written where the menu writes it, and
-// the mission scene is loaded.
-void start_mission(int n) {
-  const kx::ComponentType* ui = kx::Registry::get().component("UIcontrol");
-  const kx::StaticFieldInfo* f = ui ? ui->find_static_field("Levelselected") : nullptr;
-  if (!f) throw std::runtime_error("this build has no sniper missions");
-  f->type->write(f->address, kx::Value::of(n));
-  kx::engine().load_scene(std::string(kMissionScene));
 }
 
 int play(const CommandLine& cl) {
@@ -181,6 +178,7 @@ int play(const CommandLine& cl) {
     kx::Engine engine;
     engine.log().set_level(cl.log_level);
     kx::scenario::apply_start_state(engine, cl.seed);
+    kx::input().test_keys = cl.test_keys;
     try {
       const auto& list = engine.build_list();
       if (list.empty()) throw std::runtime_error("the build list is empty");
@@ -201,7 +199,7 @@ int play(const CommandLine& cl) {
         return close_and(status);
       }
       if (cl.mission > 0)
-        start_mission(cl.mission);
+        UIcontrol::Startmission(cl.mission);
       else
         engine.load_scene(0);
       if (cl.autopilot) kx::Autopilot::set(true);

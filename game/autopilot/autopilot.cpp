@@ -381,11 +381,11 @@ int run_autopilot_mission(int mission, uint64_t seed) {
   e.random().seed(seed);
   Upgradepage::Initializedata();
   int coins_before = Upgradepage::CheckCash();
-  UIcontrol::Levelselected = mission;
   try {
-    e.load_scene_now("THEME1");
+    UIcontrol::Startmission(mission);
   } catch (const std::exception& err) {
-    std::cerr << "korvantix: cannot load the mission scene THEME1: " << err.what() << "\n";
+    std::cerr << "korvantix: cannot load the mission scene " << UIcontrol::kMissionscene << ": " << err.what()
+              << "\n";
     return 2;
   }
   install_autopilot();

@@ -77,8 +77,9 @@ class Autopilotplayer : public kx::Component {
 // Installs the autopilot's driver with kx::Autopilot (done at start-up; harmless to repeat).
 void install_autopilot();
 
-// Plays sniper mission `mission` from the mission scene "THEME1" with the autopilot, on the
-// running engine or a new one, and prints the outcome to stdout:
+// Plays sniper mission `mission` with the autopilot, started as the command line starts a
+// mission (UIcontrol::Startmission), on the running engine or a new one, and prints the
+// outcome to stdout:
 //   mission 2: won, kills 11, head-shots 9, reward 750, mission time 96.4 s
 //   store: missions unlocked 3, coins 1250
 // The store defaults are written first, as the menu would. Returns 0 for a win, 1 for a

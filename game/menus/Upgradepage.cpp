@@ -2,6 +2,7 @@
 // is in game/progress/Upgradepage.cpp.
 #include "game/progress/Upgradepage.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -112,7 +113,22 @@ void Upgradepage::Purchasegunnow() {
   Playbuttonsound();
 }
 
+int Upgradepage::Missiontostart() const {
+  int unlocked = std::clamp(kx::prefs().get_int(Totalmissionsunlocked), 1,
+                            std::max(1, static_cast<int>(Themenumbers.size())));
+  int chosen = UIcontrol::Levelselected;
+  if (Menupage::IsFromChallengespage && chosen >= 1 && chosen <= unlocked) return chosen;
+  return unlocked;
+}
+
 void Upgradepage::Playbuttonclicked() {
+  int mission = Missiontostart();
+  if (mission != UIcontrol::Levelselected) {
+    kx::log_info("Upgradepage: mission " + std::to_string(UIcontrol::Levelselected) +
+                 (Menupage::IsFromChallengespage ? " is locked" : " was never chosen") +
+                 "; playing mission " + std::to_string(mission) + ", the highest unlocked");
+    UIcontrol::Levelselected = mission;
+  }
   Setactive(Upgradecam, false);
   object().set_active(false);
   Setactive(Loadingset, true);

@@ -9,11 +9,12 @@
 
 void Grenade::on_enable() {
   countdown = delay;
+  Explodetime = kx::game_time() + delay;
 }
 
 void Grenade::on_update() {
-  countdown -= kx::delta_time();
-  if (countdown <= 0 && !hasExploded) {
+  countdown = static_cast<float>(Explodetime - kx::game_time());
+  if (kx::time_reached(Explodetime) && !hasExploded) {
     Explode();
     hasExploded = true;
   }
@@ -42,6 +43,7 @@ KX_COMPONENT(Grenade) {
   t.field("radius", &Grenade::radius);
   t.field("force", &Grenade::force);
   t.field("countdown", &Grenade::countdown);
+  t.field("Explodetime", &Grenade::Explodetime);
   t.field("hasExploded", &Grenade::hasExploded);
   t.field("Expolsionobj", &Grenade::Expolsionobj);
   t.op("Explode", &Grenade::Explode);

@@ -2,6 +2,10 @@
 // after it is switched on: it takes the explosion object from pool entry 15 (which does
 // the damage and the alert, see Checkexplosion and CheckAIalertnow), pushes every rigid
 // body within `radius`, and switches itself off. The grenade itself hurts no one.
+//
+// The fuse keeps the game time at which it ends (Explodetime) and goes off on the first
+// frame that reaches it; `countdown` shows the time left. Summing frame times into the
+// countdown instead rounded, and the grenade went off a frame late.
 #pragma once
 #include "engine/core/component.h"
 
@@ -12,6 +16,7 @@ class Grenade : public kx::Component {
   float force = 500;
 
   float countdown = 3;
+  double Explodetime = 0;  // game time at which the fuse ends
   bool hasExploded = false;
   kx::Handle<kx::Object> Expolsionobj;
 

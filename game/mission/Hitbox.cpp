@@ -9,6 +9,11 @@ void Hitbox::Applydamage(int damagevalue, kx::Vec3 dir, kx::Handle<kx::Rigidbody
     soldier->CheckDamage(damagevalue * Multiplier, dir, hitobject);
 }
 
+bool Hitbox::Isondeadsoldier() const {
+  const AIbehaviour* soldier = _CurrentAIbehaviour.get();
+  return soldier && soldier->IsDead;
+}
+
 kx::Routine Hitbox::AddForceVector(kx::Vec3 fv) {
   co_await kx::next_frame();
   if (kx::Rigidbody* rb = object().get_component<kx::Rigidbody>())

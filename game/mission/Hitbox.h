@@ -19,4 +19,6 @@ class Hitbox : public kx::Component {
   void Applydamage(int damagevalue, kx::Vec3 dir, kx::Handle<kx::Rigidbody> hitobject);
   // A routine: one frame later the zone's body gets an impulse of fv x kPushscale.
   kx::Routine AddForceVector(kx::Vec3 fv);
+  // The zone belongs to a soldier who is already dead (a zone of no soldier is not).
+  bool Isondeadsoldier() const;
 };

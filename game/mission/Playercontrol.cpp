@@ -69,6 +69,7 @@ void Playercontrol::Idlenow() {
   }
   IsRunning = false;
   IsCrouching = false;
+  Setstancepieces();
   if (Cameratarget) Cameratarget->transform().set_local_position(Initialpos);
   if (_mouseorbitref) _mouseorbitref->Isfollownow = true;
 }
@@ -80,6 +81,7 @@ void Playercontrol::Crouchnow() {
   }
   IsRunning = false;
   IsCrouching = true;
+  Setstancepieces();
   // Measured from the standing height, so a second crouch press does not sink it further.
   if (Cameratarget) {
     kx::Vec3 p = Cameratarget->transform().local_position();
@@ -87,15 +89,24 @@ void Playercontrol::Crouchnow() {
   }
 }
 
+// The collider and the controller's crouch flag follow the stance on every path into it,
+// the arrival after a run included, so neither stays crouched under a standing soldier.
+void Playercontrol::Setstancepieces() {
+  if (Playercollider) Playercollider->set_center({0, IsCrouching ? kCrouchcentre : kStandcentre, 0});
+  if (UIcontrol::Obj) UIcontrol::CheckCrouch = IsCrouching;
+}
+
 void Playercontrol::CheckCrouch() {
-  if (IsRunning) return;
-  if (IsCrouching) {
+  if (IsRunning || Isdead) return;
+  if (IsCrouching)
     Idlenow();
-    if (Playercollider) Playercollider->set_center({0, 0.75f, 0});
-  } else {
+  else
     Crouchnow();
-    if (Playercollider) Playercollider->set_center({0, 0.25f, 0});
-  }
+}
+
+void Playercontrol::Setzoom(bool on) {
+  IsZoom = on;
+  Checkscopeimagestatus();
 }
 
 void Playercontrol::Runnow() {
@@ -104,6 +115,8 @@ void Playercontrol::Runnow() {
     SetPlayeranim();
   }
   IsZoom = false;
+  // A reload that ends during or after the run does not bring back the zoom the run ended.
+  Savezoomstatus = false;
   if (_Agent && Reachtarget)
     _Agent->set_destination(Reachtarget->transform().position());
   else
@@ -118,12 +131,11 @@ void Playercontrol::Runnow() {
     _mouseorbitref->Islooknow = true;
   }
   IsFireing = false;
-  IsZoom = false;
-  Checkscopeimagestatus();
+  Setzoom(false);
 }
 
 void Playercontrol::Firenow() {
-  if (!IsRunning) IsFireing = true;
+  if (!IsRunning && !Isdead) IsFireing = true;
 }
 
 void Playercontrol::Stopfire() {
@@ -131,6 +143,7 @@ void Playercontrol::Stopfire() {
 }
 
 void Playercontrol::Firebulletsnow() {
+  if (Isdead) return;
   IsRunning = false;
   if (IsReloading) return;
   if (_Anim) _Anim->set_trigger(IsCrouching ? "Crouchfire" : "Idlefire");
@@ -138,6 +151,8 @@ void Playercontrol::Firebulletsnow() {
 }
 
 void Playercontrol::Reloadnow() {
+  // A press during a reload would save the zoom the reload has already taken away.
+  if (Isdead || IsReloading) return;
   if (_Anim) {
     _Anim->reset_trigger("Crouchfire");
     _Anim->reset_trigger("Idlefire");
@@ -146,25 +161,26 @@ void Playercontrol::Reloadnow() {
   invoke("Refillmagazine", kReloadseconds);
   IsReloading = true;
   Savezoomstatus = IsZoom;
-  IsZoom = false;
-  Checkscopeimagestatus();
+  Setzoom(false);
 }
 
 void Playercontrol::Refillmagazine() {
   if (WeaponManger* w = WeaponManger::myScript.get()) w->MagazineFill();
   IsReloading = false;
-  IsZoom = Savezoomstatus;
-  Checkscopeimagestatus();
+  Setzoom(Savezoomstatus && !Isdead);
 }
 
 void Playercontrol::Zoombuttonclicked() {
-  IsZoom = !IsZoom;
-  Checkscopeimagestatus();
+  if (Isdead) return;
+  Setzoom(!IsZoom);
 }
 
 void Playercontrol::Checkscopeimagestatus() {
   UIcontrol* ui = UIcontrol::Obj.get();
-  if (!ui || !Issnipergun) return;
+  if (!ui) return;
+  // One truth for "zoomed": the controller's flag and crosshair follow this soldier's.
+  if (UIcontrol::Enablezoom != IsZoom) ui->Setzoomstatus(IsZoom);
+  if (!Issnipergun) return;
   if (ui->Crosshair) ui->Crosshair->object().set_active(false);
   if (ui->Sniperscope) ui->Sniperscope->object().set_active(false);
   if (IsZoom) {
@@ -180,28 +196,28 @@ void Playercontrol::Gotopost(int index) {
   indexvalue = index;
   Reachtarget = Movepoints[static_cast<size_t>(indexvalue)];
   Runnow();
-  IsZoom = false;
-  Checkscopeimagestatus();
+  Setzoom(false);
 }
 
 void Playercontrol::Leftbuttonclicked() {
-  if (indexvalue <= 0) return;
+  if (Isdead || indexvalue <= 0) return;
   Gotopost(indexvalue - 1);
 }
 
 void Playercontrol::Rightbuttonclicked() {
-  if (indexvalue >= static_cast<int>(Movepoints.size()) - 1) return;
+  if (Isdead || indexvalue >= static_cast<int>(Movepoints.size()) - 1) return;
   Gotopost(indexvalue + 1);
 }
 
 void Playercontrol::Throwgrenade() {
-  if (IsRunning) return;
+  if (IsRunning || Isdead) return;
   if (kx::prefs().get_int(Upgradepage::Grenadesavailable) <= 0) return;
   if (_Anim) _Anim->set_trigger(IsCrouching ? "Crouchthrowgrenade" : "Idlethrowgrenade");
   invoke("Throwgrenadenow", kThrowdelay);
 }
 
 void Playercontrol::Throwgrenadenow() {
+  if (Isdead) return;  // the grenade stays in the hand of a soldier who died meanwhile
   kx::Vec3 from = Granadepos ? Granadepos->transform().position() : transform().position();
   try {
     kx::Object* g = kx::engine().instantiate_template(Granadeobj, from, kx::Quat::identity());
@@ -222,7 +238,10 @@ void Playercontrol::Checkhealth(int damage) {
   Health -= static_cast<float>(damage);
   UIcontrol* ui = UIcontrol::Obj.get();
   if (Health <= 0) {
+    // Dead: the finger on the fire button and a throw on its way go no further.
     Isdead = true;
+    IsFireing = false;
+    cancel_invoke("Throwgrenadenow");
     ++Nooftimesdead;
     if (ui) {
       if (Nooftimesdead > 2) {

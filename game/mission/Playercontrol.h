@@ -15,6 +15,18 @@
 //
 // The animator is rebound when a run starts; IsSniper is set again right after, so the
 // soldier keeps the pose of the gun it carries.
+//
+// Where this game mends faults of the soldier's rules as first written:
+// - Dead (from the death until a revive) he does nothing: no firing (a held fire button
+//   lets go), throwing (a throw on its way stays in the hand), reloading, zooming,
+//   crouching or post changes.
+// - Every change of IsZoom goes through Checkscopeimagestatus, which keeps the mission
+//   controller's Enablezoom in step; the collider's centre and the controller's
+//   CheckCrouch follow the stance in Idlenow and Crouchnow, so the arrival after a run
+//   stands both up again.
+// - A run also drops the zoom saved by a reload, so a refill that lands during the run
+//   does not put the scope back on; a reload press during a reload does nothing (it would
+//   save the zoom the reload already took away).
 #pragma once
 #include <string>
 #include <vector>
@@ -38,6 +50,8 @@ class Playercontrol : public kx::Component {
   static constexpr float kTurndistance = 5.0f;     // the soldier turns to the post within this
   static constexpr float kCrouchdrop = 0.25f;      // how far Cameratarget sinks when crouching
   static constexpr float kThrowimpulse = 15.0f;    // times the grenade's mass
+  static constexpr float kStandcentre = 0.75f;     // collider centre height when standing
+  static constexpr float kCrouchcentre = 0.25f;    // and when crouching
 
   static inline kx::Handle<Playercontrol> Obj;
 
@@ -102,4 +116,6 @@ class Playercontrol : public kx::Component {
   void Setcamrecoil(bool on);
   void Setcamtargetside();
   void Gotopost(int index);
+  void Setzoom(bool on);
+  void Setstancepieces();
 };

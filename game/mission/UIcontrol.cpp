@@ -1,5 +1,6 @@
 #include "game/mission/UIcontrol.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -66,6 +67,7 @@ void UIcontrol::on_start() {
 }
 
 void UIcontrol::on_late_update() {
+  if (Isresumepageopened) Countdownrevive();
   if (IsgamePaused) return;
   if (!(LevelTimervalue > 0)) {
     set_text(Resumetypetext, "GET MORE TIME NOW!");
@@ -77,11 +79,12 @@ void UIcontrol::on_late_update() {
   set_text(LevelTimertext, niceTime);
 }
 
-void UIcontrol::on_fixed_update() {
-  if (!Isresumepageopened) return;
-  timervalue -= kx::fixed_delta_time();
-  if (Resumefillimg) Resumefillimg->fill_amount = timervalue / kReviveseconds;
-  if (timervalue <= 0) {
+// Every frame, so that the offer ends on the first frame at or after its end time; physics
+// steps (50 a second) do not fall on every frame.
+void UIcontrol::Countdownrevive() {
+  timervalue = static_cast<float>(Resumeendtime - kx::game_time());
+  if (Resumefillimg) Resumefillimg->fill_amount = std::max(0.0f, timervalue) / kReviveseconds;
+  if (kx::time_reached(Resumeendtime)) {
     timervalue = kReviveseconds;
     HideResumepage();
     ShowLevelFail();
@@ -89,8 +92,10 @@ void UIcontrol::on_fixed_update() {
 }
 
 void UIcontrol::ShowResuemPage() {
+  if (Ismissionover) return;
   IsgamePaused = true;
   timervalue = kReviveseconds;
+  Resumeendtime = kx::game_time() + kReviveseconds;
   set_active(Resumepageset, true);
   Isresumepageopened = true;
   Playothersoundsource(4);
@@ -103,13 +108,21 @@ void UIcontrol::HideResumepage() {
 }
 
 void UIcontrol::Resumegame() {
+  if (Ismissionover) return;
   HideResumepage();
   IsgamePaused = false;
-  if (LevelTimervalue <= 0) {
-    LevelTimervalue = 60;
-  } else if (Playercontrol* p = Playercontrol::Obj.get()) {
+  Playercontrol* p = Playercontrol::Obj.get();
+  auto revive = [p] {
     p->Isdead = false;
     p->Health = 50;
+  };
+  if (LevelTimervalue <= 0) {
+    LevelTimervalue = 60;
+    // He died while the time-up offer was open: the same video revives him too, or he
+    // would stay dead at no health and ignore every later hit.
+    if (p && p->Isdead) revive();
+  } else if (p) {
+    revive();
   }
   CheckHealth();
   Runadactions("InGame", 0);
@@ -131,16 +144,15 @@ void UIcontrol::Showresult(bool complete) {
 }
 
 void UIcontrol::ShowLevelComplete() {
+  if (Ismissionover) return;
+  Ismissionover = true;
   Showresult(true);
   int reward = Leveltablevalue(LevelRewardvalues, "LevelRewardvalues", 0);
   set_text(Totalreward, std::to_string(reward));
-  // Only the first win of the highest unlocked mission unlocks the next one and pays. A
-  // second completion in the same run (the last wave and the helicopter) pays nothing even
-  // when the mission lies beyond the unlocked count, which one rise would not pass.
+  // Only a win of the highest unlocked mission unlocks the next one and pays.
   kx::Store& store = kx::prefs();
   int unlocked = store.get_int(Upgradepage::Totalmissionsunlocked);
-  if (Levelselected >= unlocked && !Rewardpaid) {
-    Rewardpaid = true;
+  if (Levelselected >= unlocked) {
     store.set_int(Upgradepage::Totalmissionsunlocked, unlocked + 1);
     Upgradepage::Addcash(reward);
   }
@@ -151,6 +163,8 @@ void UIcontrol::ShowLevelComplete() {
 }
 
 void UIcontrol::ShowLevelFail() {
+  if (Ismissionover) return;
+  Ismissionover = true;
   Showresult(false);
   set_text(Totalreward, "0");
   Playothersoundsource(3);
@@ -213,6 +227,12 @@ void UIcontrol::Hidepauseset() {
   set_active(Pauseset, false);
 }
 
+void UIcontrol::Startmission(int mission) {
+  Upgradepage::Initializedata();
+  Levelselected = mission;
+  kx::engine().load_scene_now(kMissionscene);
+}
+
 void UIcontrol::Gotohomenow() {
   if (!RandomLoadingtexts.empty()) {
     int i = kx::random().range(0, static_cast<int>(RandomLoadingtexts.size()) - 1);
@@ -251,18 +271,21 @@ void UIcontrol::Closetutorialsetnow() {
   set_active(Tutorialset, false);
 }
 
+void UIcontrol::Setzoomstatus(bool on) {
+  Enablezoom = on;
+  if (Crosshair) Crosshair->set_enabled(!on);
+}
+
 void UIcontrol::CheckZoomstatus() {
-  Enablezoom = !Enablezoom;
-  if (Enablezoom) {
-    if (Crosshair) Crosshair->set_enabled(false);
-    Playothersoundsource(1);
-  } else {
-    Playothersoundsource(0);
-    if (Crosshair) Crosshair->set_enabled(true);
-  }
+  // The same press reaches the sniper player, which refuses it while dead.
+  if (Playercontrol* p = Playercontrol::Obj.get(); p && p->Isdead) return;
+  Setzoomstatus(!Enablezoom);
+  Playothersoundsource(Enablezoom ? 1 : 0);
 }
 
 void UIcontrol::CheckCrouchStatus() {
+  // The same press reaches the sniper player, which refuses it while running or dead.
+  if (Playercontrol* p = Playercontrol::Obj.get(); p && (p->IsRunning || p->Isdead)) return;
   CheckCrouch = !CheckCrouch;
   Playothersoundsource(CheckCrouch ? 5 : 6);
 }
@@ -340,7 +363,8 @@ KX_COMPONENT(UIcontrol) {
   t.field("LevelTimervalue", &UIcontrol::LevelTimervalue);
   t.field("timervalue", &UIcontrol::timervalue);
   t.field("Isresumepageopened", &UIcontrol::Isresumepageopened);
-  t.field("Rewardpaid", &UIcontrol::Rewardpaid);
+  t.field("Resumeendtime", &UIcontrol::Resumeendtime);
+  t.field("Ismissionover", &UIcontrol::Ismissionover);
   t.field("Min", &UIcontrol::Min);
   t.field("Sec", &UIcontrol::Sec);
   t.field("niceTime", &UIcontrol::niceTime);
@@ -372,4 +396,6 @@ KX_COMPONENT(UIcontrol) {
   t.op("CheckTouchStart", &UIcontrol::CheckTouchStart);
   t.op("CheckTouchEnd", &UIcontrol::CheckTouchEnd);
   t.op("Hidehiteffectnow", &UIcontrol::Hidehiteffectnow);
+  t.op("Setzoomstatus", &UIcontrol::Setzoomstatus);
+  t.static_op("Startmission", &UIcontrol::Startmission);
 }

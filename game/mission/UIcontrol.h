@@ -19,6 +19,20 @@
 //   start at time scale 0.
 // - The revive offer has no close button: it ends by the video or by its countdown. A
 //   video that ends after the countdown has already failed the mission revives nothing.
+//
+// Where this game mends faults of the mission's rules as first written:
+// - The outcome is final. Once the mission is complete or failed (Ismissionover), nothing
+//   completes, fails, pays or offers a revive again until the scene is left: a late death,
+//   a pending wave check or the helicopter's delayed completion change nothing.
+// - An accepted offer leaves the soldier alive. If he died while the time-up offer was
+//   open (a grenade already in the air), the one video gives both the time and the health.
+// - The revive offer ends exactly kReviveseconds after it opened, checked every frame
+//   against the game clock (kx::time_reached) rather than by summing physics steps into a
+//   float, which ended it a frame or a step late.
+// - The zoom and crouch buttons (CheckZoomstatus, CheckCrouchStatus) do nothing while the
+//   sniper player refuses the same press (dead; for crouching also running), and the
+//   sniper player keeps Enablezoom and CheckCrouch in step whenever a run, a post change
+//   or a reload changes its zoom or stance, so the crosshair and the sounds never swap.
 #pragma once
 #include <string>
 #include <vector>
@@ -84,7 +98,8 @@ class UIcontrol : public kx::Component {
   float LevelTimervalue = 60;
   float timervalue = kReviveseconds;
   bool Isresumepageopened = false;
-  bool Rewardpaid = false;  // this run's completion has paid its reward
+  double Resumeendtime = 0;    // game time at which the open revive offer fails the mission
+  bool Ismissionover = false;  // complete or failed: the outcome is final in this scene
   float Min = 0, Sec = 0;
   std::string niceTime;
   // The living soldiers; each adds itself when it starts and removes itself when it dies.
@@ -118,6 +133,16 @@ class UIcontrol : public kx::Component {
   void CheckTouchEnd();
   // Switches the hit flash off again (a delayed call of CheckHealth).
   void Hidehiteffectnow();
+  // Enablezoom := `on`, and the crosshair image follows it, without a sound: how the sniper
+  // player keeps the controller's zoom in step when it leaves or regains the scope itself.
+  void Setzoomstatus(bool on);
+
+  // The mission scene, and the start of mission `mission` without the menu (the command
+  // line, windowed or headless): the progress defaults are written where missing, as the
+  // menu writes them (Upgradepage::Initializedata), the mission is chosen and its scene is
+  // loaded now. Throws when the scene cannot be loaded.
+  static constexpr const char* kMissionscene = "THEME1";
+  static void Startmission(int mission);
 
   // The timer text for a remaining time: "{0:0}:{1:00}", never below 0:00.
   static std::string Formattime(float seconds, float* min = nullptr, float* sec = nullptr);
@@ -125,10 +150,10 @@ class UIcontrol : public kx::Component {
   void on_create() override;
   void on_start() override;
   void on_late_update() override;
-  void on_fixed_update() override;
 
  private:
   void Showresult(bool complete);
+  void Countdownrevive();
   void Runadactions(const char* page, int score);
   // The entry of a mission table for the chosen mission, or `fallback` (logged) when the
   // table has none.

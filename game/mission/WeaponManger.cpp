@@ -76,10 +76,10 @@ void WeaponManger::Firing() {
 
 void WeaponManger::Call_Fire() {
   double now = kx::game_time();
-  if (now < nextTime) return;
+  if (!kx::time_reached(nextTime)) return;
   Firenow();
   nextTime += sendRate;
-  if (now >= nextTime) nextTime = now + sendRate;
+  if (kx::time_reached(nextTime)) nextTime = now + sendRate;
 }
 
 void WeaponManger::Placepooleffect(int entry, kx::Vec3 at, const kx::Quat* rotation) {
@@ -108,9 +108,12 @@ void WeaponManger::Firenow() {
   if (hit_something && hit.object) {
     kx::Object& o = *hit.object;
     if (o.compare_tag("Hitbox") || o.compare_tag("Neckhead")) {
-      if (Hitbox* zone = o.get_component<Hitbox>())
-        zone->Applydamage(Applydamagevalue, transform().forward(), hit.rigidbody);
-      if (o.compare_tag("Neckhead")) ++UIcontrol::Noofheadshots;
+      Hitbox* zone = o.get_component<Hitbox>();
+      // The head of a soldier already down counts no head-shot (it would count every shot
+      // into the fallen body); a head zone of no soldier still counts.
+      bool living = !(zone && zone->Isondeadsoldier());
+      if (zone) zone->Applydamage(Applydamagevalue, transform().forward(), hit.rigidbody);
+      if (o.compare_tag("Neckhead") && living) ++UIcontrol::Noofheadshots;
       Placepooleffect(0, hit.point, nullptr);
     }
     if (o.compare_tag("Helicopter")) {

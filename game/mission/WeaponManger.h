@@ -3,7 +3,8 @@
 // One shot is one ray cast, up to 1000 units, from Camerobj straight ahead. What it meets
 // decides the effect:
 //   "Hitbox"      the zone's Hitbox takes Applydamagevalue; a body-hit effect (pool entry 0)
-//   "Neckhead"    the same, and one head-shot more (UIcontrol::Noofheadshots)
+//   "Neckhead"    the same, and one head-shot more (UIcontrol::Noofheadshots), unless the
+//                 zone's soldier was already dead before the shot
 //   "Helicopter"  the attack helicopter's own damage (AIChopper.CheckHealth)
 //   "Untagged"    a surface impact (pool entry 1), its up along the surface normal
 // Each shot also counts the magazine (the owning player is asked to reload when it is used

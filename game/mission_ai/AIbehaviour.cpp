@@ -94,7 +94,7 @@ kx::Routine AIbehaviour::Changestate(State _Changestate, float timervalue) {
 void AIbehaviour::on_late_update() {
   if (IsDead || UIcontrol::IsgamePaused) return;
   float dt = kx::delta_time();
-  if (kx::input().key_down("t")) {
+  if (kx::input().test_key_down("t")) {
     Targetpoint = Nextpoint;
     CurrentAIplayerStatus = State::Run;
   }

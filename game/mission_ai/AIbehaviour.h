@@ -14,7 +14,8 @@
 // Stopshooteffects and Showbullereffects to pause and resume the bullets.
 //
 // The target is the sniper player when there is one, otherwise the third-person player.
-// Keyboard: T sends the soldier running to its second cover point (a layout check).
+// Test key (only with kx::Input::test_keys on): T sends the soldier running to its second
+// cover point.
 #pragma once
 #include <vector>
 

@@ -30,6 +30,12 @@
 // mission: Playbuttonclicked shows the loading overlay and, 0.15 s later, Gotoscene loads
 // "THEME" followed by Themenumbers[UIcontrol::Levelselected - 1].
 //
+// Play never starts a locked mission. Reached straight from the main menu's gun button
+// before any mission was chosen in the run (Menupage::IsFromChallengespage), or with a
+// choice beyond the unlocked count, Playbuttonclicked first chooses the highest unlocked
+// mission; otherwise the class default of Levelselected (2) would start mission 2 while it
+// is locked, and its win would pay and unlock out of order.
+//
 // The page switches itself and Upgradecam off when it is created; the scene holds it
 // switched on so that its creation runs at load. It follows the page-change pattern of
 // Menupage.
@@ -122,4 +128,8 @@ class Upgradepage : public kx::Component {
   void Disablenow();
 
   void on_create() override;
+
+ private:
+  // The mission Play starts: the chosen one while it is unlocked, else the highest unlocked.
+  int Missiontostart() const;
 };

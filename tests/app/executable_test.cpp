@@ -159,6 +159,32 @@ TEST_F(ExecutableTest, PlayRunsTheFirstSceneHeadless) {
   EXPECT_NE(r.out.find("game time: 0.5 s"), std::string::npos) << r.out;
 }
 
+TEST_F(ExecutableTest, PlayingAMissionFromTheCommandLineStartsItAsTheMenuWould) {
+  // The start of `play --mission N` in the window and headless: the progress defaults are
+  // written first, so the soldier has his 2 grenades and the win unlocks the next mission.
+  std::string data = "--data-dir '" + (dir_ / "data").string() + "'";
+  Result r = run("play --headless --mission 1 --frames 30 " + data);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("scene loaded: THEME1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("mission 1: time left"), std::string::npos) << r.out;
+  auto check = write("defaults.scn",
+                     "expect prefs-int GrenadesavailableCounterkorvantix == 2\n"
+                     "expect prefs-int TotalmissionsunlockedCounterkorvantix == 1\n"
+                     "expect prefs-string GunsunlockedCounterkorvantix == \"10000000000000000000000\"\n"
+                     "expect prefs-int SensitivityvalueCounterkorvantix == 5\n");
+  Result d = run(scenario(check, data));
+  EXPECT_EQ(d.status, 0) << d.out << d.err;
+}
+
+TEST_F(ExecutableTest, TestKeysAreAPlayOptionWithoutAValue) {
+  Result on = run("play --headless --frames 2 --test-keys --data-dir '" + (dir_ / "data").string() + "'");
+  EXPECT_EQ(on.status, 0) << on.out << on.err;
+  Result valued = run("play --headless --frames 2 --test-keys=1");
+  EXPECT_EQ(valued.status, 2);
+  EXPECT_NE(valued.err.find("--test-keys takes no value"), std::string::npos) << valued.err;
+  EXPECT_NE(run("--help").out.find("--test-keys"), std::string::npos);
+}
+
 TEST_F(ExecutableTest, UsageErrorsExitTwoWithAUsageLine) {
   for (const char* args :
        {"", "bogus", "scenario", "scenario a.scn b.scn", "play --frames", "play --frames -3",

@@ -103,14 +103,17 @@ TEST_F(Controller, AnUntakenOfferFailsTheMissionAfterFiveSecondsOfGameTime) {
   make_controller();
   frames(1);
   ui->ShowResuemPage();
-  seconds(4.9);
+  frames(294);  // 4.9 s
   EXPECT_TRUE(ui->Isresumepageopened);
   EXPECT_FALSE(ui->Levelcompleteset->active_self());
   set_time_scale(0);  // the pause page holds the countdown
   seconds(3);
   EXPECT_TRUE(ui->Isresumepageopened);
   set_time_scale(1);
-  seconds(0.2);
+  // 5 s is 300 frames of 1/60 s: the offer fails on the 300th, not a frame or a step later.
+  frames(5);
+  EXPECT_TRUE(ui->Isresumepageopened);
+  frames(1);
   EXPECT_FALSE(ui->Isresumepageopened);
   EXPECT_TRUE(ui->Levelcompleteset->active_self());
   EXPECT_FLOAT_EQ(ui->timervalue, 5);

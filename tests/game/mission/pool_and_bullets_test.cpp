@@ -156,8 +156,10 @@ TEST_F(Enemies, AGrenadeGoesOffInTheFirstFrameAtOrAfterItsFuseExactlyOnce) {
     ++frames_run;
   }
   EXPECT_TRUE(grenade->hasExploded);
+  // 3 s is 180 frames of 1/60 s: the fuse ends on the 180th, not a frame later.
+  EXPECT_EQ(frames_run, 180);
   EXPECT_GE(game_time() - thrown, 3.0 - 1e-6);
-  EXPECT_LT(game_time() - thrown, 3.0 + 1.0 / 60 + 1e-6);
+  EXPECT_LT(game_time() - thrown, 3.0 + 1e-6);
   auto& copies = pool->Allbulletobjects[Poolmanager::kGrenadeexplosion].Objectpool;
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_NEAR(distance(copies[0]->transform().position(), {0, 0.5f, 0}), 0, 1e-4);

@@ -1,6 +1,8 @@
 // WeaponManger: the rate limit, the magazine and what a shot's ray meets.
 #include <gtest/gtest.h>
 
+#include "game/mission/Hitbox.h"
+#include "game/mission_ai/AIbehaviour.h"
 #include "tests/game/mission/mission_fixture.h"
 
 namespace kx::testing {
@@ -80,6 +82,32 @@ TEST_F(Weapon, AHeadZoneCountsAHeadShotEvenWithoutAHitbox) {
     eng().destroy(o);
     frames(1);
   }
+}
+
+TEST_F(Weapon, OnlyALivingSoldiersHeadCountsAHeadShot) {
+  make_gun();
+  gun->Applydamagevalue = 40;
+  // A soldier of 100 health whose head zone (multiplier 1) straddles the shot line.
+  Object* head = target("Neckhead");
+  auto* soldier = Object::create("Soldier")->add_component<AIbehaviour>();
+  auto* zone = head->add_component<Hitbox>();
+  zone->_CurrentAIbehaviour = soldier;
+  frames(1);
+  struct Shot {
+    bool dead_before;
+    int headshots_after;
+  };
+  // Three shots kill (40, 80, 120 damage); the two into the fallen head count nothing.
+  for (Shot s : {Shot{false, 1}, Shot{false, 2}, Shot{false, 3}, Shot{true, 3}, Shot{true, 3}}) {
+    ASSERT_EQ(soldier->IsDead, s.dead_before);
+    gun->Firenow();
+    EXPECT_EQ(UIcontrol::Noofheadshots, s.headshots_after);
+  }
+  EXPECT_EQ(UIcontrol::Noofenemieskilled, 1);
+  // A head zone of no soldier still counts.
+  zone->_CurrentAIbehaviour = nullptr;
+  gun->Firenow();
+  EXPECT_EQ(UIcontrol::Noofheadshots, 4);
 }
 
 TEST_F(Weapon, EachShotPlaysItsSoundAtARandomPitchBetween098And108) {
