@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "engine/core/object_members.h"
 #include "engine/core/reflection.h"
 
 namespace kx::scenario {
@@ -298,11 +299,10 @@ bool keyword_here(const Cursor& c, std::string_view kw) {
 // path (@Canvas/Hud.active); other dots belong to object names ("Plane.001").
 bool object_member_here(const Cursor& c) {
   if (c.peek() != '.') return false;
-  static const char* const members[] = {"activeSelf", "active",        "name",        "tag",        "layer",
-                                        "position",   "localPosition", "eulerAngles", "localScale", "parent"};
   std::string_view r = c.rest().substr(1);
-  for (const char* m : members) {
-    std::string_view mv(m);
+  for (const kx::ObjectMember& m : kx::object_members()) {
+    std::string_view mv(m.access_name);
+    if (mv.empty()) continue;
     if (r.substr(0, mv.size()) == mv && (r.size() == mv.size() || !is_name_char(r[mv.size()]))) return true;
   }
   return false;

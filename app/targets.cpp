@@ -5,8 +5,8 @@
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
-#include "engine/core/layers.h"
 #include "engine/core/object.h"
+#include "engine/core/object_members.h"
 #include "engine/store/store.h"
 
 namespace kx::scenario {
@@ -138,79 +138,14 @@ void write_place(const Place& p, const Value& v) {
   }
 }
 
-Vec3 vec3_of(const Value& v, const std::string& what) {
-  if (v.kind != K::Vector) throw ScriptError(what + " takes a vector, not " + show(v));
-  return v.as_vec3();
-}
-
-Object* object_of_value(const Value& v, const std::string& what) {
-  if (v.is_none()) return nullptr;
-  if (v.kind == K::Object || v.kind == K::Component) return v.object;
-  if (v.kind == K::String) {
-    Object* o = find_object(v.text);
-    if (!o) throw ScriptError("no object at \"" + v.text + "\" for " + what);
-    return o;
-  }
-  throw ScriptError(what + " takes an object path or none, not " + show(v));
-}
-
-const char* const kObjectMembers[] = {"active",   "activeSelf",    "name",        "tag",        "layer",
-                                      "position", "localPosition", "eulerAngles", "localScale", "parent"};
-
-bool is_object_member(std::string_view n) {
-  for (const char* m : kObjectMembers)
-    if (n == m) return true;
-  return false;
-}
-
+// An object's own members, as registered for access by name (object_members.h):
+// "position" here is the world position, "localPosition" the local one.
 Place object_member(Object* o, const std::string& n) {
-  Transform* t = &o->transform();
-  if (n == "active")
-    return computed([o] { return Value::of(o->active_in_hierarchy()); },
-                    [o](const Value& v) { o->set_active(v.as_bool()); });
-  if (n == "activeSelf")
-    return computed([o] { return Value::of(o->active_self()); },
-                    [o](const Value& v) { o->set_active(v.as_bool()); });
-  if (n == "name")
-    return computed([o] { return Value::of(o->name()); },
-                    [o](const Value& v) { o->set_name(v.as_string()); });
-  if (n == "tag")
-    return computed([o] { return Value::of(o->tag()); }, [o](const Value& v) { o->set_tag(v.as_string()); });
-  if (n == "layer")
-    return computed([o] { return Value::of(o->layer()); },
-                    [o](const Value& v) {
-                      if (v.kind == K::String) {
-                        int i = layer_index(v.text);
-                        if (i < 0) throw ScriptError("no layer named \"" + v.text + "\"");
-                        o->set_layer(i);
-                      } else {
-                        int i = v.as_int();
-                        if (i < 0 || i > 31)
-                          throw ScriptError("a layer is 0 to 31, not " + std::to_string(i));
-                        o->set_layer(i);
-                      }
-                    });
-  if (n == "position")
-    return computed([t] { return Value::of(t->position()); },
-                    [t](const Value& v) { t->set_position(vec3_of(v, "position")); });
-  if (n == "localPosition")
-    return computed([t] { return Value::of(t->local_position()); },
-                    [t](const Value& v) { t->set_local_position(vec3_of(v, "localPosition")); });
-  if (n == "eulerAngles")
-    return computed([t] { return Value::of(t->euler_angles()); },
-                    [t](const Value& v) { t->set_euler_angles(vec3_of(v, "eulerAngles")); });
-  if (n == "localScale")
-    return computed([t] { return Value::of(t->local_scale()); },
-                    [t](const Value& v) { t->set_local_scale(vec3_of(v, "localScale")); });
-  if (n == "parent")
-    return computed([o] { return Value::of(o->parent_object()); },
-                    [t](const Value& v) {
-                      Object* p = object_of_value(v, "parent");
-                      if (p && (&p->transform() == t || p->transform().is_child_of(*t)))
-                        throw ScriptError("an object cannot be put under itself or its own children");
-                      t->set_parent(p ? &p->transform() : nullptr);
-                    });
-  return nothing("");
+  const ObjectMember* m = object_member_by_access_name(n);
+  if (!m) return nothing("");
+  std::function<void(const Value&)> set;
+  if (m->set) set = [m, o](const Value& v) { m->set(*o, v); };
+  return computed([m, o] { return m->get(*o); }, set, m->type);
 }
 
 bool is_animator(const Component* c) {
@@ -225,7 +160,7 @@ bool type_is_animator(const ComponentType& t) {
 
 // Whether a component of this type has a readable member of that name.
 bool type_has_member(const ComponentType& t, const std::string& n) {
-  return t.find_any_field(n) || n == "enabled" || is_object_member(n) ||
+  return t.find_any_field(n) || n == "enabled" || object_member_by_access_name(n) ||
          (n == "params" && type_is_animator(t));
 }
 

@@ -13,9 +13,11 @@
 // to its component, `.x .y .z .w .r .g .b .a` of vectors and colours, and for animators
 // `params.NAME`.
 //
-// Every object, and every component through its object, offers active, activeSelf, name,
-// tag, layer, position, localPosition, eulerAngles, localScale and parent; every component
-// offers enabled. Registered fields and properties come first, so a component's own field
+// Every object, and every component through its object, offers the members registered in
+// engine/core/object_members.h: active, activeSelf, name, tag, layer, position,
+// localPosition, eulerAngles, localScale and parent. Here "position" is the world position
+// and "localPosition" the local one (a scene file's "position" is the local one). Every
+// component offers enabled. Registered fields and properties come first, so a component's own field
 // of one of those names wins.
 //
 // "Active" components are enabled components on objects active in the hierarchy.

@@ -3,7 +3,10 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/engine.h"
+#include "engine/core/scene_loader.h"
 
 namespace {
 

@@ -4,11 +4,10 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <initializer_list>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/scene.h"
+#include "engine/core/content_reader.h"
 
 namespace kx {
 
@@ -72,90 +71,7 @@ constexpr std::array<std::string_view, 55> kHumanoidBones = {"Hips",
                                                              "RightLittleIntermediate",
                                                              "RightLittleDistal"};
 
-// Walks a document with the load context keeping the JSON pointer for errors.
-class GraphReader {
- public:
-  explicit GraphReader(LoadContext& ctx) : ctx_(ctx) {}
-
-  [[noreturn]] void fail(const std::string& expected) { ctx_.fail(expected); }
-  [[noreturn]] void fail_at(const std::string& key, const std::string& expected) {
-    ctx_.push(key);
-    ctx_.fail(expected);
-  }
-
-  void object(const json& j, const std::string& what) {
-    if (!j.is_object()) fail(what + " (an object)");
-  }
-  void only_keys(const json& j, std::initializer_list<const char*> keys) {
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      bool known = std::any_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; });
-      if (!known) {
-        std::string list;
-        for (const char* k : keys) list += std::string(list.empty() ? "" : ", ") + "\"" + k + "\"";
-        fail_at(it.key(), "one of the keys " + list + ", found unknown key \"" + it.key() + "\"");
-      }
-    }
-  }
-  const json* opt(const json& j, const char* key) {
-    auto it = j.find(key);
-    return it == j.end() ? nullptr : &*it;
-  }
-  // Called inside at(key): a missing member is reported at the object that lacks it.
-  const json& need(const json& j, const char* key, const std::string& what) {
-    if (auto* v = opt(j, key)) return *v;
-    ctx_.pop();
-    fail(std::string("a \"") + key + "\" member: " + what);
-  }
-
-  // Each of these reads j[key] (present) with the pointer at the value.
-  template <class F>
-  auto at(const std::string& key, F&& f) {
-    ctx_.push(key);
-    if constexpr (std::is_void_v<decltype(f())>) {
-      f();
-      ctx_.pop();
-    } else {
-      auto r = f();
-      ctx_.pop();
-      return r;
-    }
-  }
-  template <class F>
-  auto at(size_t index, F&& f) {
-    ctx_.push(index);
-    if constexpr (std::is_void_v<decltype(f())>) {
-      f();
-      ctx_.pop();
-    } else {
-      auto r = f();
-      ctx_.pop();
-      return r;
-    }
-  }
-
-  std::string name(const json& j) {
-    if (!j.is_string() || j.get<std::string>().empty()) fail("a non-empty name string");
-    return j.get<std::string>();
-  }
-  double number(const json& j, const std::string& what) {
-    if (!j.is_number()) fail(what);
-    double v = j.get<double>();
-    if (!std::isfinite(v)) fail(what);
-    return v;
-  }
-  bool boolean(const json& j) {
-    if (!j.is_boolean()) fail("true or false");
-    return j.get<bool>();
-  }
-  void array(const json& j, const std::string& what) {
-    if (!j.is_array()) fail(what + " (an array)");
-  }
-
- private:
-  LoadContext& ctx_;
-};
-
-ParamType parse_type(GraphReader& r, const json& j) {
+ParamType parse_type(ContentReader& r, const json& j) {
   if (j.is_string()) {
     auto s = j.get<std::string>();
     if (s == "bool") return ParamType::Bool;
@@ -166,7 +82,7 @@ ParamType parse_type(GraphReader& r, const json& j) {
   r.fail("a parameter type: \"bool\", \"int\", \"float\" or \"trigger\"");
 }
 
-void parse_parameters(GraphReader& r, const json& arr, AnimatorGraph& g) {
+void parse_parameters(ContentReader& r, const json& arr, AnimatorGraph& g) {
   r.array(arr, "a list of parameters");
   for (size_t i = 0; i < arr.size(); ++i) {
     r.at(i, [&] {
@@ -174,11 +90,11 @@ void parse_parameters(GraphReader& r, const json& arr, AnimatorGraph& g) {
       r.object(p, "a parameter");
       r.only_keys(p, {"name", "type", "default"});
       AnimatorParameter out;
-      out.name = r.at("name", [&] { return r.name(r.need(p, "name", "the parameter's name")); });
+      out.name = r.member(p, "name", "the parameter's name", [&](const json& v) { return r.name(v); });
       if (g.find_parameter(out.name) >= 0)
         r.fail_at("name", "a parameter name not used before, found a second \"" + out.name + "\"");
       out.type =
-          r.at("type", [&] { return parse_type(r, r.need(p, "type", "bool, int, float or trigger")); });
+          r.member(p, "type", "bool, int, float or trigger", [&](const json& v) { return parse_type(r, v); });
       if (const json* d = r.opt(p, "default")) {
         r.at("default", [&] {
           switch (out.type) {
@@ -202,7 +118,7 @@ void parse_parameters(GraphReader& r, const json& arr, AnimatorGraph& g) {
   }
 }
 
-ConditionMode parse_condition_mode(GraphReader& r, const json& j, ParamType type) {
+ConditionMode parse_condition_mode(ContentReader& r, const json& j, ParamType type) {
   std::string s = j.is_string() ? j.get<std::string>() : std::string();
   switch (type) {
     case ParamType::Bool:
@@ -224,7 +140,7 @@ ConditionMode parse_condition_mode(GraphReader& r, const json& j, ParamType type
   r.fail("a condition mode");
 }
 
-void parse_conditions(GraphReader& r, const json& arr, const AnimatorGraph& g, AnimatorTransition& t) {
+void parse_conditions(ContentReader& r, const json& arr, const AnimatorGraph& g, AnimatorTransition& t) {
   r.array(arr, "a list of conditions");
   for (size_t i = 0; i < arr.size(); ++i) {
     r.at(i, [&] {
@@ -232,12 +148,13 @@ void parse_conditions(GraphReader& r, const json& arr, const AnimatorGraph& g, A
       r.object(c, "a condition");
       r.only_keys(c, {"param", "mode", "value"});
       TransitionCondition out;
-      std::string pname = r.at("param", [&] { return r.name(r.need(c, "param", "the parameter it tests")); });
+      std::string pname =
+          r.member(c, "param", "the parameter it tests", [&](const json& v) { return r.name(v); });
       out.param = g.find_parameter(pname);
       if (out.param < 0) r.fail_at("param", "the name of a parameter of this graph, found \"" + pname + "\"");
       ParamType type = g.parameters[static_cast<size_t>(out.param)].type;
-      out.mode =
-          r.at("mode", [&] { return parse_condition_mode(r, r.need(c, "mode", "how it tests"), type); });
+      out.mode = r.member(c, "mode", "how it tests",
+                          [&](const json& v) { return parse_condition_mode(r, v, type); });
       bool compares = type == ParamType::Int || type == ParamType::Float;
       const json* v = r.opt(c, "value");
       if (compares) {
@@ -252,7 +169,7 @@ void parse_conditions(GraphReader& r, const json& arr, const AnimatorGraph& g, A
   }
 }
 
-int state_index(GraphReader& r, const AnimatorLayer& layer, const json& j, bool allow_any) {
+int state_index(ContentReader& r, const AnimatorLayer& layer, const json& j, bool allow_any) {
   std::string s = r.name(j);
   if (allow_any && s == AnimatorGraph::kAnyState) return -1;
   int i = layer.find_state(s);
@@ -263,7 +180,7 @@ int state_index(GraphReader& r, const AnimatorLayer& layer, const json& j, bool 
   return i;
 }
 
-void parse_transitions(GraphReader& r, const json& arr, const AnimatorGraph& g, AnimatorLayer& layer) {
+void parse_transitions(ContentReader& r, const json& arr, const AnimatorGraph& g, AnimatorLayer& layer) {
   r.array(arr, "a list of transitions");
   for (size_t i = 0; i < arr.size(); ++i) {
     r.at(i, [&] {
@@ -272,8 +189,10 @@ void parse_transitions(GraphReader& r, const json& arr, const AnimatorGraph& g, 
       r.only_keys(tj,
                   {"from", "to", "conditions", "hasExitTime", "exitTime", "duration", "canTransitionToSelf"});
       AnimatorTransition t;
-      t.from = r.at("from", [&] { return state_index(r, layer, r.need(tj, "from", "a state name"), true); });
-      t.to = r.at("to", [&] { return state_index(r, layer, r.need(tj, "to", "a state name"), false); });
+      t.from =
+          r.member(tj, "from", "a state name", [&](const json& v) { return state_index(r, layer, v, true); });
+      t.to =
+          r.member(tj, "to", "a state name", [&](const json& v) { return state_index(r, layer, v, false); });
       if (const json* c = r.opt(tj, "conditions")) r.at("conditions", [&] { parse_conditions(r, *c, g, t); });
       if (const json* h = r.opt(tj, "hasExitTime"))
         t.has_exit_time = r.at("hasExitTime", [&] { return r.boolean(*h); });
@@ -303,7 +222,7 @@ void parse_transitions(GraphReader& r, const json& arr, const AnimatorGraph& g, 
   }
 }
 
-void parse_events(GraphReader& r, const json& arr, AnimatorState& st) {
+void parse_events(ContentReader& r, const json& arr, AnimatorState& st) {
   r.array(arr, "a list of animation events");
   for (size_t i = 0; i < arr.size(); ++i) {
     r.at(i, [&] {
@@ -311,13 +230,13 @@ void parse_events(GraphReader& r, const json& arr, AnimatorState& st) {
       r.object(e, "an animation event");
       r.only_keys(e, {"time", "call", "arg"});
       AnimationEvent ev;
-      ev.time = r.at("time", [&] {
-        double v = r.number(r.need(e, "time", "seconds into the clip"), "seconds into the clip");
+      ev.time = r.member(e, "time", "seconds into the clip", [&](const json& j) {
+        double v = r.number(j, "seconds into the clip");
         if (v < 0 || v > st.length)
           r.fail("a time within the clip, 0 to " + std::to_string(st.length) + " seconds");
         return static_cast<float>(v);
       });
-      ev.op = r.at("call", [&] { return r.name(r.need(e, "call", "the operation it calls")); });
+      ev.op = r.member(e, "call", "the operation it calls", [&](const json& v) { return r.name(v); });
       if (const json* a = r.opt(e, "arg")) {
         r.at("arg", [&] {
           if (a->is_boolean())
@@ -337,7 +256,7 @@ void parse_events(GraphReader& r, const json& arr, AnimatorState& st) {
                    [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
 }
 
-void parse_states(GraphReader& r, const json& arr, AnimatorLayer& layer) {
+void parse_states(ContentReader& r, const json& arr, AnimatorLayer& layer) {
   r.array(arr, "a list of states");
   if (arr.empty()) r.fail("at least one state");
   for (size_t i = 0; i < arr.size(); ++i) {
@@ -346,14 +265,13 @@ void parse_states(GraphReader& r, const json& arr, AnimatorLayer& layer) {
       r.object(s, "a state");
       r.only_keys(s, {"name", "length", "loop", "speed", "events"});
       AnimatorState st;
-      st.name = r.at("name", [&] { return r.name(r.need(s, "name", "the state's name")); });
+      st.name = r.member(s, "name", "the state's name", [&](const json& v) { return r.name(v); });
       if (st.name == AnimatorGraph::kAnyState)
         r.fail_at("name", std::string("a state name other than \"") + AnimatorGraph::kAnyState + "\"");
       if (layer.find_state(st.name) >= 0)
         r.fail_at("name", "a state name not used before in the layer, found a second \"" + st.name + "\"");
-      st.length = r.at("length", [&] {
-        double v =
-            r.number(r.need(s, "length", "the clip's length in seconds"), "a length in seconds above 0");
+      st.length = r.member(s, "length", "the clip's length in seconds", [&](const json& j) {
+        double v = r.number(j, "a length in seconds above 0");
         if (v <= 0) r.fail("a length in seconds above 0");
         return static_cast<float>(v);
       });
@@ -371,7 +289,7 @@ void parse_states(GraphReader& r, const json& arr, AnimatorLayer& layer) {
   }
 }
 
-void parse_layers(GraphReader& r, const json& arr, AnimatorGraph& g) {
+void parse_layers(ContentReader& r, const json& arr, AnimatorGraph& g) {
   r.array(arr, "a list of layers");
   if (arr.empty()) r.fail("at least one layer");
   for (size_t i = 0; i < arr.size(); ++i) {
@@ -380,7 +298,7 @@ void parse_layers(GraphReader& r, const json& arr, AnimatorGraph& g) {
       r.object(lj, "a layer");
       r.only_keys(lj, {"name", "weight", "default", "states", "transitions"});
       AnimatorLayer layer;
-      layer.name = r.at("name", [&] { return r.name(r.need(lj, "name", "the layer's name")); });
+      layer.name = r.member(lj, "name", "the layer's name", [&](const json& v) { return r.name(v); });
       for (auto& other : g.layers)
         if (other.name == layer.name)
           r.fail_at("name", "a layer name not used before, found a second \"" + layer.name + "\"");
@@ -391,10 +309,9 @@ void parse_layers(GraphReader& r, const json& arr, AnimatorGraph& g) {
           return static_cast<float>(v);
         });
       }
-      r.at("states", [&] { parse_states(r, r.need(lj, "states", "the layer's states"), layer); });
-      layer.default_state = r.at("default", [&] {
-        return state_index(r, layer, r.need(lj, "default", "the name of its first state"), false);
-      });
+      r.member(lj, "states", "the layer's states", [&](const json& v) { parse_states(r, v, layer); });
+      layer.default_state = r.member(lj, "default", "the name of its first state",
+                                     [&](const json& v) { return state_index(r, layer, v, false); });
       if (const json* t = r.opt(lj, "transitions"))
         r.at("transitions", [&] { parse_transitions(r, *t, g, layer); });
       g.layers.push_back(std::move(layer));
@@ -402,7 +319,7 @@ void parse_layers(GraphReader& r, const json& arr, AnimatorGraph& g) {
   }
 }
 
-void parse_bones(GraphReader& r, const json& j, AnimatorGraph& g) {
+void parse_bones(ContentReader& r, const json& j, AnimatorGraph& g) {
   r.object(j, "bone names mapped to transform paths");
   for (auto it = j.begin(); it != j.end(); ++it) {
     r.at(it.key(), [&] {
@@ -436,20 +353,20 @@ bool is_humanoid_bone(std::string_view name) {
 std::unique_ptr<AnimatorGraph> AnimatorGraph::parse(const json& doc, std::string name,
                                                     const std::string& file) {
   LoadContext ctx(file);
-  GraphReader r(ctx);
+  ContentReader r(ctx);
   auto g = std::make_unique<AnimatorGraph>();
   g->name = std::move(name);
   g->file = file;
   r.object(doc, "an animator graph");
   r.only_keys(doc, {"parameters", "layers", "bones"});
   if (const json* p = r.opt(doc, "parameters")) r.at("parameters", [&] { parse_parameters(r, *p, *g); });
-  r.at("layers", [&] { parse_layers(r, r.need(doc, "layers", "the graph's layers"), *g); });
+  r.member(doc, "layers", "the graph's layers", [&](const json& v) { parse_layers(r, v, *g); });
   if (const json* b = r.opt(doc, "bones")) r.at("bones", [&] { parse_bones(r, *b, *g); });
   return g;
 }
 
 std::unique_ptr<AnimatorGraph> AnimatorGraph::load_file(const std::string& path) {
-  json doc = SceneLoader::read_json(path);
+  json doc = read_json_file(path);
   return parse(doc, std::filesystem::path(path).stem().string(), path);
 }
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <limits>
 
 #include "engine/core/asset.h"
+#include "engine/core/content_reader.h"
+#include "engine/core/object_members.h"
+#include "engine/core/scene_loader.h"
 #include "engine/core/scheduler.h"
 
 namespace kx {
@@ -90,6 +93,8 @@ Engine::Engine() {
 }
 
 Engine::~Engine() {
+  // Scenes still loading in the background go first, while the systems are still here.
+  async_states_.clear();
   // Everything goes, kept objects too, with their destroy hooks.
   auto roots = roots_;
   for (Object* r : roots) destroy_now(r);
@@ -381,12 +386,7 @@ namespace {
 Object* clone_tree(const Object& src, Object* parent, RefMap& map,
                    std::vector<std::pair<Component*, const Component*>>& pairs) {
   auto* o = new Object(src.name());
-  o->set_tag(src.tag());
-  o->set_layer(src.layer());
-  o->set_active(src.active_self());
-  o->transform().set_local_position(src.transform().local_position());
-  o->transform().set_local_rotation(src.transform().local_rotation());
-  o->transform().set_local_scale(src.transform().local_scale());
+  copy_object_members(*o, src);
   if (parent) o->transform().set_parent(&parent->transform(), false);
   map.objects[&src] = o;
   for (auto& c : src.components()) {
@@ -403,9 +403,9 @@ Object* clone_tree(const Object& src, Object* parent, RefMap& map,
   return o;
 }
 
-}  // namespace
-
-Object* Engine::instantiate(const Object& original, Transform* parent) {
+// A copy of `original` that is not live yet: its hierarchy, its components' fields, and
+// references inside it pointing at the copies.
+Object* build_copy(const Object& original) {
   RefMap map;
   std::vector<std::pair<Component*, const Component*>> pairs;
   Object* root = clone_tree(original, nullptr, map, pairs);
@@ -421,45 +421,35 @@ Object* Engine::instantiate(const Object& original, Transform* parent) {
       }
     });
   }
+  return root;
+}
+
+}  // namespace
+
+Object* Engine::place_and_make_live(Object* root, Transform* parent, const Vec3* position,
+                                    const Quat* rotation) {
   if (parent) root->transform().set_parent(parent, false);
+  if (position) root->transform().set_position(*position);
+  if (rotation) root->transform().set_rotation(*rotation);
   root->scene_ = parent ? parent->object().scene() : active_scene_.get();
   make_live({root}, root->scene_);
   return root;
+}
+
+Object* Engine::instantiate(const Object& original, Transform* parent) {
+  return place_and_make_live(build_copy(original), parent, nullptr, nullptr);
 }
 
 Object* Engine::instantiate(const Object& original, Vec3 position, Quat rotation, Transform* parent) {
-  // Placed before it goes live, so its creation hooks see the final pose.
-  Object* o = instantiate(original, parent);
-  o->transform().set_position(position);
-  o->transform().set_rotation(rotation);
-  return o;
+  return place_and_make_live(build_copy(original), parent, &position, &rotation);
 }
 
 Object* Engine::instantiate_template(std::string_view name, Transform* parent) {
-  return instantiate_template(name, Vec3{}, Quat{}, parent);
+  return place_and_make_live(SceneLoader::build_template(std::string(name)), parent, nullptr, nullptr);
 }
 
 Object* Engine::instantiate_template(std::string_view name, Vec3 position, Quat rotation, Transform* parent) {
-  const nlohmann::json& doc = SceneLoader::template_doc(std::string(name));
-  LoadContext ctx(content_dir() + "/templates/" + std::string(name) + ".json");
-  ctx.push("object");
-  Object* root = nullptr;
-  try {
-    root = SceneLoader::build_object(doc["object"], ctx, nullptr);
-    ctx.add_id(root->name(), root);
-    ctx.run_deferred();
-  } catch (...) {
-    std::vector<Object*> r;
-    if (root) r.push_back(root);
-    SceneLoader::discard(r);
-    throw;
-  }
-  if (parent) root->transform().set_parent(parent, false);
-  root->transform().set_position(position);
-  root->transform().set_rotation(rotation);
-  root->scene_ = parent ? parent->object().scene() : active_scene_.get();
-  make_live({root}, root->scene_);
-  return root;
+  return place_and_make_live(SceneLoader::build_template(std::string(name)), parent, &position, &rotation);
 }
 
 // ---- destruction -------------------------------------------------------------------------
@@ -539,14 +529,22 @@ const std::vector<std::string>& Engine::build_list() {
   if (build_list_loaded_) return build_list_;
   build_list_loaded_ = true;
   std::string path = content_dir() + "/build.json";
-  nlohmann::json doc = SceneLoader::read_json(path);
-  if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
-    throw LoadError(path, "", "an object with a \"scenes\" array of scene names");
-  for (size_t i = 0; i < doc["scenes"].size(); ++i) {
-    auto& s = doc["scenes"][i];
-    if (!s.is_string()) throw LoadError(path, "/scenes/" + std::to_string(i), "a scene name");
-    build_list_.push_back(s.get<std::string>());
-  }
+  nlohmann::json doc = read_json_file(path);
+  LoadContext ctx(path);
+  ContentReader r(ctx);
+  r.object(doc, "a build list {\"scenes\": [...]}");
+  r.only_keys(doc, {"scenes"});
+  const nlohmann::json& scenes = r.need(doc, "scenes", "the scene names in build-index order");
+  std::vector<std::string> list;
+  r.at("scenes", [&] {
+    r.each(scenes, "a list of scene names", [&](const nlohmann::json& s) {
+      std::string name = r.name(s, "a scene name");
+      if (std::find(list.begin(), list.end(), name) != list.end())
+        r.fail("a scene name not listed before, found a second \"" + name + "\"");
+      list.push_back(std::move(name));
+    });
+  });
+  build_list_ = std::move(list);
   return build_list_;
 }
 
@@ -609,10 +607,12 @@ static std::string scene_path(const std::string& name) {
 }
 
 void Engine::load_scene_file(const std::string& path, std::string name) {
-  nlohmann::json doc = SceneLoader::read_json(path);
+  nlohmann::json doc = read_json_file(path);
   LoadContext ctx(path);
-  std::vector<Object*> roots = SceneLoader::build_scene(doc, ctx);
-  finish_scene_load(std::move(roots), std::move(name), build_index_of_nothrow(name));
+  SceneBuild build(doc, ctx);
+  build.step(std::numeric_limits<size_t>::max());
+  int index = build_index_of_nothrow(name);
+  finish_scene_load(build.take(), std::move(name), index);
 }
 
 int Engine::build_index_of_nothrow(const std::string& name) {
@@ -639,27 +639,35 @@ void Engine::apply_pending_scene() {
   }
 }
 
+// A background load runs the same stages as load_scene_file, spread over frames: the
+// file is read in one frame, then a few objects are built per frame.
 struct Engine::AsyncLoad {
   std::shared_ptr<SceneLoadOperation> op;
   std::string path;
   nlohmann::json doc;
   std::unique_ptr<LoadContext> ctx;
-  std::vector<Object*> built;
-  size_t next = 0;
-  int stage = 0;  // 0 read, 1 build, 2 activate
+  std::unique_ptr<SceneBuild> build;
+  bool built = false;
 };
 
 std::shared_ptr<SceneLoadOperation> Engine::load_scene_async(std::string_view name) {
-  auto op = std::make_shared<SceneLoadOperation>();
-  op->scene = std::string(name);
+  std::string n(name);
   if (build_index_of(name) < 0) {
-    log_error("load_scene_async: no scene named \"" + op->scene + "\" in the build list");
+    log_error("load_scene_async: no scene named \"" + n + "\" in the build list");
+    auto op = std::make_shared<SceneLoadOperation>();
+    op->scene = n;
     op->failed = op->done = true;
     return op;
   }
+  return load_scene_file_async(scene_path(n), n);
+}
+
+std::shared_ptr<SceneLoadOperation> Engine::load_scene_file_async(const std::string& path, std::string name) {
+  auto op = std::make_shared<SceneLoadOperation>();
+  op->scene = std::move(name);
   auto st = std::make_unique<AsyncLoad>();
   st->op = op;
-  st->path = scene_path(op->scene);
+  st->path = path;
   async_states_.push_back(std::move(st));
   return op;
 }
@@ -670,42 +678,29 @@ void Engine::advance_async_loads() {
   // Objects built per frame: a large scene spreads its progress over several frames.
   constexpr size_t kObjectsPerFrame = 8;
   try {
-    if (st.stage == 0) {
-      st.doc = SceneLoader::read_json(st.path);
+    if (!st.build) {
+      st.doc = read_json_file(st.path);
       st.ctx = std::make_unique<LoadContext>(st.path);
-      if (!st.doc.is_object() || !st.doc.contains("objects") || !st.doc["objects"].is_array())
-        throw LoadError(st.path, "", "an object with an \"objects\" array");
-      st.stage = 1;
+      st.build = std::make_unique<SceneBuild>(st.doc, *st.ctx);
       st.op->progress = 0.1f;
       return;
     }
-    if (st.stage == 1) {
-      auto& objs = st.doc["objects"];
-      st.ctx->push("objects");
-      for (size_t k = 0; k < kObjectsPerFrame && st.next < objs.size(); ++k, ++st.next) {
-        st.ctx->push(st.next);
-        st.built.push_back(SceneLoader::build_object(objs[st.next], *st.ctx, nullptr));
-        st.ctx->pop();
-      }
-      st.ctx->pop();
-      st.op->progress =
-          0.1f + 0.8f * (objs.empty() ? 1.0f : static_cast<float>(st.next) / static_cast<float>(objs.size()));
-      if (st.next >= objs.size()) {
-        st.ctx->run_deferred();
-        st.stage = 2;
-      }
+    if (!st.built) {
+      // The frame that builds the last objects shows their progress; the switch is next.
+      st.built = st.build->step(kObjectsPerFrame);
+      st.op->progress = 0.1f + 0.8f * st.build->progress();
       return;
     }
     std::string name = st.op->scene;
     auto op = st.op;
-    std::vector<Object*> roots = std::move(st.built);
+    std::vector<Object*> roots = st.build->take();
     async_states_.erase(async_states_.begin());
     finish_scene_load(std::move(roots), name, build_index_of_nothrow(name));
     op->progress = 1;
     op->done = true;
   } catch (const LoadError& e) {
     log_error(std::string("scene \"") + st.op->scene + "\" failed to load: " + e.what());
-    SceneLoader::discard(st.built);
+    st.op->error = e;
     st.op->failed = st.op->done = true;
     async_states_.erase(async_states_.begin());
   }

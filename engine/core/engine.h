@@ -12,6 +12,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -34,6 +35,7 @@ struct SceneLoadOperation {
   float progress = 0;  // 0 to 1, spread over frames
   bool done = false;
   bool failed = false;
+  std::optional<LoadError> error;  // why it failed, when the file was at fault
 };
 
 class Engine {
@@ -65,12 +67,14 @@ class Engine {
   void load_scene(std::string_view name_or_index);
   void load_scene(int build_index);
   // Loads over the coming frames, with progress; the switch happens when progress is 1.
+  // It accepts and refuses the same files as load_scene_now, with the same LoadError.
   std::shared_ptr<SceneLoadOperation> load_scene_async(std::string_view name);
   // Loads a scene file now, replacing the current scene (used by tools and tests).
   // Throws LoadError; on failure the current scene is untouched.
   void load_scene_now(std::string_view name);
   // Loads a scene from a file path instead of the build list.
   void load_scene_file(const std::string& path, std::string name);
+  std::shared_ptr<SceneLoadOperation> load_scene_file_async(const std::string& path, std::string name);
   Scene* active_scene() { return active_scene_.get(); }
   std::string active_scene_name() const { return active_scene_ ? active_scene_->name : ""; }
   bool scene_change_pending() const { return !pending_scene_.empty() || !async_states_.empty(); }
@@ -92,10 +96,14 @@ class Engine {
   std::vector<T*> find_components(bool include_inactive = false) const;
   std::vector<Component*> find_components(const ComponentType& t, bool include_inactive) const;
 
-  // Copies an object and its hierarchy; references inside it point at the copies.
+  // Copies an object and its hierarchy; references inside it point at the copies. The copy
+  // is built, placed under `parent` (keeping the original's local pose, or at the world
+  // `position` and `rotation` given) and only then made live, so its creation hooks see
+  // where it stands.
   Object* instantiate(const Object& original, Transform* parent = nullptr);
   Object* instantiate(const Object& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
-  // Makes a copy of a template from content/templates. Throws LoadError.
+  // Makes a copy of a template from content/templates, placed the same way (its root's
+  // own pose from the template file, or the one given). Throws LoadError.
   Object* instantiate_template(std::string_view name, Transform* parent = nullptr);
   Object* instantiate_template(std::string_view name, Vec3 position, Quat rotation,
                                Transform* parent = nullptr);
@@ -143,6 +151,7 @@ class Engine {
   void apply_pending_scene();
   void advance_async_loads();
   void finish_scene_load(std::vector<Object*> roots, std::string name, int index);
+  Object* place_and_make_live(Object* root, Transform* parent, const Vec3* position, const Quat* rotation);
   void unload_current_scene();
   void destroy_now(Object* o);
   static void set_live(Object* o, Scene* scene);

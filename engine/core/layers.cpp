@@ -1,35 +1,69 @@
 #include "engine/core/layers.h"
 
-#include <array>
-#include <fstream>
-
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <filesystem>
 
 #include "engine/core/asset.h"
+#include "engine/core/content_reader.h"
 #include "engine/core/log.h"
 
 namespace kx {
 
+using nlohmann::json;
+
+ProjectSettings default_project_settings() {
+  ProjectSettings s;
+  s.layers[0] = "Default";
+  s.layers[1] = "TransparentFX";
+  s.layers[2] = "Ignore Raycast";
+  s.layers[4] = "Water";
+  s.layers[5] = "UI";
+  return s;
+}
+
+ProjectSettings read_project_settings(const std::string& path) {
+  json doc = read_json_file(path);
+  LoadContext ctx(path);
+  ContentReader r(ctx);
+  ProjectSettings out = default_project_settings();
+  r.object(doc, "project settings {\"layers\": [...], \"tags\": [...]}");
+  r.only_keys(doc, {"layers", "tags"});
+  r.member(doc, "layers", "the layer names by index", [&](const json& layers) {
+    r.array(layers, "a list of at most 32 layer names");
+    if (layers.size() > out.layers.size()) r.fail("a list of at most 32 layer names");
+    std::vector<std::string> seen;
+    r.each(layers, "a list of layer names", [&](size_t i, const json& l) {
+      std::string name = r.string(l, "a layer name, or \"\" for an unnamed layer");
+      if (!name.empty() && std::find(seen.begin(), seen.end(), name) != seen.end())
+        r.fail("a layer name not used before, found a second \"" + name + "\"");
+      seen.push_back(name);
+      out.layers[i] = std::move(name);
+    });
+  });
+  if (const json* tags = r.opt(doc, "tags"))
+    r.at("tags", [&] {
+      r.each(*tags, "a list of tag names", [&](const json& t) {
+        std::string name = r.name(t, "a tag name");
+        if (std::find(out.tags.begin(), out.tags.end(), name) != out.tags.end())
+          r.fail("a tag name not used before, found a second \"" + name + "\"");
+        out.tags.push_back(std::move(name));
+      });
+    });
+  return out;
+}
+
 namespace {
 const std::array<std::string, 32>& names() {
   static const std::array<std::string, 32> n = [] {
-    std::array<std::string, 32> out;
-    out[0] = "Default";
-    out[1] = "TransparentFX";
-    out[2] = "Ignore Raycast";
-    out[4] = "Water";
-    out[5] = "UI";
-    std::ifstream f(content_dir() + "/project.json");
-    if (!f) return out;
-    nlohmann::json j = nlohmann::json::parse(f, nullptr, false);
-    if (j.is_discarded() || !j.contains("layers") || !j["layers"].is_array()) {
-      log_error(content_dir() + "/project.json: expected an object with a \"layers\" array");
-      return out;
+    std::string path = content_dir() + "/project.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return default_project_settings().layers;
+    try {
+      return read_project_settings(path).layers;
+    } catch (const LoadError& e) {
+      log_error(std::string(e.what()) + "; the engine's own layers stand");
+      return default_project_settings().layers;
     }
-    auto& layers = j["layers"];
-    for (size_t i = 0; i < layers.size() && i < 32; ++i)
-      if (layers[i].is_string()) out[i] = layers[i].get<std::string>();
-    return out;
   }();
   return n;
 }

@@ -12,13 +12,18 @@
 //      "overrides": {"Body/Head:Collider": {"radius": 0.3}, ":Health": {"value": 50}}}
 //   ]}
 //
+// An object's own members are registered once in object_members.h. "position",
+// "rotation" and "scale" are local, relative to the parent; "active" is the object's own
+// flag. Objects nest at most SceneLoader::kMaxDepth levels deep.
+//
 // Component records carry their field values beside "type" and "enabled". References are
 // {"ref": "<id or path>"} (null for none); the path is searched in the file first, then in
 // every loaded scene. A reference to a component type names the object that holds it.
 // Assets are written by name. Templates (content/templates/<name>.json) hold one object:
 // {"object": { ... }}. Loading is strict: an unknown component or field, a value of the
 // wrong kind or a reference to nothing throws LoadError naming the file, the JSON pointer
-// and what was expected, and nothing of the failed file stays loaded.
+// and what was expected, and nothing of the failed file stays loaded. The loader itself
+// (and the JSON it reads) is in scene_loader.h.
 #pragma once
 #include <algorithm>
 #include <functional>
@@ -27,8 +32,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace kx {
 
@@ -81,23 +84,6 @@ class LoadContext {
   std::vector<Object*> roots_;
   std::vector<std::function<void()>> deferred_;
   std::vector<std::unique_ptr<LoadContext>> nested_;
-};
-
-// Builds objects from descriptions. The objects are made but not live: the caller makes
-// them live (Engine::make_live) or destroys them on failure.
-class SceneLoader {
- public:
-  // Builds every object of a parsed scene document. Throws LoadError.
-  static std::vector<Object*> build_scene(const nlohmann::json& doc, LoadContext& ctx);
-  // Builds one object description (and its children) under `parent`.
-  static Object* build_object(const nlohmann::json& desc, LoadContext& ctx, Object* parent);
-  // Reads a file as JSON; throws LoadError with the parser's message and position.
-  static nlohmann::json read_json(const std::string& path);
-  // The parsed template document (cached); throws LoadError.
-  static const nlohmann::json& template_doc(const std::string& name);
-  static void clear_cache();
-  // Deletes objects that never went live, children first, running no hook.
-  static void discard(std::vector<Object*>& roots);
 };
 
 }  // namespace kx

@@ -1,10 +1,12 @@
-#include <fstream>
+#include <limits>
 #include <map>
-#include <set>
+
+#include "engine/core/scene_loader.h"
 
 #include "engine/core/asset.h"
+#include "engine/core/content_reader.h"
 #include "engine/core/engine.h"
-#include "engine/core/layers.h"
+#include "engine/core/object_members.h"
 
 namespace kx {
 
@@ -70,17 +72,7 @@ void LoadContext::run_deferred() {
   deferred_.clear();
 }
 
-// ---- reading files -----------------------------------------------------------------------
-
-json SceneLoader::read_json(const std::string& path) {
-  std::ifstream f(path);
-  if (!f) throw LoadError(path, "", "a readable file");
-  try {
-    return json::parse(f);
-  } catch (const json::parse_error& e) {
-    throw LoadError(path, "", std::string("valid JSON (") + e.what() + ")");
-  }
-}
+// ---- templates ---------------------------------------------------------------------------
 
 namespace {
 std::map<std::string, json>& template_cache() {
@@ -89,15 +81,23 @@ std::map<std::string, json>& template_cache() {
 }
 }  // namespace
 
+std::string SceneLoader::template_path(const std::string& name) {
+  return content_dir() + "/templates/" + name + ".json";
+}
+
 const json& SceneLoader::template_doc(const std::string& name) {
   auto& cache = template_cache();
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   if (name.empty() || name.find("..") != std::string::npos || name.find('/') != std::string::npos)
     throw LoadError(name, "", "a template name without path separators");
-  std::string path = content_dir() + "/templates/" + name + ".json";
-  json doc = read_json(path);
-  if (!doc.is_object() || !doc.contains("object") || !doc["object"].is_object() || doc.size() != 1)
-    throw LoadError(path, "", "an object {\"object\": {...}} holding the template's one object");
+  std::string path = template_path(name);
+  json doc = read_json_file(path);
+  LoadContext ctx(path);
+  ContentReader r(ctx);
+  r.object(doc, "a template {\"object\": {...}} holding the template's one object");
+  r.only_keys(doc, {"object"});
+  r.at("object",
+       [&] { r.object(r.need(doc, "object", "the template's one object"), "an object description"); });
   return cache.emplace(name, std::move(doc)).first->second;
 }
 
@@ -114,16 +114,17 @@ void SceneLoader::discard(std::vector<Object*>& roots) {
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"id",         "name",     "tag",      "layer",
-                                           "active",     "position", "rotation", "scale",
-                                           "components", "children", "template", "overrides"};
-
-Vec3 read_vec3(const json& j, LoadContext& ctx, const char* key) {
-  ctx.push(key);
-  Vec3 v;
-  detail::vec3_desc()->load(&v, j, ctx);
-  ctx.pop();
-  return v;
+// The keys of an object description: its id, its own members (object_members.h), then
+// what it holds.
+const std::vector<std::string_view>& object_keys() {
+  static const std::vector<std::string_view> keys = [] {
+    std::vector<std::string_view> k = {"id"};
+    for (const ObjectMember& m : object_members())
+      if (!m.scene_key.empty()) k.push_back(m.scene_key);
+    for (std::string_view s : {"components", "children", "template", "overrides"}) k.push_back(s);
+    return k;
+  }();
+  return keys;
 }
 
 void load_field(Component* c, const FieldInfo& f, const json& value, LoadContext& ctx) {
@@ -139,165 +140,116 @@ void load_field(Component* c, const FieldInfo& f, const json& value, LoadContext
   }
 }
 
-void load_component_fields(Component* comp, const json& desc, LoadContext& ctx, bool skip_type) {
+void load_component_fields(Component* comp, const json& desc, ContentReader& r, bool skip_type) {
   const ComponentType& t = *comp->type();
   for (auto it = desc.begin(); it != desc.end(); ++it) {
     const std::string& key = it.key();
     if (skip_type && key == "type") continue;
-    ctx.push(key);
-    if (key == "enabled") {
-      if (!it.value().is_boolean()) ctx.fail("true or false");
-      comp->set_enabled(it.value().get<bool>());
-    } else {
-      const FieldInfo* f = t.find_any_field(key);
-      if (!f) ctx.fail("a field of " + t.name);
-      load_field(comp, *f, it.value(), ctx);
+    r.at(key, [&] {
+      if (key == "enabled") {
+        comp->set_enabled(r.boolean(it.value()));
+      } else {
+        const FieldInfo* f = t.find_any_field(key);
+        if (!f) r.fail("a field of " + t.name);
+        load_field(comp, *f, it.value(), r.context());
+      }
+    });
+  }
+}
+
+// The object's own members, in their registered order.
+void load_members(Object* o, const json& desc, LoadContext& ctx) {
+  for (const ObjectMember& m : object_members()) {
+    if (m.scene_key.empty()) continue;
+    auto it = desc.find(m.scene_key);
+    if (it == desc.end()) continue;
+    ctx.push(m.scene_key);
+    try {
+      m.load(*o, *it, ctx);
+    } catch (const ValueError& e) {
+      ctx.fail(std::string("a valid value: ") + e.what());
     }
     ctx.pop();
   }
 }
 
-void apply_common(Object* o, const json& desc, LoadContext& ctx) {
-  if (desc.contains("name")) {
-    ctx.push("name");
-    if (!desc["name"].is_string()) ctx.fail("a string");
-    o->set_name(desc["name"].get<std::string>());
-    ctx.pop();
+Object* instance_of_template(const json& desc, ContentReader& r, int depth) {
+  LoadContext& ctx = r.context();
+  std::string name = r.at("template", [&] { return r.name(desc["template"], "a template name"); });
+  const json* tdoc = nullptr;
+  try {
+    tdoc = &SceneLoader::template_doc(name);
+  } catch (const LoadError& e) {
+    r.fail_at("template", "the name of a template in content/templates (" + std::string(e.what()) + ")");
   }
-  if (desc.contains("tag")) {
-    ctx.push("tag");
-    if (!desc["tag"].is_string()) ctx.fail("a string");
-    o->set_tag(desc["tag"].get<std::string>());
-    ctx.pop();
+  auto tctx = std::make_unique<LoadContext>(SceneLoader::template_path(name), &ctx);
+  tctx->push("object");
+  Object* o = SceneLoader::build_object((*tdoc)["object"], *tctx, nullptr, depth + 1);
+  tctx->add_id(o->name(), o);
+  LoadContext* inner = tctx.get();
+  // The template's references resolve with the rest of the outer file.
+  ctx.defer([inner] { inner->run_deferred(); });
+  ctx.keep(std::move(tctx));
+  return o;
+}
+
+void load_components(Object* o, const json& comps, ContentReader& r) {
+  r.each(comps, "an array of component records", [&](const json& cd) {
+    if (!cd.is_object() || !cd.contains("type") || !cd["type"].is_string())
+      r.fail("a component record with a \"type\"");
+    const std::string& type = cd["type"].get_ref<const std::string&>();
+    const ComponentType* t = Registry::get().component(type);
+    if (!t) r.fail_at("type", "a registered component type, not \"" + type + "\"");
+    load_component_fields(o->add_component(*t), cd, r, true);
+  });
+}
+
+void load_overrides(Object* o, const json& ov, ContentReader& r) {
+  r.object(ov, "an object of overrides on a template instance");
+  for (auto it = ov.begin(); it != ov.end(); ++it) {
+    r.at(it.key(), [&] {
+      const std::string& key = it.key();
+      size_t colon = key.rfind(':');
+      if (colon == std::string::npos) r.fail("a key \"child/path:ComponentType\" (\":Type\" for the root)");
+      std::string path = key.substr(0, colon), type = key.substr(colon + 1);
+      Transform* target = path.empty() ? &o->transform() : o->transform().find(path);
+      if (!target) r.fail("a path inside the template, found nothing at \"" + path + "\"");
+      Component* comp = target->object().get_component(type);
+      if (!comp) r.fail("a " + type + " component on \"" + (path.empty() ? o->name() : path) + "\"");
+      r.object(it.value(), "field values");
+      load_component_fields(comp, it.value(), r, false);
+    });
   }
-  if (desc.contains("layer")) {
-    ctx.push("layer");
-    const json& l = desc["layer"];
-    if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32)
-      o->set_layer(l.get<int>());
-    else if (l.is_string() && layer_index(l.get<std::string>()) >= 0)
-      o->set_layer(layer_index(l.get<std::string>()));
-    else
-      ctx.fail("a layer index 0..31 or the name of a layer in content/project.json");
-    ctx.pop();
-  }
-  if (desc.contains("active")) {
-    ctx.push("active");
-    if (!desc["active"].is_boolean()) ctx.fail("true or false");
-    o->set_active(desc["active"].get<bool>());
-    ctx.pop();
-  }
-  Transform& t = o->transform();
-  if (desc.contains("position")) t.set_local_position(read_vec3(desc["position"], ctx, "position"));
-  if (desc.contains("rotation")) {
-    ctx.push("rotation");
-    Quat q;
-    detail::quat_desc()->load(&q, desc["rotation"], ctx);
-    t.set_local_rotation(q);
-    ctx.pop();
-  }
-  if (desc.contains("scale")) t.set_local_scale(read_vec3(desc["scale"], ctx, "scale"));
 }
 
 }  // namespace
 
-Object* SceneLoader::build_object(const json& desc, LoadContext& ctx, Object* parent) {
-  if (!desc.is_object()) ctx.fail("an object description");
-  for (auto it = desc.begin(); it != desc.end(); ++it)
-    if (!kObjectKeys.count(it.key())) {
-      ctx.push(it.key());
-      ctx.fail(
-          "one of id, name, tag, layer, active, position, rotation, scale, components, children, template, "
-          "overrides");
-    }
-  Object* o = nullptr;
-  if (desc.contains("template")) {
-    ctx.push("template");
-    if (!desc["template"].is_string()) ctx.fail("a template name");
-    std::string name = desc["template"].get<std::string>();
-    const json* tdoc = nullptr;
-    try {
-      tdoc = &template_doc(name);
-    } catch (const LoadError& e) {
-      ctx.fail("the name of a template in content/templates (" + std::string(e.what()) + ")");
-    }
-    ctx.pop();
-    auto tctx = std::make_unique<LoadContext>(content_dir() + "/templates/" + name + ".json", &ctx);
-    tctx->push("object");
-    o = build_object((*tdoc)["object"], *tctx, nullptr);
-    tctx->add_id(o->name(), o);
-    LoadContext* inner = tctx.get();
-    // The template's references resolve with the rest of the outer file.
-    ctx.defer([inner] { inner->run_deferred(); });
-    ctx.keep(std::move(tctx));
-  } else {
-    o = new Object("Object");
-  }
+Object* SceneLoader::build_object(const json& desc, LoadContext& ctx, Object* parent, int depth) {
+  ContentReader r(ctx);
+  if (depth >= kMaxDepth)
+    r.fail("objects nested at most " + std::to_string(kMaxDepth) +
+           " levels deep (children and templates inside templates), found deeper");
+  r.object(desc, "an object description");
+  r.only_keys(desc, object_keys());
+  if (desc.contains("overrides") && !desc.contains("template"))
+    r.fail_at("overrides", "overrides only on a template instance (an object with \"template\")");
+  Object* o = desc.contains("template") ? instance_of_template(desc, r, depth) : new Object("Object");
   if (parent)
     o->transform().set_parent(&parent->transform(), false);
   else
     ctx.add_root(o);
   try {
-    apply_common(o, desc, ctx);
-    if (desc.contains("id")) {
-      ctx.push("id");
-      if (!desc["id"].is_string()) ctx.fail("a string id");
-      ctx.add_id(desc["id"].get<std::string>(), o);
-      ctx.pop();
-    }
-    if (desc.contains("components")) {
-      ctx.push("components");
-      const json& comps = desc["components"];
-      if (!comps.is_array()) ctx.fail("an array of component records");
-      for (size_t i = 0; i < comps.size(); ++i) {
-        ctx.push(i);
-        const json& cd = comps[i];
-        if (!cd.is_object() || !cd.contains("type") || !cd["type"].is_string())
-          ctx.fail("a component record with a \"type\"");
-        const ComponentType* t = Registry::get().component(cd["type"].get<std::string>());
-        if (!t) {
-          ctx.push("type");
-          ctx.fail("a registered component type, not \"" + cd["type"].get<std::string>() + "\"");
-        }
-        Component* comp = o->add_component(*t);
-        load_component_fields(comp, cd, ctx, true);
-        ctx.pop();
-      }
-      ctx.pop();
-    }
-    if (desc.contains("overrides")) {
-      ctx.push("overrides");
-      const json& ov = desc["overrides"];
-      if (!ov.is_object() || !desc.contains("template"))
-        ctx.fail("an object of overrides on a template instance");
-      for (auto it = ov.begin(); it != ov.end(); ++it) {
-        ctx.push(it.key());
-        const std::string& key = it.key();
-        size_t colon = key.rfind(':');
-        if (colon == std::string::npos)
-          ctx.fail("a key \"child/path:ComponentType\" (\":Type\" for the root)");
-        std::string path = key.substr(0, colon), type = key.substr(colon + 1);
-        Transform* target = path.empty() ? &o->transform() : o->transform().find(path);
-        if (!target) ctx.fail("a path inside the template, found nothing at \"" + path + "\"");
-        Component* comp = target->object().get_component(type);
-        if (!comp) ctx.fail("a " + type + " component on \"" + (path.empty() ? o->name() : path) + "\"");
-        if (!it.value().is_object()) ctx.fail("an object of field values");
-        load_component_fields(comp, it.value(), ctx, false);
-        ctx.pop();
-      }
-      ctx.pop();
-    }
-    if (desc.contains("children")) {
-      ctx.push("children");
-      const json& ch = desc["children"];
-      if (!ch.is_array()) ctx.fail("an array of object descriptions");
-      for (size_t i = 0; i < ch.size(); ++i) {
-        ctx.push(i);
-        build_object(ch[i], ctx, o);
-        ctx.pop();
-      }
-      ctx.pop();
-    }
+    load_members(o, desc, ctx);
+    if (const json* id = r.opt(desc, "id"))
+      ctx.add_id(r.at("id", [&] { return r.string(*id, "a string id"); }), o);
+    if (const json* comps = r.opt(desc, "components"))
+      r.at("components", [&] { load_components(o, *comps, r); });
+    if (const json* ov = r.opt(desc, "overrides")) r.at("overrides", [&] { load_overrides(o, *ov, r); });
+    if (const json* ch = r.opt(desc, "children"))
+      r.at("children", [&] {
+        r.each(*ch, "an array of object descriptions",
+               [&](const json& c) { build_object(c, ctx, o, depth + 1); });
+      });
   } catch (...) {
     if (!parent) ctx.forget_root(o);
     delete o;
@@ -306,31 +258,74 @@ Object* SceneLoader::build_object(const json& desc, LoadContext& ctx, Object* pa
   return o;
 }
 
-std::vector<Object*> SceneLoader::build_scene(const json& doc, LoadContext& ctx) {
-  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
-    ctx.fail("a scene {\"objects\": [...]}");
-  for (auto it = doc.begin(); it != doc.end(); ++it)
-    if (it.key() != "objects") {
-      ctx.push(it.key());
-      ctx.fail("only \"objects\" at the top of a scene");
-    }
-  const json& objs = doc["objects"];
-  ctx.push("objects");
+Object* SceneLoader::build_template(const std::string& name) {
+  const json& doc = template_doc(name);
+  LoadContext ctx(template_path(name));
+  ctx.push("object");
+  Object* root = build_object(doc["object"], ctx, nullptr);
   try {
-    for (size_t i = 0; i < objs.size(); ++i) {
-      ctx.push(i);
-      build_object(objs[i], ctx, nullptr);
-      ctx.pop();
-    }
-    ctx.pop();
+    ctx.add_id(root->name(), root);
     ctx.run_deferred();
   } catch (...) {
-    std::vector<Object*> roots = ctx.roots();
-    discard(roots);
-    ctx.clear_roots();
+    delete root;
     throw;
   }
-  return ctx.roots();
+  return root;
+}
+
+// ---- scenes in steps ---------------------------------------------------------------------
+
+SceneBuild::SceneBuild(const json& doc, LoadContext& ctx) : ctx_(ctx) {
+  ContentReader r(ctx);
+  r.object(doc, "a scene {\"objects\": [...]}");
+  r.only_keys(doc, {"objects"});
+  objects_ = &r.need(doc, "objects", "the scene's objects");
+  r.at("objects", [&] { r.array(*objects_, "the scene's objects"); });
+}
+
+SceneBuild::~SceneBuild() {
+  std::vector<Object*> roots = ctx_.roots();
+  SceneLoader::discard(roots);
+  ctx_.clear_roots();
+}
+
+bool SceneBuild::step(size_t max_objects) {
+  if (complete_) return true;
+  try {
+    ctx_.push("objects");
+    for (size_t k = 0; k < max_objects && next_ < objects_->size(); ++k, ++next_) {
+      ctx_.push(next_);
+      SceneLoader::build_object((*objects_)[next_], ctx_, nullptr);
+      ctx_.pop();
+    }
+    ctx_.pop();
+    if (next_ >= objects_->size()) {
+      ctx_.run_deferred();
+      complete_ = true;
+    }
+  } catch (...) {
+    std::vector<Object*> roots = ctx_.roots();
+    SceneLoader::discard(roots);
+    ctx_.clear_roots();
+    throw;
+  }
+  return complete_;
+}
+
+float SceneBuild::progress() const {
+  return objects_->empty() ? 1.0f : static_cast<float>(next_) / static_cast<float>(objects_->size());
+}
+
+std::vector<Object*> SceneBuild::take() {
+  std::vector<Object*> roots = ctx_.roots();
+  ctx_.clear_roots();
+  return roots;
+}
+
+std::vector<Object*> SceneLoader::build_scene(const json& doc, LoadContext& ctx) {
+  SceneBuild build(doc, ctx);
+  build.step(std::numeric_limits<size_t>::max());
+  return build.take();
 }
 
 }  // namespace kx

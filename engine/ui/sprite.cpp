@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/content_reader.h"
 #include "engine/core/log.h"
-#include "engine/core/scene.h"
 
 namespace kx {
 
@@ -34,39 +34,36 @@ Catalogue<Sprite>& catalogue() {
 }  // namespace
 
 std::vector<std::unique_ptr<Sprite>> read_sprite_file(const std::string& path) {
+  json doc = read_json_file(path);
+  LoadContext ctx(path);
+  ContentReader r(ctx);
+  r.object(doc, "a sprite list {\"sprites\": [...]}");
+  r.only_keys(doc, {"sprites"});
   std::vector<std::unique_ptr<Sprite>> out;
-  json doc = SceneLoader::read_json(path);
-  if (!doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_array())
-    throw LoadError(path, "", "an object with an array \"sprites\"");
-  const json& list = doc["sprites"];
   std::set<std::string> seen;
-  for (size_t i = 0; i < list.size(); ++i) {
-    const json& s = list[i];
-    std::string at = "/sprites/" + std::to_string(i);
-    if (!s.is_object()) throw LoadError(path, at, "an object {\"name\", \"size\", \"file\"}");
-    for (auto it = s.begin(); it != s.end(); ++it)
-      if (it.key() != "name" && it.key() != "size" && it.key() != "file")
-        throw LoadError(path, at + "/" + it.key(), "one of the sprite keys name, size, file");
-    if (!s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty())
-      throw LoadError(path, at + "/name", "a sprite name");
-    auto sp = std::make_unique<Sprite>();
-    sp->name = s["name"].get<std::string>();
-    if (!seen.insert(sp->name).second)
-      throw LoadError(path, at + "/name", "a name not used by an earlier sprite, \"" + sp->name + "\" is");
-    if (s.contains("size")) {
-      const json& z = s["size"];
-      if (!z.is_array() || z.size() != 2 || !z[0].is_number() || !z[1].is_number() ||
-          z[0].get<double>() < 0 || z[1].get<double>() < 0)
-        throw LoadError(path, at + "/size", "a size [width, height] of two non-negative numbers");
-      sp->size = {z[0].get<float>(), z[1].get<float>()};
-    }
-    if (s.contains("file")) {
-      if (!s["file"].is_string())
-        throw LoadError(path, at + "/file", "a file name relative to the content folder");
-      sp->file = s["file"].get<std::string>();
-    }
-    out.push_back(std::move(sp));
-  }
+  r.member(doc, "sprites", "the list of sprites", [&](const json& list) {
+    r.each(list, "a list of sprites", [&](const json& s) {
+      r.object(s, "a sprite {\"name\", \"size\", \"file\"}");
+      r.only_keys(s, {"name", "size", "file"});
+      auto sp = std::make_unique<Sprite>();
+      sp->name =
+          r.member(s, "name", "the sprite's name", [&](const json& n) { return r.name(n, "a sprite name"); });
+      if (!seen.insert(sp->name).second)
+        r.fail_at("name", "a name not used by an earlier sprite, found a second \"" + sp->name + "\"");
+      if (const json* z = r.opt(s, "size")) {
+        sp->size = r.at("size", [&] {
+          const char* what = "a size [width, height] of two non-negative numbers";
+          if (!z->is_array() || z->size() != 2) r.fail(what);
+          auto dim = [&](size_t i) {
+            return static_cast<float>(r.at(i, [&] { return r.number((*z)[i], what, 0); }));
+          };
+          return Vec2{dim(0), dim(1)};
+        });
+      }
+      if (const json* f = r.opt(s, "file")) sp->file = r.at("file", [&] { return r.content_path(*f); });
+      out.push_back(std::move(sp));
+    });
+  });
   return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/animation/animator_graph.h"
 #include "engine/core/engine.h"
+#include "tests/content_faults.h"
 #include "tests/engine_fixture.h"
 
 namespace kx {
@@ -545,6 +546,20 @@ TEST(AnimatorGraphLoad, BrokenFileNamesTheFile) {
     FAIL() << "loaded";
   } catch (const LoadError& e) {
     EXPECT_NE(e.file.find("broken.json"), std::string::npos);
+  }
+}
+
+// Read from its file, a graph is refused through the one strict content reader.
+TEST_F(AnimatorTest, ABrokenGraphFileNamesTheFilePointerAndExpectation) {
+  const testing::ContentFault rows[] = {
+      {"key twice", R"({"layers": [], "layers": []})", "/layers", "a second \"layers\""},
+      {"a state without a length",
+       R"({"layers": [{"name": "Base", "default": "Idle", "states": [{"name": "Idle"}]}]})",
+       "/layers/0/states/0", "a \"length\" member"},
+  };
+  for (const testing::ContentFault& r : rows) {
+    std::string path = temp_file("Broken.json");
+    testing::expect_content_fault(r, path, [&] { AnimatorGraph::load_file(path); });
   }
 }
 

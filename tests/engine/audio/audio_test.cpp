@@ -13,6 +13,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/wav.h"
 #include "engine/core/engine.h"
+#include "tests/content_faults.h"
 #include "tests/engine_fixture.h"
 
 namespace kx {
@@ -398,6 +399,20 @@ TEST(AudioClipList, MalformedListsNameTheValueAndWhatWasExpected) {
       EXPECT_EQ(e.pointer, c.pointer);
       EXPECT_NE(e.expected.find(c.says), std::string::npos) << e.expected;
     }
+  }
+}
+
+// Read from its file, a clip list is refused through the one strict content reader.
+TEST_F(AudioTest, ABrokenClipFileNamesTheFilePointerAndExpectation) {
+  const testing::ContentFault rows[] = {
+      {"key twice", R"({"clips": [{"name": "A", "length": 1, "length": 2}]})", "/clips/0/length",
+       "a second \"length\""},
+      {"malformed JSON", R"({"clips": [)", "", "valid JSON"},
+      {"a negative length", R"({"clips": [{"name": "A", "length": -1}]})", "/clips/0/length", "0 or more"},
+  };
+  for (const testing::ContentFault& r : rows) {
+    std::string path = temp_file("sounds.json");
+    testing::expect_content_fault(r, path, [&] { AudioClip::load_file(path, data_dir_); });
   }
 }
 

@@ -195,6 +195,28 @@ TEST_F(Lifecycle, CopiesRemapInnerReferencesAndKeepOuterOnes) {
   EXPECT_EQ(cq->value, 7);
 }
 
+TEST_F(Lifecycle, CopiesTakeOverEachObjectsOwnMembers) {
+  Object* root = Object::create("root");
+  Object* inner = Object::create("inner", &root->transform());
+  inner->set_tag("Player");
+  inner->set_layer(9);
+  inner->set_active(false);
+  inner->transform().set_local_position({1, 2, 3});
+  inner->transform().set_local_euler_angles({0, 30, 0});
+  inner->transform().set_local_scale({2, 2, 2});
+  Object* copy = eng().instantiate(*root, Vec3{10, 0, 0}, Quat::identity());
+  Object& c = copy->transform().child(0).object();
+  EXPECT_EQ(c.name(), "inner");
+  EXPECT_EQ(c.tag(), "Player");
+  EXPECT_EQ(c.layer(), 9);
+  EXPECT_FALSE(c.active_self());
+  EXPECT_FALSE(c.active_in_hierarchy());
+  EXPECT_EQ(c.transform().local_position(), (Vec3{1, 2, 3}));
+  EXPECT_NEAR(c.transform().local_euler_angles().y, 30, 1e-3);
+  EXPECT_EQ(c.transform().local_scale(), (Vec3{2, 2, 2}));
+  EXPECT_EQ(c.transform().position(), (Vec3{11, 2, 3}));
+}
+
 TEST_F(Lifecycle, FindingByNamePathTagAndType) {
   eng().load_scene_file(data("two_probes.json"), "two");
   EXPECT_NE(eng().find("B"), nullptr);

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
+
+#include "engine/core/scene_loader.h"
 
 #include "tests/engine/core/probe.h"
 #include "tests/engine_fixture.h"
@@ -11,16 +14,44 @@ namespace {
 
 struct Broken {
   const char* what;
-  const char* json;
-  const char* pointer;   // where the error must point
+  std::string json;
+  std::string pointer;   // where the error must point
   const char* expected;  // a piece of the expectation text
 };
 
+void PrintTo(const Broken& b, std::ostream* os) {
+  *os << b.what;
+}
+
+// A scene whose first object has `levels` levels of objects (itself included), each the
+// only child of the one above, and the pointer of the deepest one.
+std::string nested_scene(int levels) {
+  std::string open, close;
+  for (int i = 1; i < levels; ++i) {
+    open += "{\"children\": [";
+    close += "]}";
+  }
+  return "{\"objects\": [" + open + "{}" + close + "]}";
+}
+std::string nested_pointer(int levels) {
+  std::string p = "/objects/0";
+  for (int i = 1; i < levels; ++i) p += "/children/0";
+  return p;
+}
+
 const Broken kBroken[] = {
     {"not json", "{\"objects\": [", "/", "valid JSON"},
-    {"no objects", "{\"things\": []}", "/", "a scene"},
-    {"unknown top key", "{\"objects\": [], \"x\": 1}", "/x", "only \"objects\""},
-    {"unknown object key", "{\"objects\": [{\"nam\": \"A\"}]}", "/objects/0/nam", "one of id, name"},
+    {"key twice", "{\"objects\": [{\"name\": \"A\", \"name\": \"B\"}]}", "/objects/0/name",
+     "a second \"name\""},
+    {"not a scene", "[]", "/", "a scene"},
+    {"no objects", "{}", "/", "a \"objects\" member"},
+    {"other top key", "{\"things\": []}", "/things", "only the key \"objects\""},
+    {"unknown top key", "{\"objects\": [], \"x\": 1}", "/x", "only the key \"objects\""},
+    {"objects not a list", "{\"objects\": {}}", "/objects", "an array"},
+    {"unknown object key", "{\"objects\": [{\"nam\": \"A\"}]}", "/objects/0/nam",
+     "one of the keys \"id\", \"name\""},
+    {"overrides without template", "{\"objects\": [{\"overrides\": {}}]}", "/objects/0/overrides",
+     "only on a template instance"},
     {"unknown component", "{\"objects\": [{\"components\": [{\"type\": \"Nope\"}]}]}",
      "/objects/0/components/0/type", "registered component type"},
     {"unknown field", "{\"objects\": [{\"components\": [{\"type\": \"Probe\", \"valu\": 1}]}]}",
@@ -47,29 +78,67 @@ const Broken kBroken[] = {
      "template"},
     {"deep child", "{\"objects\": [{\"children\": [{\"children\": [{\"active\": 1}]}]}]}",
      "/objects/0/children/0/children/0/active", "true or false"},
+    {"a late object", "{\"objects\": [{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {\"tag\": 3}]}",
+     "/objects/10/tag", "a string"},
+    {"one level too deep", nested_scene(SceneLoader::kMaxDepth + 1),
+     nested_pointer(SceneLoader::kMaxDepth + 1), "at most 64 levels deep"},
+    {"nested far beyond the stack", nested_scene(21000), nested_pointer(SceneLoader::kMaxDepth + 1),
+     "at most 64 levels deep"},
 };
 
 class Loader : public EngineTest, public ::testing::WithParamInterface<Broken> {};
 
-TEST_P(Loader, BrokenSceneFailsNamingFilePointerAndExpectation) {
+// The scene is refused at once and in the background alike: the same file, pointer and
+// expectation, and the scene that is live stays untouched.
+TEST_P(Loader, BrokenSceneFailsNamingFilePointerAndExpectationAtOnceAndInTheBackground) {
   const Broken& b = GetParam();
   std::string path = temp_file("broken.json");
   std::ofstream(path) << b.json;
-  Object::create("Keep");  // the scene that is live stays untouched
+  Object::create("Keep");
   size_t roots = eng().roots().size();
+  std::optional<LoadError> now;
   try {
     eng().load_scene_file(path, "broken");
-    FAIL() << b.what << ": loaded";
   } catch (const LoadError& e) {
-    EXPECT_EQ(e.file, path) << b.what;
-    EXPECT_EQ(e.pointer == "" ? std::string("/") : e.pointer, b.pointer) << b.what << ": " << e.what();
-    EXPECT_NE(std::string(e.what()).find(b.expected), std::string::npos) << b.what << ": " << e.what();
+    now = e;
   }
+  ASSERT_TRUE(now) << b.what << ": loaded";
+  EXPECT_EQ(now->file, path) << b.what;
+  EXPECT_EQ(now->pointer == "" ? std::string("/") : now->pointer, b.pointer) << b.what << ": " << now->what();
+  EXPECT_NE(std::string(now->what()).find(b.expected), std::string::npos) << b.what << ": " << now->what();
+  EXPECT_EQ(eng().roots().size(), roots) << b.what;
+
+  auto op = eng().load_scene_file_async(path, "broken");
+  for (int i = 0; i < 20 && !op->done; ++i) frames(1);
+  ASSERT_TRUE(op->done) << b.what;
+  EXPECT_TRUE(op->failed) << b.what;
+  ASSERT_TRUE(op->error) << b.what;
+  EXPECT_EQ(op->error->file, now->file) << b.what;
+  EXPECT_EQ(op->error->pointer, now->pointer) << b.what;
+  EXPECT_EQ(op->error->expected, now->expected) << b.what;
   EXPECT_EQ(eng().roots().size(), roots) << b.what;
   EXPECT_NE(eng().find("Keep"), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Loader, ::testing::ValuesIn(kBroken));
+INSTANTIATE_TEST_SUITE_P(Table, Loader, ::testing::ValuesIn(kBroken),
+                         [](const ::testing::TestParamInfo<Broken>& info) {
+                           std::string name = info.param.what;
+                           for (char& c : name)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+TEST_F(EngineTest, ObjectsNestedToTheBoundLoadAtOnceAndInTheBackground) {
+  std::string path = temp_file("deep.json");
+  std::ofstream(path) << nested_scene(SceneLoader::kMaxDepth);
+  eng().load_scene_file(path, "deep");
+  EXPECT_EQ(eng().roots().size(), 1u);
+  auto op = eng().load_scene_file_async(path, "deep again");
+  for (int i = 0; i < 20 && !op->done; ++i) frames(1);
+  EXPECT_FALSE(op->failed);
+  EXPECT_EQ(eng().active_scene_name(), "deep again");
+  EXPECT_EQ(eng().roots().size(), 1u);
+}
 
 TEST_F(EngineTest, SceneFieldsOfEveryKindLoad) {
   std::string path = temp_file("kinds.json");

@@ -12,4 +12,5 @@ KX_COMPONENT(Probe) {
   t.op("Add", &Probe::Add);
   t.routine("Count", &Probe::Count);
 }
+KX_COMPONENT(PoseProbe) {}
 }  // namespace kx::testing

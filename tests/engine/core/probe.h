@@ -40,4 +40,15 @@ class Probe : public Component {
   }
 };
 
+// Remembers the world pose its object had when the component was created.
+class PoseProbe : public Component {
+ public:
+  Vec3 created_position;
+  Quat created_rotation;
+  void on_create() override {
+    created_position = transform().position();
+    created_rotation = transform().rotation();
+  }
+};
+
 }  // namespace kx::testing

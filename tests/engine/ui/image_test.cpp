@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene.h"
+#include "tests/content_faults.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace kx {
@@ -73,7 +74,7 @@ TEST(SpriteList, BrokenListsNameTheFileAndThePlace) {
       {"sprites_duplicate.json", "/sprites/1/name"},
       {"sprites_bad_size.json", "/sprites/1/size"},
       {"sprites_unknown_key.json", "/sprites/0/sise"},
-      {"buttons.json", ""},  // not a sprite list at all
+      {"buttons.json", "/objects"},  // not a sprite list at all
   };
   for (const Case& c : cases) {
     try {
@@ -83,6 +84,22 @@ TEST(SpriteList, BrokenListsNameTheFileAndThePlace) {
       EXPECT_EQ(e.pointer, c.pointer) << c.file;
       EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
     }
+  }
+}
+
+// Sprite lists are read by the one strict content reader: a key written twice or a file
+// outside the content folder is refused like any other fault.
+TEST_F(ImageTest, ABrokenSpriteFileNamesTheFilePointerAndExpectation) {
+  const testing::ContentFault rows[] = {
+      {"key twice", R"({"sprites": [{"name": "A", "name": "B"}]})", "/sprites/0/name", "a second \"name\""},
+      {"a negative size", R"({"sprites": [{"name": "A", "size": [4, -1]}]})", "/sprites/0/size/1",
+       "non-negative"},
+      {"a file outside the content folder", R"({"sprites": [{"name": "A", "file": "../secret.png"}]})",
+       "/sprites/0/file", "no \"..\""},
+  };
+  for (const testing::ContentFault& r : rows) {
+    std::string path = temp_file("sprites.json");
+    testing::expect_content_fault(r, path, [&] { read_sprite_file(path); });
   }
 }
 

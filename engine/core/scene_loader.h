@@ -1,0 +1,69 @@
+// The scene loader: builds objects from scene descriptions and templates (the format is
+// described in scene.h). What it builds is not live: the engine places it and makes it
+// live (Engine::make_live), or discards it when loading fails.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/scene.h"
+
+namespace kx {
+
+// A scene description built in steps. Making one checks the document's top level; each
+// step builds some more of its objects, and the step that builds the last also resolves
+// the references between them. Loading a scene at once and loading it in the background
+// run these same steps, so both accept and refuse the same files.
+class SceneBuild {
+ public:
+  // `doc` and `ctx` must outlive the build. Throws LoadError.
+  SceneBuild(const nlohmann::json& doc, LoadContext& ctx);
+  // Discards whatever was built and not taken.
+  ~SceneBuild();
+  SceneBuild(const SceneBuild&) = delete;
+  SceneBuild& operator=(const SceneBuild&) = delete;
+
+  // Builds up to `max_objects` more of the scene's top-level objects, each with everything
+  // below it; true once the scene is complete. Throws LoadError, and then nothing built
+  // so far is left.
+  bool step(size_t max_objects);
+  // The share of the top-level objects built so far, 0 to 1.
+  float progress() const;
+  // The root objects of a complete scene; the caller owns them from then on.
+  std::vector<Object*> take();
+
+ private:
+  const nlohmann::json* objects_ = nullptr;
+  LoadContext& ctx_;
+  size_t next_ = 0;
+  bool complete_ = false;
+};
+
+class SceneLoader {
+ public:
+  // Objects nest at most this deep: children of children, and templates inside templates,
+  // each count one level. The deepest hierarchies of the game (a soldier's bone chain
+  // inside a level) are 10 levels; the bound keeps the builder, which recurses per level,
+  // far from the end of the stack even under sanitizers, and stops a template that
+  // contains itself.
+  static constexpr int kMaxDepth = 64;
+
+  // Builds every object of a parsed scene document at once. Throws LoadError.
+  static std::vector<Object*> build_scene(const nlohmann::json& doc, LoadContext& ctx);
+  // Builds one object description (and everything below it) under `parent`, `depth`
+  // levels below the top of its file. Throws LoadError.
+  static Object* build_object(const nlohmann::json& desc, LoadContext& ctx, Object* parent, int depth = 0);
+  // Builds the template content/templates/<name>.json with its references resolved.
+  // Throws LoadError.
+  static Object* build_template(const std::string& name);
+  // The parsed template document (cached); throws LoadError.
+  static const nlohmann::json& template_doc(const std::string& name);
+  static std::string template_path(const std::string& name);
+  static void clear_cache();
+  // Deletes objects that never went live, children first, running no hook.
+  static void discard(std::vector<Object*>& roots);
+};
+
+}  // namespace kx
