@@ -4,15 +4,25 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
 #include "engine/store/store.h"
 
 namespace kx::testing {
+
+// A test name from the description of a row of a table of cases ("key twice" ->
+// "key_twice"), for INSTANTIATE_TEST_SUITE_P.
+inline std::string case_name(std::string what) {
+  for (char& c : what)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return what;
+}
 
 class EngineTest : public ::testing::Test {
  protected:

@@ -119,10 +119,7 @@ TEST_P(ContentFiles, AFaultNamesTheFileThePointerAndTheExpectation) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ContentFiles, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                           std::string name = info.param.fault.what;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
+                           return case_name(info.param.fault.what);
                          });
 
 TEST(ProjectSettings, TheGamesFileNamesItsLayersAndTags) {

@@ -122,10 +122,7 @@ TEST_P(Loader, BrokenSceneFailsNamingFilePointerAndExpectationAtOnceAndInTheBack
 
 INSTANTIATE_TEST_SUITE_P(Table, Loader, ::testing::ValuesIn(kBroken),
                          [](const ::testing::TestParamInfo<Broken>& info) {
-                           std::string name = info.param.what;
-                           for (char& c : name)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
+                           return case_name(info.param.what);
                          });
 
 TEST_F(EngineTest, ObjectsNestedToTheBoundLoadAtOnceAndInTheBackground) {
