@@ -1,10 +1,14 @@
 // Frame cost per component, delayed calls, and scene loading speed.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/asset.h"
+#include "engine/core/content_reader.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_loader.h"
 
@@ -76,6 +80,23 @@ void BM_SceneLoad(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
+
+// Reading the largest scene file of the game: the strict content reader (which also
+// refuses a key written twice) against a plain parse of the same file as the baseline.
+const std::string kLargestScene = kx::content_dir() + "/scenes/THEME1.json";
+
+void BM_ParseSceneFilePlain(benchmark::State& state) {
+  for (auto _ : state) {
+    std::ifstream f(kLargestScene);
+    benchmark::DoNotOptimize(nlohmann::json::parse(f));
+  }
+}
+BENCHMARK(BM_ParseSceneFilePlain)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSceneFileStrict(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(kx::read_json_file(kLargestScene));
+}
+BENCHMARK(BM_ReadSceneFileStrict)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

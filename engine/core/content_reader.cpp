@@ -28,9 +28,19 @@ class KeyTracker {
         break;
       case json::parse_event_t::key: {
         Frame& f = frames_.back();
-        f.key = parsed.get<std::string>();
-        if (!f.keys.insert(f.key).second)
-          throw LoadError(file_, pointer(), "each key once in an object, found a second \"" + f.key + "\"");
+        const std::string& key = parsed.get_ref<const std::string&>();
+        // Most objects hold a handful of keys, where a linear search beats hashing; a
+        // large one is hashed, so that no file costs quadratic time.
+        bool twice;
+        if (f.keys.size() < kLinearKeys) {
+          twice = std::find(f.keys.begin(), f.keys.end(), key) != f.keys.end();
+        } else {
+          if (f.hashed.empty()) f.hashed.insert(f.keys.begin(), f.keys.end());
+          twice = !f.hashed.insert(key).second;
+        }
+        f.keys.push_back(key);
+        if (twice)
+          throw LoadError(file_, pointer(), "each key once in an object, found a second \"" + key + "\"");
         break;
       }
       case json::parse_event_t::object_end:
@@ -49,9 +59,10 @@ class KeyTracker {
   struct Frame {
     bool array;
     size_t index;
-    std::string key;
-    std::unordered_set<std::string> keys;
+    std::vector<std::string> keys;  // read so far; the last is where the parser is
+    std::unordered_set<std::string> hashed;
   };
+  static constexpr size_t kLinearKeys = 16;
   void element_done() {
     if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
   }
@@ -61,7 +72,7 @@ class KeyTracker {
       if (f.array)
         place.push(f.index);
       else
-        place.push(f.key);
+        place.push(f.keys.back());
     }
     return place.pointer();
   }
