@@ -199,7 +199,7 @@ int play(const CommandLine& cl) {
         return close_and(status);
       }
       if (cl.mission > 0)
-        UIcontrol::Startmission(cl.mission);
+        UIcontrol::start_mission(cl.mission);
       else
         engine.load_scene(0);
       if (cl.autopilot) kx::Autopilot::set(true);

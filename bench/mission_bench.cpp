@@ -82,7 +82,7 @@ void BM_FiftySoldiersFiring(benchmark::State& state) {
   r.engine->load_scene_now("THEME1");
   r.engine->step();
   if (Poolmanager* pool = Poolmanager::Obj.get())
-    pool->Allbulletobjects[Poolmanager::kEnemybullet].Maximumvalue = 2000;
+    pool->Allbulletobjects[Poolmanager::kEnemyBullet].Maximumvalue = 2000;
   int have = static_cast<int>(UIcontrol::Obj->AllAIagents.size());
   for (int i = have; i < 50; ++i) {
     Vec3 at{-20.0f + static_cast<float>(i % 10) * 4.5f, 0, 55.0f + static_cast<float>(i / 10) * 6.0f};
@@ -99,7 +99,7 @@ void BM_FiftySoldiersFiring(benchmark::State& state) {
   for (auto _ : state) r.engine->step();
   state.counters["soldiers"] = static_cast<double>(attacking);
   state.counters["bullets_made"] =
-      static_cast<double>(Poolmanager::Obj->Allbulletobjects[Poolmanager::kEnemybullet].Objectpool.size());
+      static_cast<double>(Poolmanager::Obj->Allbulletobjects[Poolmanager::kEnemyBullet].Objectpool.size());
 }
 BENCHMARK(BM_FiftySoldiersFiring)->Unit(benchmark::kMicrosecond);
 

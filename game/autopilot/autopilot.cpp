@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kTapfinger = 9;
+constexpr int kTapFinger = 9;
 constexpr float kAlignedDegrees = 0.08f;  // camera this close to the aim: the shot will tell
 
 // Heading and pitch (pitch positive looking down) of a direction.
@@ -69,68 +69,68 @@ kx::Object* chopper_part(AIChopper& c) {
 
 }  // namespace
 
-void Autopilotplayer::on_create() {
-  Obj = this;
+void AutopilotPlayer::on_create() {
+  current = this;
 }
 
-void Autopilotplayer::on_disable() {
-  Liftdrag();
-  Holdfire(false);
+void AutopilotPlayer::on_disable() {
+  lift_drag();
+  hold_fire(false);
 }
 
-void Autopilotplayer::Drag(kx::Vec2 delta) {
+void AutopilotPlayer::drag(kx::Vec2 delta) {
   kx::Input& in = kx::input();
   kx::Vec2 screen = in.screen_size();
   kx::Vec2 centre = screen * 0.5f;
-  delta.x = kx::clamp(delta.x, -kMaxdragpixels, kMaxdragpixels);
-  delta.y = kx::clamp(delta.y, -kMaxdragpixels, kMaxdragpixels);
+  delta.x = kx::clamp(delta.x, -kMaxDragPixels, kMaxDragPixels);
+  delta.y = kx::clamp(delta.y, -kMaxDragPixels, kMaxDragPixels);
   if (!dragging_) {
     drag_at_ = centre;
-    in.feed_touch_down(kDragfinger, drag_at_);
+    in.feed_touch_down(kDragFinger, drag_at_);
     dragging_ = true;
     return;  // the finger lands this frame and moves from the next
   }
   kx::Vec2 next = drag_at_ + delta;
   if (next.x < 0.15f * screen.x || next.x > 0.85f * screen.x || next.y < 0.15f * screen.y ||
       next.y > 0.85f * screen.y) {
-    Liftdrag();  // off the edge: lift and land again in the middle
+    lift_drag();  // off the edge: lift and land again in the middle
     return;
   }
   drag_at_ = next;
-  in.feed_touch_move(kDragfinger, drag_at_);
+  in.feed_touch_move(kDragFinger, drag_at_);
 }
 
-void Autopilotplayer::Liftdrag() {
+void AutopilotPlayer::lift_drag() {
   if (!dragging_) return;
-  kx::input().feed_touch_up(kDragfinger);
+  kx::input().feed_touch_up(kDragFinger);
   dragging_ = false;
 }
 
-void Autopilotplayer::Holdfire(bool on) {
+void AutopilotPlayer::hold_fire(bool on) {
   if (on == firing_) return;
   kx::Input& in = kx::input();
   if (on) {
     std::optional<kx::Vec2> at = control_center("Playercontrol", "Firenow", true);
     if (!at) return;
-    in.feed_touch_down(kButtonfinger, *at);
+    in.feed_touch_down(kButtonFinger, *at);
   } else {
-    in.feed_touch_up(kButtonfinger);
+    in.feed_touch_up(kButtonFinger);
   }
   firing_ = on;
-  Shotsheld = 0;
+  shots_held = 0;
 }
 
-bool Autopilotplayer::Tap(const char* component, const char* op) {
+bool AutopilotPlayer::tap(const char* component, const char* op) {
   std::optional<kx::Vec2> at = control_center(component, op, false);
   if (!at) return false;
   kx::Input& in = kx::input();
-  if (in.finger_down(kTapfinger)) return false;
-  in.feed_touch_down(kTapfinger, *at);
-  in.feed_touch_up(kTapfinger);
+  if (in.finger_down(kTapFinger)) return false;
+  in.feed_touch_down(kTapFinger, *at);
+  in.feed_touch_up(kTapFinger);
   return true;
 }
 
-bool Autopilotplayer::Visible(const Aim& a) const {
+bool AutopilotPlayer::visible(const Aim& a) const {
   kx::Camera* cam = kx::Camera::main();
   if (!cam || !a.object) return false;
   kx::Vec3 from = cam->transform().position();
@@ -141,7 +141,7 @@ bool Autopilotplayer::Visible(const Aim& a) const {
   return hit.object == a.object;
 }
 
-bool Autopilotplayer::Choosetarget(Aim& out) {
+bool AutopilotPlayer::choose_target(Aim& out) {
   double now = kx::game_time();
   kx::Camera* cam = kx::Camera::main();
   if (!cam) return false;
@@ -149,7 +149,7 @@ bool Autopilotplayer::Choosetarget(Aim& out) {
   if (AIChopper* c = AIChopper::Obj.get(); c && !c->Isdead) {
     if (kx::Object* part = chopper_part(*c)) {
       Aim a{part, part->transform().position(), true, false};
-      if (Visible(a)) {
+      if (visible(a)) {
         out = a;
         return true;
       }
@@ -166,7 +166,7 @@ bool Autopilotplayer::Choosetarget(Aim& out) {
     if (!head || (head == given_up_.get() && now < given_up_until_)) continue;
     Aim a{head, head->transform().position(), false,
           s->CurrentAIplayerStatus == AIbehaviour::AIplayerstatus::Run && s->Targetpoint};
-    if (!Visible(a)) continue;
+    if (!visible(a)) continue;
     // Soldiers whose wounds stay come first, then the nearest.
     float score = kx::distance(eye, a.point) + (a.heals ? 1000.0f : 0.0f);
     if (!found || score < best) {
@@ -178,7 +178,7 @@ bool Autopilotplayer::Choosetarget(Aim& out) {
   return found;
 }
 
-bool Autopilotplayer::Bunchedsoldiers(kx::Vec3& centre) const {
+bool AutopilotPlayer::bunched_soldiers(kx::Vec3& centre) const {
   UIcontrol* ui = UIcontrol::Obj.get();
   if (!ui) return false;
   std::vector<kx::Vec3> at;
@@ -189,11 +189,11 @@ bool Autopilotplayer::Bunchedsoldiers(kx::Vec3& centre) const {
     kx::Vec3 sum;
     int n = 0;
     for (kx::Vec3 p : at)
-      if (kx::distance(p, c) < kBunchradius) {
+      if (kx::distance(p, c) < kBunchRadius) {
         sum += p;
         ++n;
       }
-    if (n >= kBunchcount) {
+    if (n >= kBunchCount) {
       centre = sum / static_cast<float>(n);
       return true;
     }
@@ -201,7 +201,7 @@ bool Autopilotplayer::Bunchedsoldiers(kx::Vec3& centre) const {
   return false;
 }
 
-bool Autopilotplayer::Steer(kx::Vec3 point, const float* pitch_override) {
+bool AutopilotPlayer::steer(kx::Vec3 point, const float* pitch_override) {
   Playercontrol* p = Playercontrol::Obj.get();
   MouseOrbitImproved* orbit = p ? p->_mouseorbitref.get() : nullptr;
   kx::Camera* cam = orbit ? orbit->_Cam.get() : nullptr;
@@ -218,14 +218,14 @@ bool Autopilotplayer::Steer(kx::Vec3 point, const float* pitch_override) {
   if (pitch_override) want.x = *pitch_override;
   want.x = kx::clamp(want.x, orbit->yMinLimit, orbit->yMaxLimit);
 
-  float k = cam->field_of_view / 60.0f * orbit->Currentsensitivity();
+  float k = cam->field_of_view / 60.0f * orbit->current_sensitivity();
   if (k <= 0) return false;
   // A drag fed last frame is applied by the orbit this frame: steer again after it.
   if (kx::frame_count() != drag_frame_ + 1) {
     float dyaw = kx::delta_angle(orbit->x, want.y);
     float dpitch = want.x - orbit->y;
     if (std::fabs(dyaw) > 0.005f || std::fabs(dpitch) > 0.005f) {
-      Drag({dyaw / k, -dpitch / k});
+      drag({dyaw / k, -dpitch / k});
       drag_frame_ = kx::frame_count();
     }
   }
@@ -233,64 +233,64 @@ bool Autopilotplayer::Steer(kx::Vec3 point, const float* pitch_override) {
   return kx::angle_between(cam->transform().forward(), view) < kAlignedDegrees;
 }
 
-void Autopilotplayer::on_update() {
+void AutopilotPlayer::on_update() {
   Playercontrol* p = Playercontrol::Obj.get();
   UIcontrol* ui = UIcontrol::Obj.get();
   double now = kx::game_time();
   if (!p || !ui) {
-    Liftdrag();
-    Holdfire(false);
-    Activity = "waiting";
+    lift_drag();
+    hold_fire(false);
+    activity = "waiting";
     return;
   }
   if (ui->Levelcompleteset && ui->Levelcompleteset->active_in_hierarchy()) {
-    Liftdrag();
-    Holdfire(false);
-    Activity = "done";
+    lift_drag();
+    hold_fire(false);
+    activity = "done";
     return;
   }
   if (ui->Isresumepageopened) {
-    Holdfire(false);
-    Tap("UIcontrol", "Watchvideobuttonclicked");
-    Activity = "waiting";
+    hold_fire(false);
+    tap("UIcontrol", "Watchvideobuttonclicked");
+    activity = "waiting";
     return;
   }
   if (ui->Tutorialset && ui->Tutorialset->active_in_hierarchy()) {
-    Tap("UIcontrol", "Closetutorialsetnow");
+    tap("UIcontrol", "Closetutorialsetnow");
     return;
   }
   if (UIcontrol::IsgamePaused || p->IsRunning) {
-    Holdfire(false);
-    Activity = "waiting";
+    hold_fire(false);
+    activity = "waiting";
     nothing_since_ = -1;
     return;
   }
-  if (firing_) ++Shotsheld;
+  if (firing_) ++shots_held;
 
   // A grenade on its way: keep the throw's aim until it has left the hand.
   if (now < throw_until_) {
-    Holdfire(false);
+    hold_fire(false);
     float pitch = throw_pitch_;
-    Steer(throw_at_, &pitch);
+    steer(throw_at_, &pitch);
     return;
   }
 
   Aim aim;
-  bool have = Choosetarget(aim);
+  bool have = choose_target(aim);
   if (!have) {
-    Holdfire(false);
-    Activity = "waiting";
+    hold_fire(false);
+    activity = "waiting";
     if (nothing_since_ < 0) nothing_since_ = now;
     WeaponManger* w = WeaponManger::myScript.get();
     if (w && !p->IsReloading && w->FiredBullets * 2 >= w->MagazineSize && now >= next_reload_) {
-      Tap("Playercontrol", "Reloadnow");
+      tap("Playercontrol", "Reloadnow");
       next_reload_ = now + 3;
     }
-    if (now - nothing_since_ > kPostseconds && !ui->AllAIagents.empty() && p->Movepoints.size() > 1) {
+    if (now - nothing_since_ > kPostSeconds && !ui->AllAIagents.empty() && p->Movepoints.size() > 1) {
       int last = static_cast<int>(p->Movepoints.size()) - 1;
       if (p->indexvalue >= last) post_direction_ = -1;
       if (p->indexvalue <= 0) post_direction_ = 1;
-      Tap("Playercontrol", post_direction_ > 0 ? "Rightbuttonclicked" : "Leftbuttonclicked");
+      tap("Playercontrol", post_direction_ > 0 ? "Rightbuttonclicked" : "Leftbuttonclicked");
       nothing_since_ = now;
     }
     return;
@@ -298,12 +298,12 @@ void Autopilotplayer::on_update() {
   nothing_since_ = -1;
 
   kx::Vec3 centre;
-  if (!aim.chopper && kx::prefs().get_int(Upgradepage::Grenadesavailable) > 0 && Bunchedsoldiers(centre) &&
+  if (!aim.chopper && kx::prefs().get_int(Upgradepage::Grenadesavailable) > 0 && bunched_soldiers(centre) &&
       p->Granadepos) {
     kx::Vec3 from = p->Granadepos->transform().position();
     float dx = centre.x - from.x, dz = centre.z - from.z;
     float d = std::sqrt(dx * dx + dz * dz), h = centre.y - from.y;
-    float g = -kx::physics::gravity().y, v = kThrowspeed;
+    float g = -kx::physics::gravity().y, v = kThrowSpeed;
     float disc = v * v * v * v - g * (g * d * d + 2 * h * v * v);
     MouseOrbitImproved* orbit = p->_mouseorbitref.get();
     if (disc >= 0 && d > 1 && orbit) {
@@ -311,13 +311,13 @@ void Autopilotplayer::on_update() {
       if (-up >= orbit->yMinLimit) {
         throw_at_ = centre;
         throw_pitch_ = -up;
-        if (Steer(centre, &throw_pitch_) && Tap("Playercontrol", "Throwgrenade")) {
-          throw_until_ = now + Playercontrol::kThrowdelay + 0.1;
-          Activity = "throwing";
+        if (steer(centre, &throw_pitch_) && tap("Playercontrol", "Throwgrenade")) {
+          throw_until_ = now + Playercontrol::kThrowDelay + 0.1;
+          activity = "throwing";
           return;
         }
-        Holdfire(false);
-        Activity = "aiming";
+        hold_fire(false);
+        activity = "aiming";
         return;
       }
     }
@@ -327,8 +327,8 @@ void Autopilotplayer::on_update() {
     target_ = aim.object;
     target_since_ = now;
   }
-  bool aligned = Steer(aim.point, nullptr);
-  Activity = "aiming";
+  bool aligned = steer(aim.point, nullptr);
+  activity = "aiming";
   bool on_target = false;
   if (aligned && !aim.heals && !p->IsReloading) {
     kx::Camera* cam = kx::Camera::main();
@@ -338,33 +338,33 @@ void Autopilotplayer::on_update() {
       on_target =
           aim.chopper ? (hit.object && hit.object->compare_tag("Helicopter")) : hit.object == aim.object;
   }
-  Holdfire(on_target);
-  if (on_target) Activity = "firing";
-  if (!aim.chopper && now - target_since_ > kGivesupseconds) {
+  hold_fire(on_target);
+  if (on_target) activity = "firing";
+  if (!aim.chopper && now - target_since_ > kGiveUpSeconds) {
     given_up_ = aim.object;
     given_up_until_ = now + 3;
     target_ = nullptr;
   }
 }
 
-KX_COMPONENT(Autopilotplayer) {
-  t.static_field("Obj", &Autopilotplayer::Obj);
-  t.field("Activity", &Autopilotplayer::Activity);
-  t.field("Shotsheld", &Autopilotplayer::Shotsheld);
+KX_COMPONENT(AutopilotPlayer) {
+  t.static_field("current", &AutopilotPlayer::current);
+  t.field("activity", &AutopilotPlayer::activity);
+  t.field("shots_held", &AutopilotPlayer::shots_held);
 }
 
 namespace {
 void drive(bool on) {
   if (!kx::Engine::exists()) return;
   if (on) {
-    if (Autopilotplayer::Obj) return;
+    if (AutopilotPlayer::current) return;
     kx::Object* o = kx::engine().create_object("Autopilot");
     o->keep_across_loads();
-    o->add_component<Autopilotplayer>();
-  } else if (Autopilotplayer* a = Autopilotplayer::Obj.get()) {
+    o->add_component<AutopilotPlayer>();
+  } else if (AutopilotPlayer* a = AutopilotPlayer::current.get()) {
     a->set_enabled(false);
     a->object().destroy();
-    Autopilotplayer::Obj = nullptr;
+    AutopilotPlayer::current = nullptr;
   }
 }
 const bool installed = (install_autopilot(), true);
@@ -382,9 +382,9 @@ int run_autopilot_mission(int mission, uint64_t seed) {
   Upgradepage::Initializedata();
   int coins_before = Upgradepage::CheckCash();
   try {
-    UIcontrol::Startmission(mission);
+    UIcontrol::start_mission(mission);
   } catch (const std::exception& err) {
-    std::cerr << "korvantix: cannot load the mission scene " << UIcontrol::kMissionscene << ": " << err.what()
+    std::cerr << "korvantix: cannot load the mission scene " << UIcontrol::kMissionScene << ": " << err.what()
               << "\n";
     return 2;
   }

@@ -9,7 +9,7 @@
 //
 // Everything it does follows from the scene and the frame count, so the same seed gives
 // the same run. kx::Autopilot::set(true) (the scenario command `autopilot on`) puts one
-// Autopilotplayer in play; it lives across scene loads until switched off.
+// AutopilotPlayer in play; it lives across scene loads until switched off.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -19,22 +19,22 @@
 
 class AIbehaviour;
 
-class Autopilotplayer : public kx::Component {
+class AutopilotPlayer : public kx::Component {
  public:
-  static constexpr int kDragfinger = 7;
-  static constexpr int kButtonfinger = 8;
-  static constexpr float kMaxdragpixels = 300;  // per frame, so the finger stays on screen
-  static constexpr float kGivesupseconds = 4;   // firing at one target without a kill
-  static constexpr float kPostseconds = 5;      // nothing in sight before trying another post
-  static constexpr float kBunchradius = 5;      // soldiers this near their centre bunch up
-  static constexpr int kBunchcount = 3;
-  static constexpr float kThrowspeed = 15;  // the sniper player's throw, units per second
+  static constexpr int kDragFinger = 7;
+  static constexpr int kButtonFinger = 8;
+  static constexpr float kMaxDragPixels = 300;  // per frame, so the finger stays on screen
+  static constexpr float kGiveUpSeconds = 4;    // firing at one target without a kill
+  static constexpr float kPostSeconds = 5;      // nothing in sight before trying another post
+  static constexpr float kBunchRadius = 5;      // soldiers this near their centre bunch up
+  static constexpr int kBunchCount = 3;
+  static constexpr float kThrowSpeed = 15;  // the sniper player's throw, units per second
 
-  static inline kx::Handle<Autopilotplayer> Obj;
+  static inline kx::Handle<AutopilotPlayer> current;  // the one in play
 
   // What it is doing, for scenarios and logs: "waiting", "aiming", "firing", "throwing".
-  std::string Activity = "waiting";
-  int Shotsheld = 0;  // frames the fire button has been held
+  std::string activity = "waiting";
+  int shots_held = 0;  // frames the fire button has been held
 
   void on_create() override;
   void on_update() override;
@@ -47,16 +47,16 @@ class Autopilotplayer : public kx::Component {
     bool chopper = false;
     bool heals = false;  // a running soldier: shots now are wasted
   };
-  bool Choosetarget(Aim& out);
-  bool Visible(const Aim& a) const;
-  bool Bunchedsoldiers(kx::Vec3& centre) const;
+  bool choose_target(Aim& out);
+  bool visible(const Aim& a) const;
+  bool bunched_soldiers(kx::Vec3& centre) const;
   // Drags toward the camera angles that put `point` (or, with `pitch_override`, the
   // heading toward it) in the middle of the screen; true when the camera is there.
-  bool Steer(kx::Vec3 point, const float* pitch_override);
-  void Drag(kx::Vec2 delta);
-  void Liftdrag();
-  void Holdfire(bool on);
-  bool Tap(const char* component, const char* op);
+  bool steer(kx::Vec3 point, const float* pitch_override);
+  void drag(kx::Vec2 delta);
+  void lift_drag();
+  void hold_fire(bool on);
+  bool tap(const char* component, const char* op);
 
   bool dragging_ = false;
   kx::Vec2 drag_at_;
@@ -78,7 +78,7 @@ class Autopilotplayer : public kx::Component {
 void install_autopilot();
 
 // Plays sniper mission `mission` with the autopilot, started as the command line starts a
-// mission (UIcontrol::Startmission), on the running engine or a new one, and prints the
+// mission (UIcontrol::start_mission), on the running engine or a new one, and prints the
 // outcome to stdout:
 //   mission 2: won, kills 11, head-shots 9, reward 750, mission time 96.4 s
 //   store: missions unlocked 3, coins 1250

@@ -12,10 +12,10 @@ void AlphaScriptIsFrom::on_enable() {
   if (!IsOnStart) return;
   kx::Tween::value_to(
       object(), IsFrom, AlphaValue, TimeInSec,
-      {.ease = "linear", .delay = Delay, .on_update = "Applyalpha", .on_complete = "Fadecomplete"});
+      {.ease = "linear", .delay = Delay, .on_update = "apply_alpha", .on_complete = "fade_complete"});
 }
 
-void AlphaScriptIsFrom::Applyalpha(float value) {
+void AlphaScriptIsFrom::apply_alpha(float value) {
   if (IsText) {
     if (auto* text = object().get_component<kx::Text>()) text->color.a = value;
   } else if (auto* picture = object().get_component<kx::Image>()) {
@@ -23,7 +23,7 @@ void AlphaScriptIsFrom::Applyalpha(float value) {
   }
 }
 
-void AlphaScriptIsFrom::Fadecomplete() {
+void AlphaScriptIsFrom::fade_complete() {
   if (IsText) {
     if (auto* text = object().get_component<kx::Text>()) text->color.a = AlphaValue;
     return;
@@ -41,6 +41,6 @@ KX_COMPONENT(AlphaScriptIsFrom) {
   t.field("IsOnStart", &AlphaScriptIsFrom::IsOnStart);
   t.field("IsNeedImageFalse", &AlphaScriptIsFrom::IsNeedImageFalse);
   t.field("IsFrom", &AlphaScriptIsFrom::IsFrom);
-  t.op("Applyalpha", &AlphaScriptIsFrom::Applyalpha);
-  t.op("Fadecomplete", &AlphaScriptIsFrom::Fadecomplete);
+  t.op("apply_alpha", &AlphaScriptIsFrom::apply_alpha);
+  t.op("fade_complete", &AlphaScriptIsFrom::fade_complete);
 }

@@ -18,8 +18,8 @@ class AlphaScriptIsFrom : public kx::Component {
   float IsFrom = 0;
 
   // The fade's update and completion, called by its tween.
-  void Applyalpha(float value);
-  void Fadecomplete();
+  void apply_alpha(float value);
+  void fade_complete();
 
   void on_create() override;
   void on_enable() override;

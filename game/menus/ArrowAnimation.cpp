@@ -1,7 +1,7 @@
 #include "game/menus/ArrowAnimation.h"
 
 namespace {
-constexpr double kArrowstep = 0.1;  // seconds between two arrows
+constexpr double kArrowStep = 0.1;  // seconds between two arrows
 }
 
 void ArrowAnimation::on_create() {
@@ -15,20 +15,20 @@ void ArrowAnimation::on_start() {
     start_routine(Anim2(), "Anim2");
 }
 
-kx::Routine ArrowAnimation::Chase() {
+kx::Routine ArrowAnimation::chase() {
   for (;;) {
     for (auto& arrow : Arrows) {
-      co_await kx::wait_seconds(kArrowstep);
+      co_await kx::wait_seconds(kArrowStep);
       if (arrow) arrow->set_active(true);
     }
   }
 }
 
 kx::Routine ArrowAnimation::Anim() {
-  return Chase();
+  return chase();
 }
 kx::Routine ArrowAnimation::Anim2() {
-  return Chase();
+  return chase();
 }
 
 KX_COMPONENT(ArrowAnimation) {

@@ -22,5 +22,5 @@ class ArrowAnimation : public kx::Component {
   void on_start() override;
 
  private:
-  kx::Routine Chase();
+  kx::Routine chase();
 };

@@ -6,22 +6,22 @@
 #include "engine/store/store.h"
 #include "game/progress/Upgradepage.h"
 
-void Grenadepurchasescript::Showgrenades() {
+void Grenadepurchasescript::show_grenades() {
   if (AvailableGrenadestext)
     AvailableGrenadestext->text = std::to_string(kx::prefs().get_int(Upgradepage::Grenadesavailable));
 }
 
-void Grenadepurchasescript::Showcoins() {
+void Grenadepurchasescript::show_coins() {
   if (Availablecoinstext) Availablecoinstext->text = std::to_string(Upgradepage::CheckCash());
 }
 
 void Grenadepurchasescript::on_start() {
-  Showgrenades();
+  show_grenades();
   object().set_active(false);
 }
 
 void Grenadepurchasescript::on_enable() {
-  Showcoins();
+  show_coins();
 }
 
 void Grenadepurchasescript::Purchasegreandesnow(int indexvalue) {
@@ -36,13 +36,13 @@ void Grenadepurchasescript::Purchasegreandesnow(int indexvalue) {
     s.set_int(Upgradepage::Grenadesavailable,
               s.get_int(Upgradepage::Grenadesavailable) + Addgrenadevalues[static_cast<size_t>(indexvalue)]);
   }
-  Showcoins();
-  Showgrenades();
+  show_coins();
+  show_grenades();
 }
 
 void Grenadepurchasescript::Closegrenadepopup() {
   object().set_active(false);
-  Showgrenades();
+  show_grenades();
   if (Upgradepage::Obj) Upgradepage::Obj->CheckCashfunc();
 }
 

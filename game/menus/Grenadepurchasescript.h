@@ -26,6 +26,6 @@ class Grenadepurchasescript : public kx::Component {
   void on_start() override;
 
  private:
-  void Showgrenades();
-  void Showcoins();
+  void show_grenades();
+  void show_coins();
 };

@@ -4,7 +4,7 @@
 // progress plus 0.1, so the bar shows 10 as soon as a load has begun.
 //
 // Levelname is set by whoever sends the player to "Loading", before the scene is loaded
-// (Openloading does both). With an empty Levelname the screen shows an empty bar and
+// (open_loading does both). With an empty Levelname the screen shows an empty bar and
 // loads nothing.
 #pragma once
 #include <memory>
@@ -29,14 +29,14 @@ class Loadinganim : public kx::Component {
   std::shared_ptr<kx::SceneLoadOperation> _async;
 
   // Levelname := `scene`, then loads the scene "Loading", which shows the load.
-  static void Openloading(std::string scene);
+  static void open_loading(std::string scene);
 
-  kx::Routine LoadAsynchronously();
+  kx::Routine load_asynchronously();
 
   void on_create() override;
   void on_enable() override;
   void on_update() override;
 
  private:
-  void Showprogress();
+  void show_progress();
 };

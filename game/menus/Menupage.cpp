@@ -1,11 +1,11 @@
 #include "game/menus/Menupage.h"
 
 #include "game/menus/Missionselectionpage.h"
-#include "game/menus/Pagesteps.h"
 #include "game/menus/Settingspage.h"
+#include "game/menus/page_steps.h"
 #include "game/progress/Upgradepage.h"
 
-using namespace Pagesteps;
+using namespace page_steps;
 
 void Menupage::on_create() {
   Obj = this;
@@ -21,10 +21,10 @@ void Menupage::on_start() {
   }
   if (AudiosourceMenu) AudiosourceMenu->play();
   if (Selectionaudiosource) Selectionaudiosource->play();
-  Setactive(Loadingset, false);
-  Setmute(AudiosourceMenu, false);
-  Setmute(Selectionaudiosource, true);
-  Runactions("Menu", 1, 0);
+  kx::set_active(Loadingset, false);
+  set_mute(AudiosourceMenu, false);
+  set_mute(Selectionaudiosource, true);
+  run_actions("Menu", 1, 0);
 }
 
 void Menupage::ShowChallengespage() {
@@ -44,27 +44,27 @@ void Menupage::ShowSettingsnow() {
 }
 
 void Menupage::Showachievements() {
-  Callads("ShowAchievements");
+  call_ads("ShowAchievements");
 }
 
 void Menupage::Showleaderboard() {
-  Callads("ShowLeaderBoards");
+  call_ads("ShowLeaderBoards");
 }
 
 void Menupage::Menupageup() {
   object().set_active(true);
-  Settrigger(Setanim, "Setin");
+  set_trigger(Setanim, "Setin");
   if (Bgimage) {
     Bgimage->object().set_active(true);
     Bgimage->sprite = Normlabg;
   }
   BganimStatus(true, Colorvalue);
-  Setmute(AudiosourceMenu, false);
-  Setmute(Selectionaudiosource, true);
+  set_mute(AudiosourceMenu, false);
+  set_mute(Selectionaudiosource, true);
 }
 
 void Menupage::MenupageDown() {
-  Settrigger(Setanim, "Setout");
+  set_trigger(Setanim, "Setout");
   Closepopup();
 }
 
@@ -78,7 +78,7 @@ void Menupage::Disablenow() {
 }
 
 void Menupage::Showfadeobj() {
-  Setactive(Fadeobj, true);
+  kx::set_active(Fadeobj, true);
 }
 
 void Menupage::Playbuttonsound() {

@@ -5,20 +5,20 @@
 #include "engine/core/log.h"
 #include "engine/store/store.h"
 #include "game/menus/Menupage.h"
-#include "game/menus/Pagesteps.h"
 #include "game/menus/Purchasegunpopup.h"
+#include "game/menus/page_steps.h"
 #include "game/mission/UIcontrol.h"
 #include "game/progress/Upgradepage.h"
 
-using namespace Pagesteps;
+using namespace page_steps;
 
 namespace {
-int Unlockedcount() {
+int unlocked_count() {
   return kx::prefs().get_int(Upgradepage::Totalmissionsunlocked);
 }
 }  // namespace
 
-float Missionselectionpage::Scrollvalue(int unlocked) {
+float Missionselectionpage::scroll_value(int unlocked) {
   return static_cast<float>(unlocked) / 15.0f - 0.033f;
 }
 
@@ -35,22 +35,22 @@ void Missionselectionpage::Missionselectionup() {
   }
   if (menu) menu->BganimStatus(false, Colorvalue);
   object().set_active(true);
-  Settrigger(Setanim, "Setin");
+  set_trigger(Setanim, "Setin");
   CheckAllLevels();
   if (menu) {
-    Setmute(menu->AudiosourceMenu, true);
-    Setmute(menu->Selectionaudiosource, false);
+    set_mute(menu->AudiosourceMenu, true);
+    set_mute(menu->Selectionaudiosource, false);
   }
-  if (_scrollrectref) _scrollrectref->set_value(Scrollvalue(Unlockedcount()));
-  Runactions("LvlSelection", UIcontrol::Levelselected, 0);
+  if (_scrollrectref) _scrollrectref->set_value(scroll_value(unlocked_count()));
+  run_actions("LvlSelection", UIcontrol::Levelselected, 0);
 }
 
 void Missionselectionpage::CheckAllLevels() {
-  int unlocked = Unlockedcount();
+  int unlocked = unlocked_count();
   for (size_t i = 0; i < Totallocks.size(); ++i) {
     bool open = static_cast<int>(i) < unlocked;
-    Setactive(Totallocks[i], !open);
-    if (i < Totalunlocks.size()) Setactive(Totalunlocks[i], open);
+    kx::set_active(Totallocks[i], !open);
+    if (i < Totalunlocks.size()) kx::set_active(Totalunlocks[i], open);
   }
   if (Totalunlocks.size() < Totallocks.size())
     kx::log_error(object().path() + ":Missionselectionpage.Totalunlocks has " +
@@ -62,7 +62,7 @@ void Missionselectionpage::Challengeclicked(int Number) {
   if (Number < 0) {
     kx::log_error(object().path() + ":Missionselectionpage.Challengeclicked: a mission button passes " +
                   std::to_string(Number) + "; mission indices start at 0");
-  } else if (Number < Unlockedcount()) {
+  } else if (Number < unlocked_count()) {
     UIcontrol::Levelselected = Number + 1;
     Menupage::IsFromChallengespage = true;
     ShowUpgradepage();
@@ -92,7 +92,7 @@ void Missionselectionpage::Showmodenow() {
 }
 
 void Missionselectionpage::MissionselectionDown() {
-  Settrigger(Setanim, "Setout");
+  set_trigger(Setanim, "Setout");
   Closepopup();
 }
 

@@ -44,7 +44,7 @@ class Missionselectionpage : public kx::Component {
   void CheckAllLevels();
 
   // The scroll bar's value for an unlocked count, before the bar clamps it.
-  static float Scrollvalue(int unlocked);
+  static float scroll_value(int unlocked);
 
   void on_create() override;
 };

@@ -2,9 +2,9 @@
 
 #include "engine/audio/audio.h"
 #include "game/menus/Menupage.h"
-#include "game/menus/Pagesteps.h"
+#include "game/menus/page_steps.h"
 
-using namespace Pagesteps;
+using namespace page_steps;
 
 void Settingspage::on_create() {
   Obj = this;
@@ -13,12 +13,12 @@ void Settingspage::on_create() {
 
 void Settingspage::Settingsup() {
   object().set_active(true);
-  Settrigger(Setanim, "Setin");
+  set_trigger(Setanim, "Setin");
   CheckSoundStatus();
 }
 
 void Settingspage::SettingsDown() {
-  Settrigger(Setanim, "Setout");
+  set_trigger(Setanim, "Setout");
   Closepopup();
   if (Menupage::Obj) Menupage::Obj->Playbuttonsound();
 }
@@ -40,9 +40,9 @@ void Settingspage::Soundofffunc() {
 }
 
 void Settingspage::CheckSoundStatus() {
-  Setactive(Soundon, false);
-  Setactive(Soundoff, false);
-  Setactive(IsMute ? Soundon : Soundoff, true);
+  kx::set_active(Soundon, false);
+  kx::set_active(Soundoff, false);
+  kx::set_active(IsMute ? Soundon : Soundoff, true);
   if (Menupage::Obj) Menupage::Obj->Playbuttonsound();
 }
 

@@ -10,17 +10,17 @@
 #include "engine/store/store.h"
 #include "game/menus/Menupage.h"
 #include "game/menus/Missionselectionpage.h"
-#include "game/menus/Pagesteps.h"
 #include "game/menus/Purchasegunpopup.h"
+#include "game/menus/page_steps.h"
 #include "game/mission/UIcontrol.h"
 
-using namespace Pagesteps;
+using namespace page_steps;
 
 namespace {
-void Playbuttonsound() {
+void play_button_sound() {
   if (Menupage::Obj) Menupage::Obj->Playbuttonsound();
 }
-void Setbackgroundpicture(bool on) {
+void set_background_picture(bool on) {
   if (Menupage::Obj && Menupage::Obj->Bgimage) Menupage::Obj->Bgimage->object().set_active(on);
 }
 }  // namespace
@@ -28,45 +28,45 @@ void Setbackgroundpicture(bool on) {
 void Upgradepage::on_create() {
   Obj = this;
   object().set_active(false);
-  Setactive(Upgradecam, false);
+  kx::set_active(Upgradecam, false);
 }
 
 void Upgradepage::Upgradeup() {
-  Setactive(Allweapons, true);
+  kx::set_active(Allweapons, true);
   object().set_active(true);
-  Settrigger(Setanim, "Setin");
-  Setactive(Upgradecam, true);
+  set_trigger(Setanim, "Setin");
+  kx::set_active(Upgradecam, true);
   CheckGuns();
   CheckCashfunc();
   if (Menupage* menu = Menupage::Obj.get()) {
     if (menu->Bgimage) menu->Bgimage->sprite = menu->Upgradebg;
-    Setbackgroundpicture(false);
+    set_background_picture(false);
     menu->BganimStatus(false, Colorvalue);
-    Setmute(menu->AudiosourceMenu, true);
-    Setmute(menu->Selectionaudiosource, false);
+    set_mute(menu->AudiosourceMenu, true);
+    set_mute(menu->Selectionaudiosource, false);
   }
-  if (Purchasegunpopup::IsSniperlevel) Setactive(Gunupgradepopup, true);
-  Runactions("Upgrade", UIcontrol::Levelselected, 0);
+  if (Purchasegunpopup::IsSniperlevel) kx::set_active(Gunupgradepopup, true);
+  run_actions("Upgrade", UIcontrol::Levelselected, 0);
 }
 
 void Upgradepage::CheckGuns() {
   const int g = Gunindexvalue;
-  Setactive(Buytbutton, false);
-  Setactive(Playbutton, false);
-  if (Isgunowned(g)) {
-    Setactive(Playbutton, true);
+  kx::set_active(Buytbutton, false);
+  kx::set_active(Playbutton, false);
+  if (is_gun_owned(g)) {
+    kx::set_active(Playbutton, true);
   } else {
-    Setactive(Buytbutton, true);
+    kx::set_active(Buytbutton, true);
     if (g >= 0 && g < static_cast<int>(Bikescosts.size()))
-      Settext(_Pricetext, std::to_string(Bikescosts[static_cast<size_t>(g)]));
+      set_text(_Pricetext, std::to_string(Bikescosts[static_cast<size_t>(g)]));
     else
       kx::log_error(object().path() + ":Upgradepage.Bikescosts has no price for gun " + std::to_string(g));
   }
   if (g >= 0 && g < static_cast<int>(UpgradeWeapons.size())) {
     const Weapons& w = UpgradeWeapons[static_cast<size_t>(g)];
-    Settext(Assigndamage, std::to_string(w.Damage));
-    Settext(Assignpower, std::to_string(w.Powervalue));
-    Settext(Assignbullets, std::to_string(w.Bullets));
+    set_text(Assigndamage, std::to_string(w.Damage));
+    set_text(Assignpower, std::to_string(w.Powervalue));
+    set_text(Assignbullets, std::to_string(w.Bullets));
   } else {
     kx::log_error(object().path() + ":Upgradepage.UpgradeWeapons has no figures for gun " +
                   std::to_string(g));
@@ -75,27 +75,27 @@ void Upgradepage::CheckGuns() {
   if (Previousbutton) Previousbutton->color = col;
   if (Nextbutton) Nextbutton->color = col;
   if (g <= 0 && Previousbutton) Previousbutton->color = col.with_alpha(0.5f);
-  if (g >= kLastgunindex && Nextbutton) Nextbutton->color = col.with_alpha(0.5f);
-  for (auto& gun : Allguns) Setactive(gun, false);
-  if (g >= 0 && g < static_cast<int>(Allguns.size())) Setactive(Allguns[static_cast<size_t>(g)], true);
+  if (g >= kLastGunIndex && Nextbutton) Nextbutton->color = col.with_alpha(0.5f);
+  for (auto& gun : Allguns) kx::set_active(gun, false);
+  if (g >= 0 && g < static_cast<int>(Allguns.size())) kx::set_active(Allguns[static_cast<size_t>(g)], true);
 }
 
 void Upgradepage::CheckCashfunc() {
-  Settext(Availablecahtext, std::to_string(CheckCash()));
+  set_text(Availablecahtext, std::to_string(CheckCash()));
 }
 
 void Upgradepage::Nextbuttonclicked() {
   if (Gunindexvalue < static_cast<int>(Bikescosts.size()) - 1) ++Gunindexvalue;
   CheckGuns();
-  Playbuttonsound();
-  Settrigger(Gunanim, "Rotateonce");
+  play_button_sound();
+  set_trigger(Gunanim, "Rotateonce");
 }
 
 void Upgradepage::Prevbuttonclicked() {
   if (Gunindexvalue > 0) --Gunindexvalue;
   CheckGuns();
-  Playbuttonsound();
-  Settrigger(Gunanim, "Rotateonce");
+  play_button_sound();
+  set_trigger(Gunanim, "Rotateonce");
 }
 
 void Upgradepage::Purchasegunnow() {
@@ -110,10 +110,10 @@ void Upgradepage::Purchasegunnow() {
   }
   CheckGuns();
   CheckCashfunc();
-  Playbuttonsound();
+  play_button_sound();
 }
 
-int Upgradepage::Missiontostart() const {
+int Upgradepage::mission_to_start() const {
   int unlocked = std::clamp(kx::prefs().get_int(Totalmissionsunlocked), 1,
                             std::max(1, static_cast<int>(Themenumbers.size())));
   int chosen = UIcontrol::Levelselected;
@@ -122,18 +122,18 @@ int Upgradepage::Missiontostart() const {
 }
 
 void Upgradepage::Playbuttonclicked() {
-  int mission = Missiontostart();
+  int mission = mission_to_start();
   if (mission != UIcontrol::Levelselected) {
     kx::log_info("Upgradepage: mission " + std::to_string(UIcontrol::Levelselected) +
                  (Menupage::IsFromChallengespage ? " is locked" : " was never chosen") +
                  "; playing mission " + std::to_string(mission) + ", the highest unlocked");
     UIcontrol::Levelselected = mission;
   }
-  Setactive(Upgradecam, false);
+  kx::set_active(Upgradecam, false);
   object().set_active(false);
-  Setactive(Loadingset, true);
+  kx::set_active(Loadingset, true);
   invoke("Gotoscene", 0.15f);
-  Playbuttonsound();
+  play_button_sound();
 }
 
 void Upgradepage::Gotoscene() {
@@ -152,7 +152,7 @@ void Upgradepage::Gotoscene() {
 void Upgradepage::ShowMenunow() {
   UpgradeDown();
   if (Menupage::Obj) Menupage::Obj->invoke("Menupageup", 0.5f);
-  Playbuttonsound();
+  play_button_sound();
 }
 
 void Upgradepage::Backbuttonclicked() {
@@ -160,25 +160,25 @@ void Upgradepage::Backbuttonclicked() {
     UpgradeDown();
     if (Missionselectionpage::Obj) Missionselectionpage::Obj->invoke("Missionselectionup", 0.5f);
   }
-  Playbuttonsound();
+  play_button_sound();
 }
 
 void Upgradepage::UpgradeDown() {
-  Setactive(Allweapons, false);
-  Settrigger(Setanim, "Setout");
+  kx::set_active(Allweapons, false);
+  set_trigger(Setanim, "Setout");
   Closepopup();
 }
 
 void Upgradepage::Closepopup() {
   if (Menupage::Obj) Menupage::Obj->Showfadeobj();
   invoke("Disablenow", 1.0f);
-  Setactive(Gunupgradepopup, false);
+  kx::set_active(Gunupgradepopup, false);
 }
 
 void Upgradepage::Disablenow() {
-  Setactive(Upgradecam, false);
+  kx::set_active(Upgradecam, false);
   object().set_active(false);
-  Setbackgroundpicture(true);
+  set_background_picture(true);
 }
 
 static kx::RecordRegistrar<Upgradepage::Weapons> kx_rec_registrar_Weapons(

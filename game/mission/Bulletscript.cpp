@@ -39,10 +39,10 @@ void Bulletscript::on_fixed_update() {
   for (Bulletscript* b : now)
     b->transform().set_position(b->transform().position() + b->transform().forward() * kStep);
   for (Bulletscript* b : now)
-    if (b->met_) b->Arrive();
+    if (b->met_) b->arrive();
 }
 
-void Bulletscript::Arrive() {
+void Bulletscript::arrive() {
   if (hit.object && hit.object->compare_tag("Player")) {
     if (kx::Component* tps = Peers::instance("PlayerManager", "myScript"))
       Peers::call(tps, "PlayerDamage", {kx::Value::of(kDamage)});

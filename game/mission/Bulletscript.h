@@ -31,7 +31,7 @@ class Bulletscript : public kx::Component {
   void on_fixed_update() override;
 
  private:
-  void Arrive();  // acts on what the last ray met, and retires
+  void arrive();  // acts on what the last ray met, and retires
   bool started_ = false;
   bool met_ = false;
   static inline std::vector<Bulletscript*> flying_;

@@ -8,7 +8,7 @@
 #include "game/mission_ai/AIbehaviour.h"
 
 void CreteAIplayer::Createplayernow() {
-  const char* name = _CurrentAItype == AItype::AIchopper ? kChoppertemplate : kSoldiertemplate;
+  const char* name = _CurrentAItype == AItype::AIchopper ? kChopperTemplate : kSoldierTemplate;
   try {
     obj = kx::engine().instantiate_template(name, transform().position(), kx::Quat::identity());
   } catch (const std::exception& e) {

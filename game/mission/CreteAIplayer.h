@@ -9,8 +9,8 @@ class CreteAIplayer : public kx::Component {
  public:
   enum class AItype { AIplayer = 0, AIchopper = 1 };
 
-  static constexpr const char* kSoldiertemplate = "AIcharacter1";
-  static constexpr const char* kChoppertemplate = "Chopper";
+  static constexpr const char* kSoldierTemplate = "AIcharacter1";
+  static constexpr const char* kChopperTemplate = "Chopper";
 
   AItype _CurrentAItype = AItype::AIplayer;
   kx::Handle<kx::Object> Reachpoint;

@@ -24,13 +24,13 @@ void Crosshair::on_start() {
   }
 }
 
-void Crosshair::Startspread(float target) {
+void Crosshair::start_spread(float target) {
   targetSpread = target;
   isSpreadWorking = true;
   spreadT = 0;
 }
 
-void Crosshair::Placeparts() {
+void Crosshair::place_parts() {
   for (const CrosshairPart& p : parts) {
     if (!p.image) continue;
     kx::Vec2 at = p.up * currentSpread;
@@ -66,7 +66,7 @@ void Crosshair::on_update() {
       spreadT = 0;
     }
     currentSpread = s;
-    Placeparts();
+    place_parts();
   }
   if (isRotating) {
     if (rotationTimer > 0) {
@@ -85,12 +85,12 @@ void Crosshair::on_update() {
 }
 
 void Crosshair::ChangeCursorSpread(float value) {
-  if (allowSpread) Startspread(value);
+  if (allowSpread) start_spread(value);
 }
 
 void Crosshair::WiggleCrosshair() {
   if (!allowSpread) return;
-  Startspread(wiggleSpread);
+  start_spread(wiggleSpread);
   wiggle = true;
 }
 
@@ -98,7 +98,7 @@ void Crosshair::rotateCursor(float seconds) {
   if (!allowRotating) return;
   isRotating = true;
   rotationTimer = seconds;
-  if (spreadWhileRotating && allowSpread) Startspread(rotationSpeed);
+  if (spreadWhileRotating && allowSpread) start_spread(rotationSpeed);
 }
 
 void Crosshair::ApplyColor(bool IsFind) {

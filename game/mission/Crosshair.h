@@ -48,6 +48,6 @@ class Crosshair : public kx::Component {
   void on_update() override;
 
  private:
-  void Startspread(float target);
-  void Placeparts();
+  void start_spread(float target);
+  void place_parts();
 };

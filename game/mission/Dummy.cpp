@@ -44,7 +44,7 @@ void Dummy::Crouchnow() {
   IsCrouching = true;
   if (Cameratarget) {
     kx::Vec3 p = Cameratarget->transform().local_position();
-    Cameratarget->transform().set_local_position({p.x, Initialpos.y - Playercontrol::kCrouchdrop, p.z});
+    Cameratarget->transform().set_local_position({p.x, Initialpos.y - Playercontrol::kCrouchDrop, p.z});
   }
 }
 
@@ -75,7 +75,7 @@ void Dummy::Firenow() {
 
 void Dummy::Reloadnow() {
   if (_Anim) _Anim->set_trigger(IsCrouching ? "Crouchreload" : "Idlereload");
-  invoke("Refillmagazine", kReloadseconds);
+  invoke("Refillmagazine", kReloadSeconds);
   IsReloading = true;
 }
 
@@ -103,7 +103,7 @@ void Dummy::on_late_update() {
   if (in.key_down("g")) Reloadnow();
   if (IsRunning) {
     if (Reachtarget &&
-        kx::distance(me.position(), Reachtarget->transform().position()) < Playercontrol::kArrivaldistance)
+        kx::distance(me.position(), Reachtarget->transform().position()) < Playercontrol::kArrivalDistance)
       Idlenow();
   } else if (_mouseorbitref) {
     kx::Vec3 e = me.euler_angles();

@@ -12,7 +12,7 @@ class MouseOrbitImproved;
 
 class Dummy : public kx::Component {
  public:
-  static constexpr float kReloadseconds = 3.0f;
+  static constexpr float kReloadSeconds = 3.0f;
 
   static inline kx::Handle<Dummy> Obj;
 

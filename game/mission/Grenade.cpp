@@ -9,12 +9,12 @@
 
 void Grenade::on_enable() {
   countdown = delay;
-  Explodetime = kx::game_time() + delay;
+  explode_time = kx::game_time() + delay;
 }
 
 void Grenade::on_update() {
-  countdown = static_cast<float>(Explodetime - kx::game_time());
-  if (kx::time_reached(Explodetime) && !hasExploded) {
+  countdown = static_cast<float>(explode_time - kx::game_time());
+  if (kx::time_reached(explode_time) && !hasExploded) {
     Explode();
     hasExploded = true;
   }
@@ -22,7 +22,7 @@ void Grenade::on_update() {
 
 void Grenade::Explode() {
   kx::Vec3 at = transform().position();
-  Expolsionobj = Poolmanager::Obj ? Poolmanager::Obj->GetPoolobject(Poolmanager::kGrenadeexplosion)
+  Expolsionobj = Poolmanager::Obj ? Poolmanager::Obj->GetPoolobject(Poolmanager::kGrenadeExplosion)
                                   : kx::Handle<kx::Object>();
   if (Expolsionobj) Expolsionobj->transform().set_position(at);
   for (kx::Collider* c : kx::physics::overlap_sphere(at, radius))
@@ -43,7 +43,7 @@ KX_COMPONENT(Grenade) {
   t.field("radius", &Grenade::radius);
   t.field("force", &Grenade::force);
   t.field("countdown", &Grenade::countdown);
-  t.field("Explodetime", &Grenade::Explodetime);
+  t.field("explode_time", &Grenade::explode_time);
   t.field("hasExploded", &Grenade::hasExploded);
   t.field("Expolsionobj", &Grenade::Expolsionobj);
   t.op("Explode", &Grenade::Explode);

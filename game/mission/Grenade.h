@@ -3,7 +3,7 @@
 // the damage and the alert, see Checkexplosion and CheckAIalertnow), pushes every rigid
 // body within `radius`, and switches itself off. The grenade itself hurts no one.
 //
-// The fuse keeps the game time at which it ends (Explodetime) and goes off on the first
+// The fuse keeps the game time at which it ends (explode_time) and goes off on the first
 // frame that reaches it; `countdown` shows the time left. Summing frame times into the
 // countdown instead rounded, and the grenade went off a frame late.
 #pragma once
@@ -16,7 +16,7 @@ class Grenade : public kx::Component {
   float force = 500;
 
   float countdown = 3;
-  double Explodetime = 0;  // game time at which the fuse ends
+  double explode_time = 0;  // game time at which the fuse ends
   bool hasExploded = false;
   kx::Handle<kx::Object> Expolsionobj;
 

@@ -9,7 +9,7 @@ void Hitbox::Applydamage(int damagevalue, kx::Vec3 dir, kx::Handle<kx::Rigidbody
     soldier->CheckDamage(damagevalue * Multiplier, dir, hitobject);
 }
 
-bool Hitbox::Isondeadsoldier() const {
+bool Hitbox::is_on_dead_soldier() const {
   const AIbehaviour* soldier = _CurrentAIbehaviour.get();
   return soldier && soldier->IsDead;
 }
@@ -17,7 +17,7 @@ bool Hitbox::Isondeadsoldier() const {
 kx::Routine Hitbox::AddForceVector(kx::Vec3 fv) {
   co_await kx::next_frame();
   if (kx::Rigidbody* rb = object().get_component<kx::Rigidbody>())
-    rb->add_force(fv * kPushscale, kx::ForceMode::Impulse);
+    rb->add_force(fv * kPushScale, kx::ForceMode::Impulse);
 }
 
 KX_COMPONENT(Hitbox) {

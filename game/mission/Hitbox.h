@@ -10,15 +10,15 @@ class AIbehaviour;
 
 class Hitbox : public kx::Component {
  public:
-  static constexpr float kPushscale = 50.0f;  // impulse per unit of shot direction
+  static constexpr float kPushScale = 50.0f;  // impulse per unit of shot direction
 
   kx::Handle<AIbehaviour> _CurrentAIbehaviour;
   int Multiplier = 1;
 
   // `hitobject` is the rigid body the shot met, or none; the zone's own body wins.
   void Applydamage(int damagevalue, kx::Vec3 dir, kx::Handle<kx::Rigidbody> hitobject);
-  // A routine: one frame later the zone's body gets an impulse of fv x kPushscale.
+  // A routine: one frame later the zone's body gets an impulse of fv x kPushScale.
   kx::Routine AddForceVector(kx::Vec3 fv);
   // The zone belongs to a soldier who is already dead (a zone of no soldier is not).
-  bool Isondeadsoldier() const;
+  bool is_on_dead_soldier() const;
 };

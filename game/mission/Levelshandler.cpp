@@ -7,7 +7,7 @@
 #include "game/mission/UIcontrol.h"
 #include "game/mission_ai/AIbehaviour.h"
 
-std::optional<int> Levelshandler::Missionnumber(std::string_view name) {
+std::optional<int> Levelshandler::mission_number(std::string_view name) {
   constexpr size_t kPrefix = 5;
   if (name.size() <= kPrefix) return std::nullopt;
   std::string_view digits = name.substr(kPrefix);
@@ -22,7 +22,7 @@ void Levelshandler::on_create() {
   for (size_t i = 0; i < Alllevls.size(); ++i) {
     kx::Object* level = Alllevls[i].get();
     if (!level) continue;
-    std::optional<int> n = Missionnumber(level->name());
+    std::optional<int> n = mission_number(level->name());
     if (!n) {
       kx::log_error(object().path() + ":Levelshandler.Alllevls[" + std::to_string(i) + "] \"" +
                     level->name() + "\" does not end in a mission number after its first five characters");

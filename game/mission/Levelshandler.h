@@ -15,7 +15,7 @@ class Levelshandler : public kx::Component {
 
   // The mission number a layout's name carries, or nothing when the name is not five
   // characters followed by a decimal number.
-  static std::optional<int> Missionnumber(std::string_view name);
+  static std::optional<int> mission_number(std::string_view name);
 
   void on_create() override;
 };

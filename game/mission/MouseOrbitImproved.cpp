@@ -13,7 +13,7 @@ float MouseOrbitImproved::ClampAngle(float angle, float min, float max) {
   return kx::clamp(angle, min, max);
 }
 
-float MouseOrbitImproved::Currentsensitivity() const {
+float MouseOrbitImproved::current_sensitivity() const {
   if (Sensitivityvalues.empty()) return 0;
   int i = kx::clamp(Checkslidervalue::Sensitivityvalue, 0, static_cast<int>(Sensitivityvalues.size()) - 1);
   return Sensitivityvalues[static_cast<size_t>(i)];
@@ -45,7 +45,7 @@ void MouseOrbitImproved::Rotatenow() {
   if (!target) return;
   const kx::Input& in = kx::input();
   for (const kx::Touch& t : in.touches()) {
-    float s = Currentsensitivity();
+    float s = current_sensitivity();
     float f = _Cam ? _Cam->field_of_view : 60.0f;
     x += t.delta_position.x * f / 60.0f * s;
     y += t.delta_position.y * f / -60.0f * s;

@@ -39,7 +39,7 @@ class MouseOrbitImproved : public kx::Component {
   void Follownow();
   static float ClampAngle(float angle, float min, float max);
   // The drag multiplier in use.
-  float Currentsensitivity() const;
+  float current_sensitivity() const;
 
   void on_create() override;
   void on_start() override;

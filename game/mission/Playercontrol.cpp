@@ -69,7 +69,7 @@ void Playercontrol::Idlenow() {
   }
   IsRunning = false;
   IsCrouching = false;
-  Setstancepieces();
+  set_stance_pieces();
   if (Cameratarget) Cameratarget->transform().set_local_position(Initialpos);
   if (_mouseorbitref) _mouseorbitref->Isfollownow = true;
 }
@@ -81,18 +81,18 @@ void Playercontrol::Crouchnow() {
   }
   IsRunning = false;
   IsCrouching = true;
-  Setstancepieces();
+  set_stance_pieces();
   // Measured from the standing height, so a second crouch press does not sink it further.
   if (Cameratarget) {
     kx::Vec3 p = Cameratarget->transform().local_position();
-    Cameratarget->transform().set_local_position({p.x, Initialpos.y - kCrouchdrop, p.z});
+    Cameratarget->transform().set_local_position({p.x, Initialpos.y - kCrouchDrop, p.z});
   }
 }
 
 // The collider and the controller's crouch flag follow the stance on every path into it,
 // the arrival after a run included, so neither stays crouched under a standing soldier.
-void Playercontrol::Setstancepieces() {
-  if (Playercollider) Playercollider->set_center({0, IsCrouching ? kCrouchcentre : kStandcentre, 0});
+void Playercontrol::set_stance_pieces() {
+  if (Playercollider) Playercollider->set_center({0, IsCrouching ? kCrouchCentre : kStandCentre, 0});
   if (UIcontrol::Obj) UIcontrol::CheckCrouch = IsCrouching;
 }
 
@@ -104,7 +104,7 @@ void Playercontrol::CheckCrouch() {
     Crouchnow();
 }
 
-void Playercontrol::Setzoom(bool on) {
+void Playercontrol::set_zoom(bool on) {
   IsZoom = on;
   Checkscopeimagestatus();
 }
@@ -131,7 +131,7 @@ void Playercontrol::Runnow() {
     _mouseorbitref->Islooknow = true;
   }
   IsFireing = false;
-  Setzoom(false);
+  set_zoom(false);
 }
 
 void Playercontrol::Firenow() {
@@ -158,28 +158,28 @@ void Playercontrol::Reloadnow() {
     _Anim->reset_trigger("Idlefire");
     _Anim->set_trigger(IsCrouching ? "Crouchreload" : "Idlereload");
   }
-  invoke("Refillmagazine", kReloadseconds);
+  invoke("Refillmagazine", kReloadSeconds);
   IsReloading = true;
   Savezoomstatus = IsZoom;
-  Setzoom(false);
+  set_zoom(false);
 }
 
 void Playercontrol::Refillmagazine() {
   if (WeaponManger* w = WeaponManger::myScript.get()) w->MagazineFill();
   IsReloading = false;
-  Setzoom(Savezoomstatus && !Isdead);
+  set_zoom(Savezoomstatus && !Isdead);
 }
 
 void Playercontrol::Zoombuttonclicked() {
   if (Isdead) return;
-  Setzoom(!IsZoom);
+  set_zoom(!IsZoom);
 }
 
 void Playercontrol::Checkscopeimagestatus() {
   UIcontrol* ui = UIcontrol::Obj.get();
   if (!ui) return;
   // One truth for "zoomed": the controller's flag and crosshair follow this soldier's.
-  if (UIcontrol::Enablezoom != IsZoom) ui->Setzoomstatus(IsZoom);
+  if (UIcontrol::Enablezoom != IsZoom) ui->set_zoom_status(IsZoom);
   if (!Issnipergun) return;
   if (ui->Crosshair) ui->Crosshair->object().set_active(false);
   if (ui->Sniperscope) ui->Sniperscope->object().set_active(false);
@@ -192,41 +192,41 @@ void Playercontrol::Checkscopeimagestatus() {
     _mouseorbitref->_Cam->culling_mask = IsZoom ? Zoomcameramask : Normalcammask;
 }
 
-void Playercontrol::Gotopost(int index) {
+void Playercontrol::go_to_post(int index) {
   indexvalue = index;
   Reachtarget = Movepoints[static_cast<size_t>(indexvalue)];
   Runnow();
-  Setzoom(false);
+  set_zoom(false);
 }
 
 void Playercontrol::Leftbuttonclicked() {
   if (Isdead || indexvalue <= 0) return;
-  Gotopost(indexvalue - 1);
+  go_to_post(indexvalue - 1);
 }
 
 void Playercontrol::Rightbuttonclicked() {
   if (Isdead || indexvalue >= static_cast<int>(Movepoints.size()) - 1) return;
-  Gotopost(indexvalue + 1);
+  go_to_post(indexvalue + 1);
 }
 
 void Playercontrol::Throwgrenade() {
   if (IsRunning || Isdead) return;
   if (kx::prefs().get_int(Upgradepage::Grenadesavailable) <= 0) return;
   if (_Anim) _Anim->set_trigger(IsCrouching ? "Crouchthrowgrenade" : "Idlethrowgrenade");
-  invoke("Throwgrenadenow", kThrowdelay);
+  invoke("Throwgrenadenow", kThrowDelay);
 }
 
 void Playercontrol::Throwgrenadenow() {
   if (Isdead) return;  // the grenade stays in the hand of a soldier who died meanwhile
   kx::Vec3 from = Granadepos ? Granadepos->transform().position() : transform().position();
   try {
-    kx::Object* g = kx::engine().instantiate_template(Granadeobj, from, kx::Quat::identity());
+    kx::Object* g = kx::engine().instantiate_template(grenade_template, from, kx::Quat::identity());
     if (kx::Rigidbody* rb = g ? g->get_component<kx::Rigidbody>() : nullptr) {
       kx::Vec3 fwd = _mouseorbitref ? _mouseorbitref->transform().forward() : transform().forward();
-      rb->add_force(fwd * rb->mass() * kThrowimpulse, kx::ForceMode::Impulse);
+      rb->add_force(fwd * rb->mass() * kThrowImpulse, kx::ForceMode::Impulse);
     }
   } catch (const std::exception& e) {
-    kx::log_error(object().path() + ":Playercontrol.Granadeobj: " + e.what());
+    kx::log_error(object().path() + ":Playercontrol.grenade_template: " + e.what());
   }
   kx::Store& s = kx::prefs();
   s.set_int(Upgradepage::Grenadesavailable, s.get_int(Upgradepage::Grenadesavailable) - 1);
@@ -259,20 +259,20 @@ void Playercontrol::SetPlayeranim() {
   if (_Anim) _Anim->set_bool("IsSniper", Issnipergun);
 }
 
-void Playercontrol::Setcamrecoil(bool on) {
+void Playercontrol::set_cam_recoil(bool on) {
   if (!_mouseorbitref || !_mouseorbitref->_Cam) return;
   if (kx::Animator* a = _mouseorbitref->_Cam->object().get_component_in_parent<kx::Animator>())
     a->set_bool("IsFiring", on);
 }
 
 void Playercontrol::SetCamShootanimnow() {
-  Setcamrecoil(true);
+  set_cam_recoil(true);
 }
 void Playercontrol::SetIdlecamanim() {
-  Setcamrecoil(false);
+  set_cam_recoil(false);
 }
 
-void Playercontrol::Setcamtargetside() {
+void Playercontrol::set_cam_target_side() {
   if (!_mouseorbitref || !_mouseorbitref->target) return;
   kx::Transform& t = _mouseorbitref->target->transform();
   kx::Vec3 p = t.local_position();
@@ -290,11 +290,11 @@ void Playercontrol::on_late_update() {
   if (IsRunning && Reachtarget) {
     kx::Vec3 post = Reachtarget->transform().position();
     float d = kx::distance(me.position(), post);
-    if (d < kArrivaldistance) {
+    if (d < kArrivalDistance) {
       Idlenow();
       if (_mouseorbitref) _mouseorbitref->x = me.euler_angles().y;
     }
-    if (d < kTurndistance) {
+    if (d < kTurnDistance) {
       kx::Vec3 dir = post - me.position();
       dir.y = 0;
       if (dir.sqr_length() > 1e-8f)
@@ -311,7 +311,7 @@ void Playercontrol::on_late_update() {
     float want = IsZoom ? static_cast<float>(Zoomfieldofviewvalue) : 60.0f;
     cam.field_of_view = kx::lerp(cam.field_of_view, want, 5 * dt);
   }
-  if (IsZoom && !Issnipergun) Setcamtargetside();
+  if (IsZoom && !Issnipergun) set_cam_target_side();
   if (IsFireing) {
     Firebulletsnow();
     if (!IsReloading) {
@@ -320,7 +320,7 @@ void Playercontrol::on_late_update() {
     }
     SetIdlecamanim();
   } else {
-    if (!IsZoom) Setcamtargetside();
+    if (!IsZoom) set_cam_target_side();
     SetIdlecamanim();
   }
 }
@@ -339,7 +339,7 @@ KX_COMPONENT(Playercontrol) {
   t.field("Playercollider", &Playercontrol::Playercollider);
   t.field("Normalcammask", &Playercontrol::Normalcammask);
   t.field("Zoomcameramask", &Playercontrol::Zoomcameramask);
-  t.field("Granadeobj", &Playercontrol::Granadeobj);
+  t.field("grenade_template", &Playercontrol::grenade_template);
   t.field("Granadepos", &Playercontrol::Granadepos);
   t.field("Chest", &Playercontrol::Chest);
   t.field("head", &Playercontrol::head);

@@ -44,14 +44,14 @@ void aim_bone(const kx::Handle<kx::Object>& bone, kx::Vec3 at, kx::Vec3 extra);
 
 class Playercontrol : public kx::Component {
  public:
-  static constexpr float kReloadseconds = 2.5f;
-  static constexpr float kThrowdelay = 0.5f;
-  static constexpr float kArrivaldistance = 1.0f;  // a run ends within this of the post
-  static constexpr float kTurndistance = 5.0f;     // the soldier turns to the post within this
-  static constexpr float kCrouchdrop = 0.25f;      // how far Cameratarget sinks when crouching
-  static constexpr float kThrowimpulse = 15.0f;    // times the grenade's mass
-  static constexpr float kStandcentre = 0.75f;     // collider centre height when standing
-  static constexpr float kCrouchcentre = 0.25f;    // and when crouching
+  static constexpr float kReloadSeconds = 2.5f;
+  static constexpr float kThrowDelay = 0.5f;
+  static constexpr float kArrivalDistance = 1.0f;  // a run ends within this of the post
+  static constexpr float kTurnDistance = 5.0f;     // the soldier turns to the post within this
+  static constexpr float kCrouchDrop = 0.25f;      // how far Cameratarget sinks when crouching
+  static constexpr float kThrowImpulse = 15.0f;    // times the grenade's mass
+  static constexpr float kStandCentre = 0.75f;     // collider centre height when standing
+  static constexpr float kCrouchCentre = 0.25f;    // and when crouching
 
   static inline kx::Handle<Playercontrol> Obj;
 
@@ -67,7 +67,7 @@ class Playercontrol : public kx::Component {
   kx::Handle<kx::CapsuleCollider> Playercollider;
   int Normalcammask = -1;
   int Zoomcameramask = -1;
-  std::string Granadeobj;  // the grenade's template
+  std::string grenade_template;  // the grenade's template
   kx::Handle<kx::Object> Granadepos;
 
   // ---- state ----
@@ -113,9 +113,9 @@ class Playercontrol : public kx::Component {
   void on_late_update() override;
 
  private:
-  void Setcamrecoil(bool on);
-  void Setcamtargetside();
-  void Gotopost(int index);
-  void Setzoom(bool on);
-  void Setstancepieces();
+  void set_cam_recoil(bool on);
+  void set_cam_target_side();
+  void go_to_post(int index);
+  void set_zoom(bool on);
+  void set_stance_pieces();
 };

@@ -7,10 +7,10 @@
 
 void Poolmanager::on_create() {
   Obj = this;
-  if (static_cast<int>(Allbulletobjects.size()) < kMinimumentries)
+  if (static_cast<int>(Allbulletobjects.size()) < kMinimumEntries)
     kx::log_warning(object().path() + ":Poolmanager.Allbulletobjects holds " +
                     std::to_string(Allbulletobjects.size()) + " entries; the game asks for entries up to " +
-                    std::to_string(kMinimumentries - 1));
+                    std::to_string(kMinimumEntries - 1));
 }
 
 kx::Handle<kx::Object> Poolmanager::GetPoolobject(int indexvalue) {

@@ -10,7 +10,7 @@
 // GetPoolobject creates copies of the entry's template until it holds Maximumvalue of
 // them; after that it hands out the first copy that is switched off, or none. The pool
 // never switches a copy off: each retires itself (bullets on impact, effects through
-// Disableeffect when they have played).
+// DisableEffect when they have played).
 #pragma once
 #include <string>
 #include <vector>
@@ -26,11 +26,11 @@ struct TypeofBullets {
 class Poolmanager : public kx::Component {
  public:
   // Entries the game asks for by number.
-  static constexpr int kBodyhit = 0;
+  static constexpr int kBodyHit = 0;
   static constexpr int kImpact = 1;
-  static constexpr int kEnemybullet = 2;
-  static constexpr int kGrenadeexplosion = 15;
-  static constexpr int kMinimumentries = 16;
+  static constexpr int kEnemyBullet = 2;
+  static constexpr int kGrenadeExplosion = 15;
+  static constexpr int kMinimumEntries = 16;
 
   static inline kx::Handle<Poolmanager> Obj;
 

@@ -19,7 +19,7 @@ void set_text(const kx::Handle<kx::Text>& t, std::string s) {
 }
 }  // namespace
 
-std::string UIcontrol::Formattime(float seconds, float* min, float* sec) {
+std::string UIcontrol::format_time(float seconds, float* min, float* sec) {
   float left = seconds > 0 ? seconds : 0;
   float m = std::floor(left / 60.0f);
   float s = std::floor(left - m * 60.0f);
@@ -30,7 +30,7 @@ std::string UIcontrol::Formattime(float seconds, float* min, float* sec) {
   return buf;
 }
 
-int UIcontrol::Leveltablevalue(const std::vector<int>& table, const char* name, int fallback) const {
+int UIcontrol::level_table_value(const std::vector<int>& table, const char* name, int fallback) const {
   if (Levelselected >= 0 && Levelselected < static_cast<int>(table.size()))
     return table[static_cast<size_t>(Levelselected)];
   kx::log_error(object().path() + ":UIcontrol." + name + " has no entry for mission " +
@@ -39,7 +39,7 @@ int UIcontrol::Leveltablevalue(const std::vector<int>& table, const char* name, 
   return fallback;
 }
 
-void UIcontrol::Runadactions(const char* page, int score) {
+void UIcontrol::run_ad_actions(const char* page, int score) {
   if (kx::Component* ad = Peers::instance("AdManager", "instance"))
     Peers::call(ad, "RunActions", {kx::Value::of(page), kx::Value::of(Levelselected), kx::Value::of(score)});
 }
@@ -60,14 +60,14 @@ void UIcontrol::on_start() {
   set_active(Chopperalertmessageobj, false);
   Showavailablegrenadesnow();
   LevelTimervalue = static_cast<float>(
-      Leveltablevalue(AllLevelTimervalues, "AllLevelTimervalues", static_cast<int>(LevelTimervalue)));
+      level_table_value(AllLevelTimervalues, "AllLevelTimervalues", static_cast<int>(LevelTimervalue)));
   set_active(Tutorialset, false);
   if (Levelselected == 1) set_active(Tutorialset, true);
-  Runadactions("InGame", 0);
+  run_ad_actions("InGame", 0);
 }
 
 void UIcontrol::on_late_update() {
-  if (Isresumepageopened) Countdownrevive();
+  if (Isresumepageopened) countdown_revive();
   if (IsgamePaused) return;
   if (!(LevelTimervalue > 0)) {
     set_text(Resumetypetext, "GET MORE TIME NOW!");
@@ -75,31 +75,31 @@ void UIcontrol::on_late_update() {
     return;
   }
   LevelTimervalue -= kx::delta_time();
-  niceTime = Formattime(LevelTimervalue, &Min, &Sec);
+  niceTime = format_time(LevelTimervalue, &Min, &Sec);
   set_text(LevelTimertext, niceTime);
 }
 
 // Every frame, so that the offer ends on the first frame at or after its end time; physics
 // steps (50 a second) do not fall on every frame.
-void UIcontrol::Countdownrevive() {
-  timervalue = static_cast<float>(Resumeendtime - kx::game_time());
-  if (Resumefillimg) Resumefillimg->fill_amount = std::max(0.0f, timervalue) / kReviveseconds;
-  if (kx::time_reached(Resumeendtime)) {
-    timervalue = kReviveseconds;
+void UIcontrol::countdown_revive() {
+  timervalue = static_cast<float>(resume_end_time - kx::game_time());
+  if (Resumefillimg) Resumefillimg->fill_amount = std::max(0.0f, timervalue) / kReviveSeconds;
+  if (kx::time_reached(resume_end_time)) {
+    timervalue = kReviveSeconds;
     HideResumepage();
     ShowLevelFail();
   }
 }
 
 void UIcontrol::ShowResuemPage() {
-  if (Ismissionover) return;
+  if (is_mission_over) return;
   IsgamePaused = true;
-  timervalue = kReviveseconds;
-  Resumeendtime = kx::game_time() + kReviveseconds;
+  timervalue = kReviveSeconds;
+  resume_end_time = kx::game_time() + kReviveSeconds;
   set_active(Resumepageset, true);
   Isresumepageopened = true;
   Playothersoundsource(4);
-  Runadactions("PreLF", 0);
+  run_ad_actions("PreLF", 0);
 }
 
 void UIcontrol::HideResumepage() {
@@ -108,7 +108,7 @@ void UIcontrol::HideResumepage() {
 }
 
 void UIcontrol::Resumegame() {
-  if (Ismissionover) return;
+  if (is_mission_over) return;
   HideResumepage();
   IsgamePaused = false;
   Playercontrol* p = Playercontrol::Obj.get();
@@ -125,10 +125,10 @@ void UIcontrol::Resumegame() {
     revive();
   }
   CheckHealth();
-  Runadactions("InGame", 0);
+  run_ad_actions("InGame", 0);
 }
 
-void UIcontrol::Showresult(bool complete) {
+void UIcontrol::show_result(bool complete) {
   IsgamePaused = true;
   Hidepauseset();
   HideResumepage();
@@ -144,10 +144,10 @@ void UIcontrol::Showresult(bool complete) {
 }
 
 void UIcontrol::ShowLevelComplete() {
-  if (Ismissionover) return;
-  Ismissionover = true;
-  Showresult(true);
-  int reward = Leveltablevalue(LevelRewardvalues, "LevelRewardvalues", 0);
+  if (is_mission_over) return;
+  is_mission_over = true;
+  show_result(true);
+  int reward = level_table_value(LevelRewardvalues, "LevelRewardvalues", 0);
   set_text(Totalreward, std::to_string(reward));
   // Only a win of the highest unlocked mission unlocks the next one and pays.
   kx::Store& store = kx::prefs();
@@ -159,18 +159,18 @@ void UIcontrol::ShowLevelComplete() {
   Playothersoundsource(2);
   if (Ambiencesource) Ambiencesource->stop();
   CheckCash();
-  Runadactions("LC", Upgradepage::CheckCash());
+  run_ad_actions("LC", Upgradepage::CheckCash());
 }
 
 void UIcontrol::ShowLevelFail() {
-  if (Ismissionover) return;
-  Ismissionover = true;
-  Showresult(false);
+  if (is_mission_over) return;
+  is_mission_over = true;
+  show_result(false);
   set_text(Totalreward, "0");
   Playothersoundsource(3);
   if (Ambiencesource) Ambiencesource->stop();
   CheckCash();
-  Runadactions("LF", 0);
+  run_ad_actions("LF", 0);
 }
 
 void UIcontrol::CheckHealth() {
@@ -182,12 +182,12 @@ void UIcontrol::CheckHealth() {
     if (Healthvalue) Healthvalue->fill_amount = p->Health / 100.0f;
   if (Hiteffect) {
     Hiteffect->object().set_active(true);
-    cancel_invoke("Hidehiteffectnow");
-    invoke("Hidehiteffectnow", kHitflashSeconds);
+    cancel_invoke("hide_hit_effect_now");
+    invoke("hide_hit_effect_now", kHitFlashSeconds);
   }
 }
 
-void UIcontrol::Hidehiteffectnow() {
+void UIcontrol::hide_hit_effect_now() {
   if (Hiteffect) Hiteffect->object().set_active(false);
 }
 
@@ -227,10 +227,10 @@ void UIcontrol::Hidepauseset() {
   set_active(Pauseset, false);
 }
 
-void UIcontrol::Startmission(int mission) {
+void UIcontrol::start_mission(int mission) {
   Upgradepage::Initializedata();
   Levelselected = mission;
-  kx::engine().load_scene_now(kMissionscene);
+  kx::engine().load_scene_now(kMissionScene);
 }
 
 void UIcontrol::Gotohomenow() {
@@ -271,7 +271,7 @@ void UIcontrol::Closetutorialsetnow() {
   set_active(Tutorialset, false);
 }
 
-void UIcontrol::Setzoomstatus(bool on) {
+void UIcontrol::set_zoom_status(bool on) {
   Enablezoom = on;
   if (Crosshair) Crosshair->set_enabled(!on);
 }
@@ -279,7 +279,7 @@ void UIcontrol::Setzoomstatus(bool on) {
 void UIcontrol::CheckZoomstatus() {
   // The same press reaches the sniper player, which refuses it while dead.
   if (Playercontrol* p = Playercontrol::Obj.get(); p && p->Isdead) return;
-  Setzoomstatus(!Enablezoom);
+  set_zoom_status(!Enablezoom);
   Playothersoundsource(Enablezoom ? 1 : 0);
 }
 
@@ -363,8 +363,8 @@ KX_COMPONENT(UIcontrol) {
   t.field("LevelTimervalue", &UIcontrol::LevelTimervalue);
   t.field("timervalue", &UIcontrol::timervalue);
   t.field("Isresumepageopened", &UIcontrol::Isresumepageopened);
-  t.field("Resumeendtime", &UIcontrol::Resumeendtime);
-  t.field("Ismissionover", &UIcontrol::Ismissionover);
+  t.field("resume_end_time", &UIcontrol::resume_end_time);
+  t.field("is_mission_over", &UIcontrol::is_mission_over);
   t.field("Min", &UIcontrol::Min);
   t.field("Sec", &UIcontrol::Sec);
   t.field("niceTime", &UIcontrol::niceTime);
@@ -395,7 +395,7 @@ KX_COMPONENT(UIcontrol) {
   t.op("Stopshootnow", &UIcontrol::Stopshootnow);
   t.op("CheckTouchStart", &UIcontrol::CheckTouchStart);
   t.op("CheckTouchEnd", &UIcontrol::CheckTouchEnd);
-  t.op("Hidehiteffectnow", &UIcontrol::Hidehiteffectnow);
-  t.op("Setzoomstatus", &UIcontrol::Setzoomstatus);
-  t.static_op("Startmission", &UIcontrol::Startmission);
+  t.op("hide_hit_effect_now", &UIcontrol::hide_hit_effect_now);
+  t.op("set_zoom_status", &UIcontrol::set_zoom_status);
+  t.static_op("start_mission", &UIcontrol::start_mission);
 }

@@ -11,7 +11,7 @@
 //
 // Choices of this game where the mission's rules leave them open:
 // - The hit flash (Hiteffect) that CheckHealth switches on is switched off again by the
-//   controller itself, kHitflashSeconds after the last health change.
+//   controller itself, kHitFlashSeconds after the last health change.
 // - The result page's main button (labelled "NEXT" or "RETRY") and its home button go
 //   back to the menu through Gotohomenow, where mission selection reopens for the next
 //   pick; its replay button reloads the mission scene (RetryCS.LoadScene). The pause
@@ -21,12 +21,12 @@
 //   video that ends after the countdown has already failed the mission revives nothing.
 //
 // Where this game mends faults of the mission's rules as first written:
-// - The outcome is final. Once the mission is complete or failed (Ismissionover), nothing
+// - The outcome is final. Once the mission is complete or failed (is_mission_over), nothing
 //   completes, fails, pays or offers a revive again until the scene is left: a late death,
 //   a pending wave check or the helicopter's delayed completion change nothing.
 // - An accepted offer leaves the soldier alive. If he died while the time-up offer was
 //   open (a grenade already in the air), the one video gives both the time and the health.
-// - The revive offer ends exactly kReviveseconds after it opened, checked every frame
+// - The revive offer ends exactly kReviveSeconds after it opened, checked every frame
 //   against the game clock (kx::time_reached) rather than by summing physics steps into a
 //   float, which ended it a frame or a step late.
 // - The zoom and crouch buttons (CheckZoomstatus, CheckCrouchStatus) do nothing while the
@@ -46,9 +46,9 @@
 class UIcontrol : public kx::Component {
  public:
   // Seconds the hit flash stays on after a health change.
-  static constexpr float kHitflashSeconds = 0.3f;
+  static constexpr float kHitFlashSeconds = 0.3f;
   // Seconds of the revive offer.
-  static constexpr float kReviveseconds = 5.0f;
+  static constexpr float kReviveSeconds = 5.0f;
 
   // ---- static state: lives for the whole run ----
   static inline kx::Handle<UIcontrol> Obj;
@@ -96,10 +96,10 @@ class UIcontrol : public kx::Component {
   // ---- working state ----
   bool IsTouch = false;
   float LevelTimervalue = 60;
-  float timervalue = kReviveseconds;
+  float timervalue = kReviveSeconds;
   bool Isresumepageopened = false;
-  double Resumeendtime = 0;    // game time at which the open revive offer fails the mission
-  bool Ismissionover = false;  // complete or failed: the outcome is final in this scene
+  double resume_end_time = 0;    // game time at which the open revive offer fails the mission
+  bool is_mission_over = false;  // complete or failed: the outcome is final in this scene
   float Min = 0, Sec = 0;
   std::string niceTime;
   // The living soldiers; each adds itself when it starts and removes itself when it dies.
@@ -132,30 +132,30 @@ class UIcontrol : public kx::Component {
   void CheckTouchStart();
   void CheckTouchEnd();
   // Switches the hit flash off again (a delayed call of CheckHealth).
-  void Hidehiteffectnow();
+  void hide_hit_effect_now();
   // Enablezoom := `on`, and the crosshair image follows it, without a sound: how the sniper
   // player keeps the controller's zoom in step when it leaves or regains the scope itself.
-  void Setzoomstatus(bool on);
+  void set_zoom_status(bool on);
 
   // The mission scene, and the start of mission `mission` without the menu (the command
   // line, windowed or headless): the progress defaults are written where missing, as the
   // menu writes them (Upgradepage::Initializedata), the mission is chosen and its scene is
   // loaded now. Throws when the scene cannot be loaded.
-  static constexpr const char* kMissionscene = "THEME1";
-  static void Startmission(int mission);
+  static constexpr const char* kMissionScene = "THEME1";
+  static void start_mission(int mission);
 
   // The timer text for a remaining time: "{0:0}:{1:00}", never below 0:00.
-  static std::string Formattime(float seconds, float* min = nullptr, float* sec = nullptr);
+  static std::string format_time(float seconds, float* min = nullptr, float* sec = nullptr);
 
   void on_create() override;
   void on_start() override;
   void on_late_update() override;
 
  private:
-  void Showresult(bool complete);
-  void Countdownrevive();
-  void Runadactions(const char* page, int score);
+  void show_result(bool complete);
+  void countdown_revive();
+  void run_ad_actions(const char* page, int score);
   // The entry of a mission table for the chosen mission, or `fallback` (logged) when the
   // table has none.
-  int Leveltablevalue(const std::vector<int>& table, const char* name, int fallback) const;
+  int level_table_value(const std::vector<int>& table, const char* name, int fallback) const;
 };

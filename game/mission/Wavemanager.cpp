@@ -11,7 +11,7 @@ void Wavemanager::on_create() {
   Obj = this;
 }
 
-Checkwave* Wavemanager::Wave(int index) const {
+Checkwave* Wavemanager::wave(int index) const {
   if (index < 0 || index >= static_cast<int>(Allwaves.size()) || !Allwaves[static_cast<size_t>(index)]) {
     kx::log_error(object().path() + ":Wavemanager.Allwaves has no wave " + std::to_string(index) + " (" +
                   std::to_string(Allwaves.size()) + " waves)");
@@ -29,25 +29,25 @@ void Wavemanager::on_start() {
     if (PlayerInitialpos) p->transform().set_position(PlayerInitialpos->transform().position());
     if (p->_Agent) p->_Agent->set_enabled(false);
   }
-  invoke("Moveplayernow", kMovedelay);
-  if (Checkwave* w = Wave(0)) w->CreateAIplayersnow();
+  invoke("Moveplayernow", kMoveDelay);
+  if (Checkwave* w = wave(0)) w->CreateAIplayersnow();
   Wavenumber = 0;
 }
 
 void Wavemanager::Moveplayernow() {
   if (Playercontrol* p = Playercontrol::Obj.get())
     if (p->_Agent) p->_Agent->set_enabled(true);
-  if (Checkwave* w = Wave(0)) w->MoveplayertoWaveposition();
+  if (Checkwave* w = wave(0)) w->MoveplayertoWaveposition();
 }
 
 void Wavemanager::CheckWavenow() {
   Checknextwavetarget = 0;
   for (int i = 0; i <= Wavenumber && i < static_cast<int>(Allwaves.size()); ++i)
-    if (Checkwave* w = Wave(i)) Checknextwavetarget += static_cast<int>(w->AIplayerpostions.size());
+    if (Checkwave* w = wave(i)) Checknextwavetarget += static_cast<int>(w->AIplayerpostions.size());
   if (Checknextwavetarget != UIcontrol::Noofenemieskilled) return;
   if (Wavenumber < static_cast<int>(Allwaves.size()) - 1) {
     ++Wavenumber;
-    if (Checkwave* w = Wave(Wavenumber)) {
+    if (Checkwave* w = wave(Wavenumber)) {
       w->MoveplayertoWaveposition();
       w->CreateAIplayersnow();
     }
@@ -63,7 +63,7 @@ void Wavemanager::Testmoveplayer() {
     return;
   }
   ++Wavenumber;
-  if (Checkwave* w = Wave(Wavenumber)) {
+  if (Checkwave* w = wave(Wavenumber)) {
     w->MoveplayertoWaveposition();
     w->CreateAIplayersnow();
   }

@@ -11,8 +11,8 @@
 
 class Wavemanager : public kx::Component {
  public:
-  static constexpr float kMovedelay = 0.1f;   // from the start to the first run
-  static constexpr float kCheckdelay = 3.0f;  // from a soldier's death to the check
+  static constexpr float kMoveDelay = 0.1f;   // from the start to the first run
+  static constexpr float kCheckDelay = 3.0f;  // from a soldier's death to the check
 
   static inline kx::Handle<Wavemanager> Obj;
 
@@ -29,5 +29,5 @@ class Wavemanager : public kx::Component {
   void on_start() override;
 
  private:
-  class Checkwave* Wave(int index) const;
+  class Checkwave* wave(int index) const;
 };

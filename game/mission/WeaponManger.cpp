@@ -41,7 +41,7 @@ void WeaponManger::on_start() {
   if (Muzzleflareobj) Muzzleflareobj->set_active(false);
 }
 
-void WeaponManger::Askthirdpersonreload(bool skip_when_firing) {
+void WeaponManger::ask_third_person_reload(bool skip_when_firing) {
   kx::Component* tps = Peers::instance("TPS_Controls", "Obj");
   if (!tps) return;
   State s = tps_state(tps);
@@ -66,11 +66,11 @@ void WeaponManger::Firing() {
   if (FiredBullets < MagazineSize) {
     kx::Component* tps = Peers::instance("TPS_Controls", "Obj");
     if (tps && tps_state(tps) == State::CrouchFiring)
-      invoke("Call_Fire", kCrouchfiredelay);
+      invoke("Call_Fire", kCrouchFireDelay);
     else
       Call_Fire();
   } else {
-    Askthirdpersonreload(true);
+    ask_third_person_reload(true);
   }
 }
 
@@ -82,7 +82,7 @@ void WeaponManger::Call_Fire() {
   if (kx::time_reached(nextTime)) nextTime = now + sendRate;
 }
 
-void WeaponManger::Placepooleffect(int entry, kx::Vec3 at, const kx::Quat* rotation) {
+void WeaponManger::place_pool_effect(int entry, kx::Vec3 at, const kx::Quat* rotation) {
   Poolmanager* pool = _Poolmanagerobj.get();
   if (!pool) return;
   kx::Object* effect = pool->GetPoolobject(entry).get();
@@ -111,23 +111,23 @@ void WeaponManger::Firenow() {
       Hitbox* zone = o.get_component<Hitbox>();
       // The head of a soldier already down counts no head-shot (it would count every shot
       // into the fallen body); a head zone of no soldier still counts.
-      bool living = !(zone && zone->Isondeadsoldier());
+      bool living = !(zone && zone->is_on_dead_soldier());
       if (zone) zone->Applydamage(Applydamagevalue, transform().forward(), hit.rigidbody);
       if (o.compare_tag("Neckhead") && living) ++UIcontrol::Noofheadshots;
-      Placepooleffect(0, hit.point, nullptr);
+      place_pool_effect(0, hit.point, nullptr);
     }
     if (o.compare_tag("Helicopter")) {
       if (AIChopper* chopper = AIChopper::Obj.get()) chopper->CheckHealth();
     }
     if (o.compare_tag("Untagged")) {
       kx::Quat up_along_normal = kx::Quat::from_to(kx::Vec3::up(), hit.normal);
-      Placepooleffect(1, hit.point, &up_along_normal);
+      place_pool_effect(1, hit.point, &up_along_normal);
     }
   }
 
   bool used_up = FiredBullets >= MagazineSize;
   if (used_up) {
-    Askthirdpersonreload(false);
+    ask_third_person_reload(false);
     if (Playercontrol* p = Playercontrol::Obj.get()) p->Reloadnow();
   }
   if (hit_something || !used_up) invoke("FiringTrue", BulletDelay);
@@ -154,7 +154,7 @@ void WeaponManger::FiringTrue() {
 
 void WeaponManger::MagazineFill() {
   FiredBullets = 0;
-  invoke("FiringTrue", kRefillready);
+  invoke("FiringTrue", kRefillReady);
 }
 
 KX_COMPONENT(WeaponManger) {

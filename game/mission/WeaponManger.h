@@ -25,8 +25,8 @@ class Poolmanager;
 class WeaponManger : public kx::Component {
  public:
   static constexpr float kRange = 1000.0f;
-  static constexpr float kCrouchfiredelay = 0.25f;  // third-person crouched shots leave later
-  static constexpr float kRefillready = 1.0f;       // seconds from a new magazine to ready
+  static constexpr float kCrouchFireDelay = 0.25f;  // third-person crouched shots leave later
+  static constexpr float kRefillReady = 1.0f;       // seconds from a new magazine to ready
 
   // Third-person player states (TPS_Controls.PlayerState) the gun looks at.
   enum class TpsState { Firing = 3, CrouchFiring = 4, CrouchReloading = 5, Crouch = 7, Reloading = 9 };
@@ -69,6 +69,6 @@ class WeaponManger : public kx::Component {
  private:
   // Asks the third-person player to reload, unless it is already reloading (and, from
   // Firing, firing).
-  void Askthirdpersonreload(bool skip_when_firing);
-  void Placepooleffect(int entry, kx::Vec3 at, const kx::Quat* rotation);
+  void ask_third_person_reload(bool skip_when_firing);
+  void place_pool_effect(int entry, kx::Vec3 at, const kx::Quat* rotation);
 };

@@ -34,7 +34,7 @@ void AIChopper::on_start() {
   cancel_invoke("Shootraycastnow");
   Changepoint();
   _state = Status::Patrol;
-  invoke_repeating("Changepoint", 1, kPointchange);
+  invoke_repeating("Changepoint", 1, kPointChange);
   set_active(_smokeobj, false);
   set_active(_Fireobj, false);
   set_active(_Explosionobj, false);
@@ -62,7 +62,7 @@ void AIChopper::on_update() {
   }
   switch (_state) {
     case Status::Patrol:
-      Movetopos(Movepos, kPatrolspeed);
+      Movetopos(Movepos, kPatrolSpeed);
       break;
     case Status::Shoot:
       Shootnow();
@@ -90,7 +90,7 @@ void AIChopper::Changepoint() {
 
 void AIChopper::Patroling() {
   _state = Status::Patrol;
-  Movetopos(Movepos, kPatrolspeed);
+  Movetopos(Movepos, kPatrolSpeed);
 }
 
 void AIChopper::Movetopos(kx::Handle<kx::Object> obj, float speed) {
@@ -130,13 +130,13 @@ void AIChopper::Shootnow() {
   }
   if (Reachtargetpoint) {
     kx::Vec3 a = Reachtargetpoint->transform().position();
-    currentpos = {a.x + offsetX, a.y + kHoverheight, a.z + offsetX};
+    currentpos = {a.x + offsetX, a.y + kHoverHeight, a.z + offsetX};
   } else {
     currentpos = t.position();
   }
   currentrot = {e.x, heading, e.z};
   t.set_rotation(kx::slerp(t.rotation(), kx::Quat::euler(currentrot), dt));
-  t.set_position(kx::move_towards(t.position(), currentpos, kAttackspeed * dt));
+  t.set_position(kx::move_towards(t.position(), currentpos, kAttackSpeed * dt));
 }
 
 void AIChopper::Refillingstate() {
@@ -156,9 +156,9 @@ void AIChopper::Shootraycastnow() {
     kx::Transform& eye = _Shootdirectonobj->transform();
     eye.look_at(_playerobj->transform().position());
     kx::RaycastHit hit;
-    if (kx::physics::raycast(eye.position(), eye.forward(), hit, kRayrange, Layermaskval) && hit.object) {
+    if (kx::physics::raycast(eye.position(), eye.forward(), hit, kRayRange, Layermaskval) && hit.object) {
       if (hit.object->compare_tag("Player")) {
-        if (Playercontrol* p = _Playercontrollerref.get()) p->Checkhealth(kRaydamage);
+        if (Playercontrol* p = _Playercontrollerref.get()) p->Checkhealth(kRayDamage);
       } else if (hit.object->compare_tag("Vehicle")) {
         hit.object->transform().root().object().send_message_upwards("Checkhealth", false);
       }
@@ -170,7 +170,7 @@ void AIChopper::Shootraycastnow() {
   if (Gunfiresource) Gunfiresource->play();
 }
 
-void AIChopper::Aimbarrel(const kx::Handle<kx::Object>& barrel, float pitch_error) {
+void AIChopper::aim_barrel(const kx::Handle<kx::Object>& barrel, float pitch_error) {
   if (!barrel || !_playerobj) return;
   kx::Transform& t = barrel->transform();
   t.look_at(_playerobj->transform().position());
@@ -179,21 +179,21 @@ void AIChopper::Aimbarrel(const kx::Handle<kx::Object>& barrel, float pitch_erro
 
 kx::Routine AIChopper::Enablebulleteffects() {
   for (int i = 0; i < kTracers; ++i) {
-    co_await kx::wait_seconds(kTracerinterval);
+    co_await kx::wait_seconds(kTracerInterval);
     kx::Random& rnd = kx::random();
     if (!_Guneffects.empty()) {
       kx::Object* muzzle =
           _Guneffects[static_cast<size_t>(rnd.range(0, static_cast<int>(_Guneffects.size()) - 1))].get();
       if (muzzle) {
         if (Poolmanager* pool = _Poolmanagerref.get())
-          if (kx::Object* b = pool->GetPoolobject(Poolmanager::kEnemybullet).get())
+          if (kx::Object* b = pool->GetPoolobject(Poolmanager::kEnemyBullet).get())
             b->transform().set_position_and_rotation(muzzle->transform().position(),
                                                      muzzle->transform().rotation());
         muzzle->set_active(true);
       }
     }
-    Aimbarrel(_Lookset1, static_cast<float>(rnd.range(-2, 1)));
-    Aimbarrel(_Lookset2, rnd.range(-2.0f, 2.0f));
+    aim_barrel(_Lookset1, static_cast<float>(rnd.range(-2, 1)));
+    aim_barrel(_Lookset2, rnd.range(-2.0f, 2.0f));
   }
 }
 
@@ -232,10 +232,10 @@ void AIChopper::CheckHealth() {
   set_active(_Lookset1, false);
   set_active(_Lookset2, false);
   set_active(_Explosionobj, true);
-  invoke("Disbaleeffects", kWreckseconds);
+  invoke("Disbaleeffects", kWreckSeconds);
   if (_Thisanimator) _Thisanimator->set_trigger("Fallnow");
   if (Gunfiresource) Gunfiresource->stop();
-  if (UIcontrol* ui = UIcontrol::Obj.get()) ui->invoke("ShowLevelComplete", kWreckseconds);
+  if (UIcontrol* ui = UIcontrol::Obj.get()) ui->invoke("ShowLevelComplete", kWreckSeconds);
 }
 
 void AIChopper::Disbaleeffects() {

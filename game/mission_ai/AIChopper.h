@@ -24,15 +24,15 @@ class AIChopper : public kx::Component {
  public:
   enum class Chopperstatus { Patrol = 0, Shoot = 1, Dead = 2, Refillmode = 3 };
 
-  static constexpr float kRayrange = 1000.0f;
-  static constexpr int kRaydamage = 5;
-  static constexpr float kHoverheight = 10.0f;  // above the attack point
-  static constexpr float kAttackspeed = 5.0f;   // units per second toward the hover spot
-  static constexpr float kPatrolspeed = 2.0f;
-  static constexpr float kPointchange = 10.0f;    // seconds between patrol points
-  static constexpr float kTracerinterval = 0.1f;  // seconds between tracers
+  static constexpr float kRayRange = 1000.0f;
+  static constexpr int kRayDamage = 5;
+  static constexpr float kHoverHeight = 10.0f;  // above the attack point
+  static constexpr float kAttackSpeed = 5.0f;   // units per second toward the hover spot
+  static constexpr float kPatrolSpeed = 2.0f;
+  static constexpr float kPointChange = 10.0f;    // seconds between patrol points
+  static constexpr float kTracerInterval = 0.1f;  // seconds between tracers
   static constexpr int kTracers = 10;             // per gun ray
-  static constexpr float kWreckseconds = 5.0f;    // destruction to completion
+  static constexpr float kWreckSeconds = 5.0f;    // destruction to completion
 
   static inline kx::Handle<AIChopper> Obj;
 
@@ -86,5 +86,5 @@ class AIChopper : public kx::Component {
   void on_update() override;
 
  private:
-  void Aimbarrel(const kx::Handle<kx::Object>& barrel, float pitch_error);
+  void aim_barrel(const kx::Handle<kx::Object>& barrel, float pitch_error);
 };

@@ -24,7 +24,7 @@ void AIbehaviour::on_start() {
   if (Pathcontainer) {
     for (kx::Transform* child : Pathcontainer->transform().children())
       Patrolpath.emplace_back(&child->object());
-    Startchangestate(State::Patrol, static_cast<float>(rnd.range(3, 5)));
+    start_change_state(State::Patrol, static_cast<float>(rnd.range(3, 5)));
   }
   if (kx::Component* tps = Peers::instance("TPS_Controls", "Obj")) Playerobj = &tps->object();
   if (Playercontrol* p = Playercontrol::Obj.get()) Playerobj = &p->object();
@@ -34,7 +34,7 @@ void AIbehaviour::on_start() {
   if (Currentaudiosource) Currentaudiosource->clip = Fireclip;
   if (UIcontrol* ui = UIcontrol::Obj.get()) {
     ui->AllAIagents.emplace_back(this);
-    Healthvalue = Missionhealth();
+    Healthvalue = mission_health();
   }
   Initialhealthvalue = Healthvalue;
   if (Characterbody && !Charactertexturematerials.empty()) {
@@ -45,7 +45,7 @@ void AIbehaviour::on_start() {
   }
 }
 
-float AIbehaviour::Missionhealth() const {
+float AIbehaviour::mission_health() const {
   UIcontrol* ui = UIcontrol::Obj.get();
   if (!ui) return Healthvalue;
   int m = UIcontrol::Levelselected;
@@ -65,24 +65,24 @@ void AIbehaviour::Trigger(const char* name) {
   if (Playeranim) Playeranim->set_trigger(name);
 }
 
-void AIbehaviour::Setfireeffects(bool on) {
+void AIbehaviour::set_fire_effects(bool on) {
   if (Fireeffects) Fireeffects->set_active(on);
 }
 
-void AIbehaviour::Turntoward(kx::Vec3 point, float factor) {
+void AIbehaviour::turn_toward(kx::Vec3 point, float factor) {
   kx::Vec3 d = point - transform().position();
   if (d.sqr_length() < 1e-8f) return;
   transform().set_rotation(
       kx::slerp(transform().rotation(), kx::Quat::look_rotation(d, kx::Vec3::up()), factor));
 }
 
-bool AIbehaviour::Entering() {
+bool AIbehaviour::entering() {
   if (StateChanged) return false;
   StateChanged = true;
   return true;
 }
 
-void AIbehaviour::Startchangestate(State to, float seconds) {
+void AIbehaviour::start_change_state(State to, float seconds) {
   start_routine(Changestate(to, seconds), "Changestate");
 }
 
@@ -108,22 +108,22 @@ void AIbehaviour::on_late_update() {
       Idlestate();
       break;
     case State::Patrol:
-      Patrolstate(dt);
+      patrol_state(dt);
       break;
     case State::Run:
       Runstate(dt);
       break;
     case State::Attack:
-      Attackstate(dt);
+      attack_state(dt);
       break;
     case State::Hide:
-      Hidestate(dt);
+      hide_state(dt);
       break;
     case State::Reload:
-      if (Entering()) Trigger("Reload");
+      if (entering()) Trigger("Reload");
       break;
     case State::Throwgrenade:
-      if (Entering()) Trigger("Throwgrenade");
+      if (entering()) Trigger("Throwgrenade");
       break;
     case State::Hurt:
     case State::Dead:
@@ -138,11 +138,11 @@ void AIbehaviour::on_late_update() {
 }
 
 void AIbehaviour::Idlestate() {
-  if (Entering()) Trigger("Idle1");
+  if (entering()) Trigger("Idle1");
 }
 
-void AIbehaviour::Patrolstate(float dt) {
-  if (Entering()) {
+void AIbehaviour::patrol_state(float dt) {
+  if (entering()) {
     Trigger("Walk");
     if (_Agent) _Agent->speed = Walkspeed;
   }
@@ -152,16 +152,16 @@ void AIbehaviour::Patrolstate(float dt) {
   if (!point) return;
   kx::Vec3 at = point->transform().position();
   if (_Agent && _Agent->destination() != at) _Agent->set_destination(at);
-  if (kx::distance(transform().position(), at) < kReachdistance) {
+  if (kx::distance(transform().position(), at) < kReachDistance) {
     if (Waypointnumber < static_cast<int>(Patrolpath.size()) - 1) {
       ++Waypointnumber;
     } else {
       Waypointnumber = 0;
-      Startchangestate(State::Idle, 0.1f);
-      Startchangestate(State::Patrol, static_cast<float>(kx::random().range(5, 7)));
+      start_change_state(State::Idle, 0.1f);
+      start_change_state(State::Patrol, static_cast<float>(kx::random().range(5, 7)));
     }
   }
-  Turntoward(at, dt);
+  turn_toward(at, dt);
 }
 
 void AIbehaviour::Runstate(float dt) {
@@ -169,7 +169,7 @@ void AIbehaviour::Runstate(float dt) {
     CurrentAIplayerStatus = State::Attack;
     return;
   }
-  if (Entering()) {
+  if (entering()) {
     Trigger("Run");
     stop_all_routines();
     if (_Agent) {
@@ -179,16 +179,16 @@ void AIbehaviour::Runstate(float dt) {
   }
   kx::Vec3 at = Targetpoint->transform().position();
   if (_Agent && _Agent->destination() != at) _Agent->set_destination(at);
-  Turntoward(at, 5 * dt);
-  if (kx::distance(transform().position(), at) < kReachdistance) Startchangestate(State::Hide, 0);
-  if (UIcontrol::Obj) Healthvalue = Missionhealth();
+  turn_toward(at, 5 * dt);
+  if (kx::distance(transform().position(), at) < kReachDistance) start_change_state(State::Hide, 0);
+  if (UIcontrol::Obj) Healthvalue = mission_health();
 }
 
-void AIbehaviour::Attackstate(float dt) {
+void AIbehaviour::attack_state(float dt) {
   kx::Random& rnd = kx::random();
-  if (Entering()) {
+  if (entering()) {
     Trigger("Attack");
-    Setfireeffects(true);
+    set_fire_effects(true);
     Addetimervalue = static_cast<float>(rnd.range(-2, 4));
     Shoottimervalue = Initialshooottimervalue + Addetimervalue;
     Showbulleteffectsnow = true;
@@ -210,23 +210,23 @@ void AIbehaviour::Attackstate(float dt) {
       CurrentAIplayerStatus = State::Run;
     }
     Updateshoottimervalue = 0;
-    Setfireeffects(false);
+    set_fire_effects(false);
     if (Currentaudiosource) Currentaudiosource->stop();
   }
   dir = Playerposition() - transform().position();
-  Turntoward(Playerposition(), 10 * dt);
+  turn_toward(Playerposition(), 10 * dt);
   if (Bulletpos) {
     temp = Bulletpos->transform().euler_angles();
-    temp.x += rnd.range(-kPitchspread, kPitchspread);
-    temp.y += rnd.range(-kHeadingspread, kHeadingspread);
+    temp.x += rnd.range(-kPitchSpread, kPitchSpread);
+    temp.y += rnd.range(-kHeadingSpread, kHeadingSpread);
   }
   if (Showbulleteffectsnow) {
     Bulletfiretimer -= dt;
     if (Bulletfiretimer <= 0) {
       if (Poolmanager* pool = Poolmanager::Obj.get(); pool && Bulletpos)
-        if (kx::Object* b = pool->GetPoolobject(Poolmanager::kEnemybullet).get())
+        if (kx::Object* b = pool->GetPoolobject(Poolmanager::kEnemyBullet).get())
           b->transform().set_position_and_rotation(Bulletpos->transform().position(), kx::Quat::euler(temp));
-      Bulletfiretimer = kBulletinterval;
+      Bulletfiretimer = kBulletInterval;
     }
   }
   if (Currentaudiosource && !Currentaudiosource->is_playing()) {
@@ -235,8 +235,8 @@ void AIbehaviour::Attackstate(float dt) {
   }
 }
 
-void AIbehaviour::Hidestate(float dt) {
-  if (Entering()) {
+void AIbehaviour::hide_state(float dt) {
+  if (entering()) {
     Trigger("Hide");
     Hidetimervalue = Initialhidetimervalue + Addetimervalue;
   }
@@ -256,11 +256,11 @@ void AIbehaviour::Attackstatenow() {
 void AIbehaviour::Restorepreviousstate() {
   kx::Vec3 from = Granadepos ? Granadepos->transform().position() : transform().position();
   kx::Object* g = nullptr;
-  if (!Granadeobj.empty()) {
+  if (!grenade_template.empty()) {
     try {
-      g = kx::engine().instantiate_template(Granadeobj, from, kx::Quat::identity());
+      g = kx::engine().instantiate_template(grenade_template, from, kx::Quat::identity());
     } catch (const std::exception& e) {
-      kx::log_error(object().path() + ":AIbehaviour.Granadeobj: " + e.what());
+      kx::log_error(object().path() + ":AIbehaviour.grenade_template: " + e.what());
     }
   }
   if (g) {
@@ -302,9 +302,9 @@ void AIbehaviour::CheckDamage(int applydamagevalue, kx::Vec3 dirnew, kx::Handle<
   if (kx::Rigidbody* body = hitobj.get())
     if (Hitbox* zone = body->object().get_component<Hitbox>())
       zone->start_routine(zone->AddForceVector(dirnew), "AddForceVector");
-  Setfireeffects(false);
+  set_fire_effects(false);
   ++UIcontrol::Noofenemieskilled;
-  if (Wavemanager* w = Wavemanager::Obj.get()) w->invoke("CheckWavenow", kDeathcheckdelay);
+  if (Wavemanager* w = Wavemanager::Obj.get()) w->invoke("CheckWavenow", kDeathCheckDelay);
   if (_Agent) _Agent->set_enabled(false);
   if (UIcontrol* ui = UIcontrol::Obj.get())
     std::erase_if(ui->AllAIagents,
@@ -330,12 +330,12 @@ void AIbehaviour::CheckRagdollstatus(bool status) {
 }
 
 void AIbehaviour::Stopshooteffects() {
-  Setfireeffects(false);
+  set_fire_effects(false);
   Showbulleteffectsnow = false;
 }
 
 void AIbehaviour::Showbullereffects() {
-  Setfireeffects(true);
+  set_fire_effects(true);
   Showbulleteffectsnow = true;
 }
 
@@ -358,7 +358,7 @@ KX_COMPONENT(AIbehaviour) {
   t.field("Healthbarstrip", &AIbehaviour::Healthbarstrip);
   t.field("Fireeffects", &AIbehaviour::Fireeffects);
   t.field("Bulletpos", &AIbehaviour::Bulletpos);
-  t.field("Granadeobj", &AIbehaviour::Granadeobj);
+  t.field("grenade_template", &AIbehaviour::grenade_template);
   t.field("Granadepos", &AIbehaviour::Granadepos);
   t.field("Currentaudiosource", &AIbehaviour::Currentaudiosource);
   t.field("Fireclip", &AIbehaviour::Fireclip);

@@ -40,11 +40,11 @@ class AIbehaviour : public kx::Component {
     Dead = 8
   };
 
-  static constexpr float kReachdistance = 1.0f;    // a patrol or cover point is reached within this
-  static constexpr float kBulletinterval = 0.15f;  // seconds between bullets while attacking
-  static constexpr float kDeathcheckdelay = 3.0f;  // from the death to the wave check
-  static constexpr float kPitchspread = 1.25f;     // degrees of random bullet pitch, either way
-  static constexpr float kHeadingspread = 0.75f;   // degrees of random bullet heading, either way
+  static constexpr float kReachDistance = 1.0f;    // a patrol or cover point is reached within this
+  static constexpr float kBulletInterval = 0.15f;  // seconds between bullets while attacking
+  static constexpr float kDeathCheckDelay = 3.0f;  // from the death to the wave check
+  static constexpr float kPitchSpread = 1.25f;     // degrees of random bullet pitch, either way
+  static constexpr float kHeadingSpread = 0.75f;   // degrees of random bullet heading, either way
 
   static inline bool AlerteveryAI = false;
 
@@ -54,14 +54,14 @@ class AIbehaviour : public kx::Component {
   float Walkspeed = 3, Runspeed = 6;
   float Shoottimervalue = 3;
   float Hidetimervalue = 3;
-  float Bulletfiretimer = kBulletinterval;
+  float Bulletfiretimer = kBulletInterval;
   kx::Handle<kx::NavMeshAgent> _Agent;
   kx::Handle<kx::Animator> Playeranim;
   std::vector<kx::Handle<kx::Rigidbody>> Ragdollobjects;
   kx::Handle<kx::Object> Healthbarset, Healthbarstrip;
   kx::Handle<kx::Object> Fireeffects;
   kx::Handle<kx::Object> Bulletpos;
-  std::string Granadeobj;  // the grenade's template
+  std::string grenade_template;  // the grenade's template
   kx::Handle<kx::Object> Granadepos;
   kx::Handle<kx::AudioSource> Currentaudiosource;
   const kx::AudioClip* Fireclip = nullptr;
@@ -102,15 +102,15 @@ class AIbehaviour : public kx::Component {
 
  private:
   void Idlestate();
-  void Patrolstate(float dt);
+  void patrol_state(float dt);
   void Runstate(float dt);
-  void Attackstate(float dt);
-  void Hidestate(float dt);
+  void attack_state(float dt);
+  void hide_state(float dt);
   void Trigger(const char* name);
-  void Setfireeffects(bool on);
-  void Turntoward(kx::Vec3 point, float factor);
-  bool Entering();  // true once per state, on its first frame
-  void Startchangestate(AIplayerstatus to, float seconds);
-  float Missionhealth() const;
+  void set_fire_effects(bool on);
+  void turn_toward(kx::Vec3 point, float factor);
+  bool entering();  // true once per state, on its first frame
+  void start_change_state(AIplayerstatus to, float seconds);
+  float mission_health() const;
   kx::Vec3 Playerposition() const;
 };

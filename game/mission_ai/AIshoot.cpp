@@ -139,20 +139,20 @@ void AIshoot::Shootraycastnow() {
     kx::Transform& eye = _Shootdiretionobj->transform();
     eye.look_at(_Playerobj->transform().position());
     kx::RaycastHit hit;
-    if (kx::physics::raycast(eye.position(), eye.forward(), hit, kRayrange, Layermaskval) && hit.object &&
+    if (kx::physics::raycast(eye.position(), eye.forward(), hit, kRayRange, Layermaskval) && hit.object &&
         (hit.object->compare_tag("Player") || hit.object->compare_tag("Vehicle")))
-      hit.object->transform().root().object().send_message_upwards("Checkhealth", kx::Value::of(kShotdamage),
+      hit.object->transform().root().object().send_message_upwards("Checkhealth", kx::Value::of(kShotDamage),
                                                                    false);
   }
   invoke("Shootraycastnow", Shootiterationtime);
-  stop_routine("Gunflashes");
-  start_routine(Gunflashes(), "Gunflashes");
+  stop_routine("gun_flashes");
+  start_routine(gun_flashes(), "gun_flashes");
   Playsoundnow(1);
 }
 
-kx::Routine AIshoot::Gunflashes() {
+kx::Routine AIshoot::gun_flashes() {
   for (int i = 0; i < kFlashes; ++i) {
-    co_await kx::wait_seconds(kFlashinterval);
+    co_await kx::wait_seconds(kFlashInterval);
     if (_Guneffects.empty()) continue;
     set_active(
         _Guneffects[static_cast<size_t>(kx::random().range(0, static_cast<int>(_Guneffects.size()) - 1))],
@@ -204,7 +204,7 @@ void AIshoot::Reducehealth() {
   _enemystate = St::Dead;
   if (_Thisanim) _Thisanim->set_enabled(false);
   Ragdollstatus(false);
-  invoke("Disableit", kDisappeardelay);
+  invoke("Disableit", kDisappearDelay);
   Playsoundnow(2);
 }
 
@@ -282,8 +282,8 @@ void AIshoot::Disableit() {
   object().set_active(false);
 }
 
-void AIshootowner::on_update() {
-  if (AIshoot* g = Gunman.get()) g->UpdateMe();
+void GunmanOwner::on_update() {
+  if (AIshoot* g = gunman.get()) g->UpdateMe();
 }
 
 KX_ENUM(AIshoot::Enemystate, "Idle", "Walk", "Run", "Shoot", "Dead", "Hurt");
@@ -345,6 +345,6 @@ KX_COMPONENT(AIshoot) {
   t.op("Disableit", &AIshoot::Disableit);
 }
 
-KX_COMPONENT(AIshootowner) {
-  t.field("Gunman", &AIshootowner::Gunman);
+KX_COMPONENT(GunmanOwner) {
+  t.field("gunman", &GunmanOwner::gunman);
 }

@@ -4,8 +4,8 @@
 // point. It is not counted by the mission controller and has no body zones.
 //
 // Its behaviour advances only in UpdateMe, which its owner calls once per frame (in this
-// game AIshootowner, on the gunman's object). A shot ray that meets the player or a
-// vehicle sends "Checkhealth" upward from the root of what it hit, carrying kShotdamage,
+// game GunmanOwner, on the gunman's object). A shot ray that meets the player or a
+// vehicle sends "Checkhealth" upward from the root of what it hit, carrying kShotDamage,
 // so the sniper player's Checkhealth(int) takes it.
 //
 // Sounds (_sounds): 0 walking (looped), 1 shot, 2 death, 3 silence.
@@ -22,11 +22,11 @@ class AIshoot : public kx::Component {
  public:
   enum class Enemystate { Idle = 0, Walk = 1, Run = 2, Shoot = 3, Dead = 4, Hurt = 5 };
 
-  static constexpr float kRayrange = 100.0f;
-  static constexpr int kShotdamage = 5;
-  static constexpr float kFlashinterval = 0.1f;
+  static constexpr float kRayRange = 100.0f;
+  static constexpr int kShotDamage = 5;
+  static constexpr float kFlashInterval = 0.1f;
   static constexpr int kFlashes = 4;
-  static constexpr float kDisappeardelay = 5.0f;
+  static constexpr float kDisappearDelay = 5.0f;
 
   int Healthvalue = 100;
   int Damagevalue = 5;
@@ -77,15 +77,15 @@ class AIshoot : public kx::Component {
   void Shootnow();
   void Hurtnowanimation();
   void Disableit();
-  kx::Routine Gunflashes();
+  kx::Routine gun_flashes();
 
   void on_start() override;
 };
 
-// AIshootowner: drives the gunman on its object, one UpdateMe per frame.
-class AIshootowner : public kx::Component {
+// GunmanOwner: drives the gunman on its object, one UpdateMe per frame.
+class GunmanOwner : public kx::Component {
  public:
-  kx::Handle<AIshoot> Gunman;
+  kx::Handle<AIshoot> gunman;
 
   void on_update() override;
 };

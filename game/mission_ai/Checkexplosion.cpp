@@ -15,14 +15,14 @@ void Checkexplosion::CheckPlayer() {
   UIcontrol* ui = UIcontrol::Obj.get();
   if (kx::Component* tps = Peers::instance("PlayerManager", "myScript")) {
     dist = kx::distance(tps->transform().position(), at);
-    if (dist < kThirdpersonrange) {
+    if (dist < kThirdPersonRange) {
       Peers::call(tps, "PlayerDamage", {kx::Value::of(kDamage)});
       if (ui) ui->CheckHealth();
     }
   }
   if (Playercontrol* p = Playercontrol::Obj.get()) {
     dist = kx::distance(p->transform().position(), at);
-    if (dist < kSniperrange) {
+    if (dist < kSniperRange) {
       p->Checkhealth(kDamage);
       if (ui) ui->CheckHealth();
     }
@@ -32,7 +32,7 @@ void Checkexplosion::CheckPlayer() {
   std::vector<kx::Handle<kx::Component>> listed = ui->AllAIagents;
   for (auto& h : listed) {
     auto* soldier = dynamic_cast<AIbehaviour*>(h.get());
-    if (soldier && kx::distance(soldier->transform().position(), at) < kSoldierrange)
+    if (soldier && kx::distance(soldier->transform().position(), at) < kSoldierRange)
       soldier->CheckDamage(kDamage, {}, {});
   }
 }

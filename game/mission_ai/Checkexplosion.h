@@ -10,9 +10,9 @@ class Checkexplosion : public kx::Component {
  public:
   static constexpr float kDelay = 0.01f;
   static constexpr int kDamage = 30;
-  static constexpr float kThirdpersonrange = 11.0f;
-  static constexpr float kSniperrange = 8.0f;
-  static constexpr float kSoldierrange = 10.0f;
+  static constexpr float kThirdPersonRange = 11.0f;
+  static constexpr float kSniperRange = 8.0f;
+  static constexpr float kSoldierRange = 10.0f;
 
   float dist = 0;
 

@@ -21,5 +21,5 @@ class MyGamePrefs : public kx::Component {
   static std::vector<std::string> StarCount;
 
   static constexpr int kStarSlots = 50;
-  static std::vector<std::string> DefaultStarCount();
+  static std::vector<std::string> default_star_count();
 };

@@ -9,7 +9,7 @@
 
 void Upgradepage::Initializedata() {
   kx::Store& s = kx::prefs();
-  if (!s.has(Gunsunlocked)) s.set_string(Gunsunlocked, kDefaultGunsunlocked);
+  if (!s.has(Gunsunlocked)) s.set_string(Gunsunlocked, kDefaultGunsUnlocked);
   if (!s.has(Totalcash)) s.set_int(Totalcash, 0);
   if (!s.has(Totalmissionsunlocked)) s.set_int(Totalmissionsunlocked, 1);
   if (!s.has(Sensitivityvalue)) s.set_int(Sensitivityvalue, 5);
@@ -43,7 +43,7 @@ void Upgradepage::Unlockbikenow(int indexvalue) {
   s.set_string(Gunsunlocked, guns);
 }
 
-bool Upgradepage::Isgunowned(int index) {
+bool Upgradepage::is_gun_owned(int index) {
   std::string guns = kx::prefs().get_string(Gunsunlocked);
   return index >= 0 && index < static_cast<int>(guns.size()) && guns[static_cast<size_t>(index)] == '1';
 }

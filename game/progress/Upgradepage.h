@@ -62,7 +62,7 @@ class Upgradepage : public kx::Component {
   static inline std::string Grenadesavailable = "GrenadesavailableCounterkorvantix";
 
   // Only gun 0 owned; 23 characters, so gun indices range over 0 to 22 at most.
-  static inline const std::string kDefaultGunsunlocked = "10000000000000000000000";
+  static inline const std::string kDefaultGunsUnlocked = "10000000000000000000000";
 
   static inline int Gunindexvalue = 0;
 
@@ -74,7 +74,7 @@ class Upgradepage : public kx::Component {
   static void Unlockbikenow(int indexvalue);
 
   // Whether gun `index` is owned: its character of the gun unlock string is '1'.
-  static bool Isgunowned(int index);
+  static bool is_gun_owned(int index);
 
   // ---- the page ----
 
@@ -85,7 +85,7 @@ class Upgradepage : public kx::Component {
     int Bullets = 0;
   };
   // The page is laid out for 20 guns: the next arrow dims from this index on.
-  static constexpr int kLastgunindex = 19;
+  static constexpr int kLastGunIndex = 19;
 
   static inline kx::Handle<Upgradepage> Obj;
 
@@ -131,5 +131,5 @@ class Upgradepage : public kx::Component {
 
  private:
   // The mission Play starts: the chosen one while it is unlocked, else the highest unlocked.
-  int Missiontostart() const;
+  int mission_to_start() const;
 };

@@ -17,7 +17,7 @@ TEST(Timertext, MinutesAndTwoDigitSecondsNeverBelowZero) {
   };
   for (Case c : {Case{75, "1:15"}, Case{59.5f, "0:59"}, Case{60, "1:00"}, Case{0.4f, "0:00"}, Case{0, "0:00"},
                  Case{-0.01f, "0:00"}, Case{-75, "0:00"}, Case{600, "10:00"}, Case{3599.9f, "59:59"}})
-    EXPECT_EQ(UIcontrol::Formattime(c.left), c.shown) << c.left;
+    EXPECT_EQ(UIcontrol::format_time(c.left), c.shown) << c.left;
 }
 
 TEST_F(Controller, TheMissionTimeComesFromTheTableOfTheChosenMission) {

@@ -37,7 +37,7 @@ class Enemies : public EngineTest {
   }
   // A bullet from the pool, `ahead` units before the player's collider, flying at it.
   Object* bullet_at(float ahead) {
-    Object* b = pool->GetPoolobject(Poolmanager::kEnemybullet).get();
+    Object* b = pool->GetPoolobject(Poolmanager::kEnemyBullet).get();
     b->transform().set_position({0, 1, -0.4f - ahead});
     b->transform().set_rotation(Quat::identity());
     return b;
@@ -78,7 +78,7 @@ TEST_F(Enemies, ABulletFourUnitsOutHurtsOnItsFirstStepOneTwentyOutNeedsSeveral) 
   for (Case c : {Case{4, 1}, Case{6.9f, 1}, Case{7.1f, 2}, Case{20, 8}}) {
     TearDown();
     SetUp();
-    make_pool(Poolmanager::kEnemybullet, "Enemybullet", 5);
+    make_pool(Poolmanager::kEnemyBullet, "Enemybullet", 5);
     make_player();
     Object* b = bullet_at(c.ahead);
     frames(1);  // starts the components; the bullet steps from the next physics step on
@@ -99,7 +99,7 @@ TEST_F(Enemies, ABulletFourUnitsOutHurtsOnItsFirstStepOneTwentyOutNeedsSeveral) 
 }
 
 TEST_F(Enemies, ABulletThatMeetsAWallLeavesAnImpactMarkAndRetires) {
-  make_pool(Poolmanager::kEnemybullet, "Enemybullet", 5);
+  make_pool(Poolmanager::kEnemyBullet, "Enemybullet", 5);
   pool->Allbulletobjects[Poolmanager::kImpact] = TypeofBullets{"Impacteffect", 2, {}};
   make_player();
   Object* wall = Object::create("Wall");
@@ -140,7 +140,7 @@ TEST_F(Enemies, AHeadZoneMultipliesTheShotAndItsOwnBodyWins) {
 }
 
 TEST_F(Enemies, AGrenadeGoesOffInTheFirstFrameAtOrAfterItsFuseExactlyOnce) {
-  make_pool(Poolmanager::kGrenadeexplosion, "Grenadeexplosion", 2);
+  make_pool(Poolmanager::kGrenadeExplosion, "Grenadeexplosion", 2);
   Object* crate = Object::create("Crate");
   crate->transform().set_position({2, 0.5f, 0});
   crate->add_component<BoxCollider>();
@@ -160,7 +160,7 @@ TEST_F(Enemies, AGrenadeGoesOffInTheFirstFrameAtOrAfterItsFuseExactlyOnce) {
   EXPECT_EQ(frames_run, 180);
   EXPECT_GE(game_time() - thrown, 3.0 - 1e-6);
   EXPECT_LT(game_time() - thrown, 3.0 + 1e-6);
-  auto& copies = pool->Allbulletobjects[Poolmanager::kGrenadeexplosion].Objectpool;
+  auto& copies = pool->Allbulletobjects[Poolmanager::kGrenadeExplosion].Objectpool;
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_NEAR(distance(copies[0]->transform().position(), {0, 0.5f, 0}), 0, 1e-4);
   frames(2);
@@ -179,7 +179,7 @@ TEST(Levelshandlernames, TheMissionNumberFollowsTheFirstFiveCharacters) {
   for (Case c : {Case{"Level4", 4}, Case{"Level12", 12}, Case{"Stage0", 0}, Case{"Level", std::nullopt},
                  Case{"Level4b", std::nullopt}, Case{"Lvl4", std::nullopt}, Case{"Level-3", -3},
                  Case{"Level 4", std::nullopt}})
-    EXPECT_EQ(Levelshandler::Missionnumber(c.name), c.number) << c.name;
+    EXPECT_EQ(Levelshandler::mission_number(c.name), c.number) << c.name;
 }
 
 }  // namespace
@@ -201,14 +201,14 @@ TEST_F(Enemies, AnExplosionReachesEachKindOfTargetToItsOwnRange) {
   for (Case c : {Case{10.9f, true}, Case{11.1f, false}}) {
     TearDown();
     SetUp();
-    make_pool(Poolmanager::kGrenadeexplosion, "Grenadeexplosion", 2);
+    make_pool(Poolmanager::kGrenadeExplosion, "Grenadeexplosion", 2);
     Object* o = Object::create("Third person");
     Component* manager = o->add_component(*tps);
     const FieldInfo* health = tps->find_any_field("PlayerHealth");
     ASSERT_NE(health, nullptr);
     health->write(manager, Value::of(100));
     frames(1);
-    Object* boom = pool->GetPoolobject(Poolmanager::kGrenadeexplosion).get();
+    Object* boom = pool->GetPoolobject(Poolmanager::kGrenadeExplosion).get();
     boom->transform().set_position({c.away, 0, 0});
     frames(2);
     EXPECT_EQ(health->read(manager).as_int(), c.hurt ? 70 : 100) << c.away;

@@ -126,7 +126,7 @@ TEST_F(Soldier, TheOrbitCameraTakesTheSoldiersHeadingAtCreation) {
 TEST_F(Soldier, AGrenadeLeavesHalfASecondAfterThePressAlongTheCameraAt15MetresASecond) {
   prefs().set_int("GrenadesavailableCounterkorvantix", 2);
   make_soldier();
-  player->Granadeobj = "Handgrenade";
+  player->grenade_template = "Handgrenade";
   player->Granadepos = Object::create("Hand", &player->transform());
   player->Granadepos->transform().set_local_position({0, 1.5f, 0.3f});
   orbit->set_enabled(false);  // hold the camera still, looking along +X

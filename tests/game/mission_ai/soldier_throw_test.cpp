@@ -28,7 +28,7 @@ TEST_F(SoldierThrow, TheGrenadeLeavesPitched45DegreesAboveTheLineToThePlayer) {
     TearDown();
     SetUp();
     auto* soldier = Object::create("Soldier")->add_component<AIbehaviour>();
-    soldier->Granadeobj = "Enemygrenade";
+    soldier->grenade_template = "Enemygrenade";
     soldier->Granadepos = Object::create("Hand", &soldier->transform());
     soldier->Granadepos->transform().set_local_position({0, 1.5f, 0});
     Object* player = Object::create("Player");

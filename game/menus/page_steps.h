@@ -1,4 +1,4 @@
-// Pagesteps: the small steps every page of the menu scene repeats, and the calls into the
+// page_steps: the small steps every page of the menu scene repeats, and the calls into the
 // ad placement manager.
 //
 // Scene references may be left empty in a scene description; each step skips a missing
@@ -20,25 +20,22 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
-namespace Pagesteps {
+namespace page_steps {
 
-inline void Setactive(const kx::Handle<kx::Object>& o, bool on) {
-  if (o) o->set_active(on);
-}
-inline void Settext(const kx::Handle<kx::Text>& t, std::string s) {
+inline void set_text(const kx::Handle<kx::Text>& t, std::string s) {
   if (t) t->text = std::move(s);
 }
-inline void Settrigger(const kx::Handle<kx::Animator>& a, std::string_view trigger) {
+inline void set_trigger(const kx::Handle<kx::Animator>& a, std::string_view trigger) {
   if (a) a->set_trigger(trigger);
 }
-inline void Setmute(const kx::Handle<kx::AudioSource>& s, bool mute) {
+inline void set_mute(const kx::Handle<kx::AudioSource>& s, bool mute) {
   if (s) s->mute = mute;
 }
 
 // AdManager.RunActions(page, level, score), when the ad placement manager exists. `page`
 // is a member name of AdManager.PageType ("Menu", "LvlSelection", "Upgrade", ...).
-void Runactions(std::string_view page, int level, int score);
+void run_actions(std::string_view page, int level, int score);
 // Calls an operation without arguments of AdManager.instance, when it exists.
-void Callads(std::string_view op);
+void call_ads(std::string_view op);
 
-}  // namespace Pagesteps
+}  // namespace page_steps
