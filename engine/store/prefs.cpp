@@ -1,9 +1,11 @@
 // The data directory and the game's store in it.
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <system_error>
 
+#include "engine/core/log.h"
 #include "engine/store/store.h"
 
 namespace kx {
@@ -13,6 +15,15 @@ namespace {
 std::string chosen_dir;    // set_data_dir's, or empty
 std::string resolved_dir;  // what data_dir() last returned
 std::unique_ptr<Store> game_store;
+StoreFailures failures;
+std::function<void(const StoreError&)> failure_listener;
+
+void game_store_failed(const StoreError& e) {
+  log_error(std::string("store failed: ") + e.what());
+  ++failures.count;
+  failures.last = e.what();
+  if (failure_listener) failure_listener(e);
+}
 
 std::string environment_dir() {
   // Relative XDG paths are invalid and must be ignored.
@@ -41,13 +52,28 @@ void set_data_dir(const std::string& path) {
 }
 
 Store& prefs() {
-  if (!game_store) game_store = std::make_unique<Store>();
+  if (!game_store) {
+    game_store = std::make_unique<Store>();
+    game_store->set_failure_handler(&game_store_failed);
+  }
   if (!game_store->is_open()) game_store->open(data_dir() + "/prefs.db");
   return *game_store;
 }
 
 void close_prefs() {
   if (game_store) game_store->close();
+}
+
+const StoreFailures& store_failures() {
+  return failures;
+}
+
+void clear_store_failures() {
+  failures = {};
+}
+
+void on_store_failure(std::function<void(const StoreError&)> listener) {
+  failure_listener = std::move(listener);
 }
 
 }  // namespace kx

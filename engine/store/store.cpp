@@ -1,9 +1,11 @@
 #include "engine/store/store.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -63,6 +65,28 @@ std::string quoted(std::string_view key) {
   return "'" + std::string(key) + "'";
 }
 
+bool file_exists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0;
+}
+
+bool writable(const std::string& path) {
+  return ::access(path.c_str(), W_OK) == 0;
+}
+
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Which of the file and its folder keeps the store from being written.
+std::string read_only_reason(const std::string& path) {
+  if (file_exists(path) && !writable(path)) return "the database file is read-only";
+  const std::string folder = folder_of(path);
+  if (!writable(folder)) return "the folder " + folder + " is read-only";
+  return "the database is read-only";
+}
+
 }  // namespace
 
 StoreError::StoreError(std::string path, const std::string& what)
@@ -72,17 +96,63 @@ Store::~Store() {
   close();
 }
 
-void Store::fail(const std::string& what) {
-  if (!db_) throw StoreError(path_, what);
+StoreError Store::error(const std::string& what) const {
+  if (!db_) return StoreError(path_, what);
   int code = sqlite3_errcode(db_) & 0xff;  // the primary code of an extended one
-  // Whatever step met a bad file, the reader wants to know that the file is bad.
-  std::string message = code == SQLITE_NOTADB    ? "not an SQLite database"
-                        : code == SQLITE_CORRUPT ? "the database is corrupt"
-                                                 : what;
-  message += ": " + std::string(sqlite3_errmsg(db_));
-  if (int e = sqlite3_system_errno(db_); e != 0 && code == SQLITE_CANTOPEN)
-    message += " (" + std::string(std::strerror(e)) + ")";
-  throw StoreError(path_, message);
+  std::string message;
+  switch (code) {
+    // Whatever step met a bad file, the reader wants to know that the file is bad.
+    case SQLITE_NOTADB:
+      message = "not an SQLite database: " + std::string(sqlite3_errmsg(db_));
+      break;
+    case SQLITE_CORRUPT:
+      message = "the database is corrupt: " + std::string(sqlite3_errmsg(db_));
+      break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      message = what + ": the database is locked by another program (waited " +
+                std::to_string(kBusyWaitMs) + " ms for it)";
+      break;
+    case SQLITE_READONLY:
+      message = what + ": " + read_only_reason(path_);
+      break;
+    case SQLITE_FULL:
+      message = what + ": the disk is full";
+      break;
+    case SQLITE_CANTOPEN:
+      if (!file_exists(path_) && !writable(folder_of(path_))) {
+        message = what + ": " + read_only_reason(path_);
+        break;
+      }
+      [[fallthrough]];
+    default:
+      message = what + ": " + std::string(sqlite3_errmsg(db_));
+      if (int e = sqlite3_system_errno(db_); e != 0 && code == SQLITE_CANTOPEN)
+        message += " (" + std::string(std::strerror(e)) + ")";
+  }
+  return StoreError(path_, message);
+}
+
+void Store::fail(const std::string& what) {
+  throw error(what);
+}
+
+void Store::report(const std::string& what) {
+  StoreError e = error(what);
+  if (depth_ > 0) {
+    tx_failed_ = true;
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+  }
+  deliver(e);
+}
+
+void Store::deliver(const StoreError& e) {
+  if (!on_failure_) throw e;
+  on_failure_(e);
+}
+
+bool Store::exec(const char* sql) {
+  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 void Store::require_open() const {
@@ -101,8 +171,10 @@ sqlite3_stmt* Store::prepare(const char* sql) {
 void Store::open(const std::string& path) {
   close();
   path_ = path;
+  ++opened_;
   // SQLite reads an empty name as a private temporary database, which would lose every write.
   if (path.empty()) throw StoreError(path_, "no database path given");
+  check_write_ahead_log();
   int rc = sqlite3_open_v2(path.c_str(), &db_,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
   try {
@@ -114,8 +186,31 @@ void Store::open(const std::string& path) {
   }
 }
 
+// SQLite treats a write-ahead log whose header is not its own as empty and overwrites it
+// with the next write: whatever the file held would be gone without a word. A log that
+// SQLite wrote starts with its magic number and format version, big-endian.
+void Store::check_write_ahead_log() {
+  const std::string wal = path_ + "-wal";
+  std::ifstream in(wal, std::ios::binary);
+  if (!in) return;
+  unsigned char header[8] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  const std::streamsize n = in.gcount();
+  if (n == 0) return;  // an empty log: nothing to lose
+  auto word = [&](int at) {
+    return static_cast<uint32_t>(header[at]) << 24 | static_cast<uint32_t>(header[at + 1]) << 16 |
+           static_cast<uint32_t>(header[at + 2]) << 8 | static_cast<uint32_t>(header[at + 3]);
+  };
+  constexpr uint32_t kMagic = 0x377f0682;  // the low bit says which byte order the checksums use
+  constexpr uint32_t kVersion = 3007000;
+  if (n == sizeof header && (word(0) & ~1u) == kMagic && word(4) == kVersion) return;
+  throw StoreError(path_, "the write-ahead log " + wal +
+                              " beside the database is not one SQLite wrote (its header is wrong); both are "
+                              "left as they are: move the log away to open the database without it");
+}
+
 void Store::check_and_prepare() {
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, kBusyWaitMs);
   struct Finalize {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
   };
@@ -194,6 +289,16 @@ void Store::check_and_prepare() {
       "INSERT OR REPLACE INTO prefs(key, kind, int_value, text_value) VALUES (?1, 'string', NULL, ?2)");
   remove_ = prepare("DELETE FROM prefs WHERE key = ?1");
   remove_all_ = prepare("DELETE FROM prefs");
+  check_writable();
+}
+
+// A store the game cannot write to would lose every step of progress from the first one:
+// that is found out now, while the caller can still say so, not at the first win.
+void Store::check_writable() {
+  if (sqlite3_db_readonly(db_, "main") == 1)
+    throw StoreError(path_, "cannot write to the database: " + read_only_reason(path_));
+  if (!exec("BEGIN IMMEDIATE")) fail("cannot write to the database");
+  exec("ROLLBACK");
 }
 
 void Store::close() {
@@ -202,27 +307,37 @@ void Store::close() {
     *s = nullptr;
   }
   if (db_) {
-    // Every statement is finalized, so this cannot be refused; it also checkpoints the WAL.
+    // Every statement is finalized, so this cannot be refused; it also undoes an unfinished
+    // transaction and checkpoints the WAL.
     if (sqlite3_close(db_) != SQLITE_OK)
       log_error(path_ + ": closing the store failed: " + sqlite3_errmsg(db_));
     db_ = nullptr;
+    ++opened_;
   }
+  depth_ = 0;
+  tx_failed_ = false;
 }
 
-// Steps `get_` for `key`: returns it positioned on the row, or null when the key is absent.
-sqlite3_stmt* Store::lookup(std::string_view key) {
-  require_open();
-  if (bind_text(get_, 1, key) != SQLITE_OK) fail("cannot look up key " + quoted(key));
-  int rc = sqlite3_step(get_);
+// Steps `get_` for `key`: returns it positioned on the row, or null when the key is absent or
+// the read failed (`failed`, after the failure was reported).
+sqlite3_stmt* Store::lookup(std::string_view key, bool& failed) {
+  failed = false;
+  int rc = bind_text(get_, 1, key);
+  if (rc == SQLITE_OK) rc = sqlite3_step(get_);
   if (rc == SQLITE_ROW) return get_;
-  if (rc != SQLITE_DONE) fail("cannot read key " + quoted(key));
+  if (rc != SQLITE_DONE) {
+    failed = true;
+    sqlite3_reset(get_);
+    report("cannot read key " + quoted(key));
+  }
   return nullptr;
 }
 
 int32_t Store::get_int(std::string_view key, int32_t default_value) {
   require_open();
   StatementUse use(get_);
-  sqlite3_stmt* row = lookup(key);
+  bool failed;
+  sqlite3_stmt* row = lookup(key, failed);
   if (!row || !column_is(row, 0, "int") || sqlite3_column_type(row, 1) != SQLITE_INTEGER)
     return default_value;
   sqlite3_int64 v = sqlite3_column_int64(row, 1);
@@ -235,7 +350,8 @@ int32_t Store::get_int(std::string_view key, int32_t default_value) {
 std::string Store::get_string(std::string_view key, std::string_view default_value) {
   require_open();
   StatementUse use(get_);
-  sqlite3_stmt* row = lookup(key);
+  bool failed;
+  sqlite3_stmt* row = lookup(key, failed);
   if (!row || !column_is(row, 0, "string") || sqlite3_column_type(row, 2) != SQLITE_TEXT)
     return std::string(default_value);
   return column_string(row, 2);
@@ -244,45 +360,143 @@ std::string Store::get_string(std::string_view key, std::string_view default_val
 bool Store::has(std::string_view key) {
   require_open();
   StatementUse use(get_);
-  return lookup(key) != nullptr;
+  bool failed;
+  return lookup(key, failed) != nullptr;
 }
 
-void Store::run_write(sqlite3_stmt* stmt, std::string_view key, const char* action) {
+// Steps a bound write statement; a failure is reported.
+bool Store::run_write(sqlite3_stmt* stmt, std::string_view key, const char* action) {
   StatementUse use(stmt);
-  if (sqlite3_step(stmt) != SQLITE_DONE) fail(std::string("cannot ") + action + " key " + quoted(key));
+  if (sqlite3_step(stmt) == SQLITE_DONE) return true;
+  sqlite3_reset(stmt);
+  report(std::string("cannot ") + action + " key " + quoted(key));
+  return false;
 }
 
 void Store::set_int(std::string_view key, int32_t value) {
   require_open();
+  if (tx_failed_) return;
   if (bind_text(set_int_, 1, key) != SQLITE_OK || sqlite3_bind_int(set_int_, 2, value) != SQLITE_OK) {
     sqlite3_clear_bindings(set_int_);
-    fail("cannot write key " + quoted(key));
+    report("cannot write key " + quoted(key));
+    return;
   }
   run_write(set_int_, key, "write");
 }
 
 void Store::set_string(std::string_view key, std::string_view value) {
   require_open();
+  if (tx_failed_) return;
   if (bind_text(set_string_, 1, key) != SQLITE_OK || bind_text(set_string_, 2, value) != SQLITE_OK) {
     sqlite3_clear_bindings(set_string_);
-    fail("cannot write key " + quoted(key));
+    report("cannot write key " + quoted(key));
+    return;
   }
   run_write(set_string_, key, "write");
 }
 
 void Store::remove(std::string_view key) {
   require_open();
+  if (tx_failed_) return;
   if (bind_text(remove_, 1, key) != SQLITE_OK) {
     sqlite3_clear_bindings(remove_);
-    fail("cannot remove key " + quoted(key));
+    report("cannot remove key " + quoted(key));
+    return;
   }
   run_write(remove_, key, "remove");
 }
 
 void Store::remove_all() {
   require_open();
+  if (tx_failed_) return;
   StatementUse use(remove_all_);
-  if (sqlite3_step(remove_all_) != SQLITE_DONE) fail("cannot remove all keys");
+  if (sqlite3_step(remove_all_) != SQLITE_DONE) {
+    sqlite3_reset(remove_all_);
+    report("cannot remove all keys");
+  }
+}
+
+// ---- transactions ----------------------------------------------------------------------------
+// The outermost transaction is BEGIN IMMEDIATE ... COMMIT: it takes the write lock at once,
+// where the busy wait applies, rather than at its first write. Inner ones are savepoints
+// named after their depth.
+
+namespace {
+std::string savepoint(const char* verb, int depth) {
+  return std::string(verb) + " kx_transaction_" + std::to_string(depth);
+}
+}  // namespace
+
+void Store::begin() {
+  require_open();
+  const int depth = ++depth_;
+  if (depth == 1) tx_failed_ = false;
+  if (tx_failed_) return;
+  try {
+    if (depth == 1 ? !exec("BEGIN IMMEDIATE") : !exec(savepoint("SAVEPOINT", depth).c_str()))
+      report("cannot begin a transaction");
+  } catch (...) {
+    // Thrown from a constructor: no Transaction will end this level.
+    if (--depth_ == 0) tx_failed_ = false;
+    throw;
+  }
+}
+
+bool Store::commit() {
+  const int depth = depth_;
+  if (depth == 0 || !db_) return false;
+  const bool stored = !tx_failed_;
+  if (depth == 1) {
+    if (stored && !exec("COMMIT")) {
+      StoreError e = error("cannot store the transaction");
+      if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+      depth_ = 0;
+      tx_failed_ = false;
+      deliver(e);
+      return false;
+    }
+    depth_ = 0;
+    tx_failed_ = false;
+    return stored;
+  }
+  --depth_;
+  if (stored && !exec(savepoint("RELEASE", depth).c_str())) {
+    report("cannot store the nested transaction");  // abandons the outer one
+    return false;
+  }
+  return stored;
+}
+
+void Store::rollback() {
+  const int depth = depth_;
+  if (depth == 0) return;
+  if (depth == 1) {
+    if (db_ && !sqlite3_get_autocommit(db_) && !exec("ROLLBACK"))
+      log_error(path_ + ": undoing a transaction failed: " + sqlite3_errmsg(db_));
+    depth_ = 0;
+    tx_failed_ = false;
+    return;
+  }
+  if (db_ && !tx_failed_ &&
+      !(exec(savepoint("ROLLBACK TO", depth).c_str()) && exec(savepoint("RELEASE", depth).c_str())))
+    log_error(path_ + ": undoing a nested transaction failed: " + sqlite3_errmsg(db_));
+  --depth_;
+}
+
+Transaction::Transaction(Store& store) : store_(store) {
+  store.begin();
+  opened_ = store.opened_;
+}
+
+Transaction::~Transaction() {
+  if (!done_ && store_.opened_ == opened_) store_.rollback();
+}
+
+bool Transaction::commit() {
+  if (done_) return false;
+  done_ = true;
+  if (store_.opened_ != opened_) return false;
+  return store_.commit();
 }
 
 }  // namespace kx

@@ -13,12 +13,39 @@
 // remove and remove_all has reached the disk when it returns; a crash or a kill at any moment
 // loses at most the write that had not returned yet.
 //
+// Writes that belong together go in one Transaction: they are stored all at once or not at
+// all, whatever happens in between (a crash, a kill, a failed write).
+//
+//   kx::Store& s = kx::prefs();
+//   kx::Transaction completion(s);
+//   if (level >= s.get_int(MyGamePrefs::UnlockedLevels))
+//     s.set_int(MyGamePrefs::UnlockedLevels, level + 1);
+//   s.set_int(MyGamePrefs::TotalBadge, s.get_int(MyGamePrefs::TotalBadge) + medals);
+//   s.set_int(MyGamePrefs::TotalCash, s.get_int(MyGamePrefs::TotalCash) + coins);
+//   s.set_string(MyGamePrefs::StarCount[level - 1], stars);
+//   completion.commit();   // all four are durable when it returns
+//
+// Reads inside a transaction see its own writes. A transaction that ends without commit()
+// (an early return, an exception) is undone: none of its writes are stored. Transactions
+// nest: an inner one (Addcash inside a purchase) is part of the outer one, and only the
+// outermost commit stores the group; an inner one ended without commit() undoes only its own
+// writes. One transaction holds the store's write lock from its start to its end, so keep
+// it to the writes of one step, and never across frames.
+//
 // Bad databases: open() checks the file before using it (the database header, PRAGMA
-// quick_check, the prefs table's columns). A file that cannot be opened, is not an SQLite
-// database, is corrupt or holds another schema throws StoreError naming the path and what
-// failed, and the file is left exactly as it was: the store never replaces, repairs or
-// deletes a database. A failed read or write later on (disk full, a page found corrupt)
-// throws StoreError too; no failure is reported as success.
+// quick_check, the prefs table's columns, a write-ahead log beside it that is not one) and
+// that it can write to it (not read-only, not locked by another program). A file that cannot
+// be opened, is not an SQLite database, is corrupt, holds another schema, is read-only or is
+// locked throws StoreError naming the path and what failed, and the file is left exactly as
+// it was: the store never replaces, repairs or deletes a database or its write-ahead log.
+//
+// Failures after open (the disk is full, another program holds the lock longer than
+// kBusyWaitMs, a page found corrupt): by default they throw StoreError. A store with a
+// failure handler (the game's store, prefs(), has one) reports each failure to it instead
+// and goes on: a failed read returns its default, a failed write stores nothing, and a
+// transaction in which anything failed stores nothing at all (later writes in it are
+// skipped, commit() returns false). The caller's operation runs to its end either way; no
+// failure is reported as success.
 //
 // Keys are passed to SQLite as bound parameters, so any text (quotes, SQL, NUL bytes,
 // UTF-8) is stored literally.
@@ -26,6 +53,7 @@
 // Threads: a Store, prefs() and the data directory belong to the main thread.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,6 +75,13 @@ class StoreError : public std::runtime_error {
 
 class Store {
  public:
+  // How long an operation waits for another program's write lock before it fails: long
+  // enough for another writer's own short writes, short enough that a store held open by
+  // another program is reported at once instead of freezing the game.
+  static constexpr int kBusyWaitMs = 500;
+
+  using FailureHandler = std::function<void(const StoreError&)>;
+
   Store() = default;
   // Opens `path` as open() does.
   explicit Store(const std::string& path) { open(path); }
@@ -56,13 +91,19 @@ class Store {
 
   // Opens the database at `path`, creating an empty one when no file is there (its folder
   // must exist). Throws StoreError when the file cannot be opened or fails the checks above;
-  // the store is then closed. An open store is closed first.
+  // the store is then closed. An open store is closed first. Throws whether or not a failure
+  // handler is set.
   void open(const std::string& path);
-  // Closes the database; a closed store's operations throw StoreError. Safe to repeat.
+  // Closes the database (undoing an unfinished transaction); a closed store's operations
+  // throw StoreError. Safe to repeat.
   void close();
   bool is_open() const { return db_ != nullptr; }
   // The path given to open(), kept after close().
   const std::string& path() const { return path_; }
+
+  // Failures after open() go to `handler` instead of being thrown (see above); an empty one
+  // goes back to throwing. Kept across close() and open().
+  void set_failure_handler(FailureHandler handler) { on_failure_ = std::move(handler); }
 
   int32_t get_int(std::string_view key, int32_t default_value = 0);
   std::string get_string(std::string_view key, std::string_view default_value = "");
@@ -74,12 +115,29 @@ class Store {
   void remove(std::string_view key);
   void remove_all();
 
+  // Whether a transaction is open on this store.
+  bool in_transaction() const { return depth_ > 0; }
+
  private:
+  friend class Transaction;
+  void begin();
+  bool commit();
+  void rollback();
+
   [[noreturn]] void fail(const std::string& what);
+  StoreError error(const std::string& what) const;
+  // A failure after open(): the open transaction is abandoned, then the error is thrown or
+  // handed to the failure handler.
+  void report(const std::string& what);
+  // Throws `e`, or hands it to the failure handler.
+  void deliver(const StoreError& e);
+  bool exec(const char* sql);
   sqlite3_stmt* prepare(const char* sql);
+  void check_write_ahead_log();
   void check_and_prepare();
-  void run_write(sqlite3_stmt* stmt, std::string_view key, const char* action);
-  sqlite3_stmt* lookup(std::string_view key);
+  void check_writable();
+  bool run_write(sqlite3_stmt* stmt, std::string_view key, const char* action);
+  sqlite3_stmt* lookup(std::string_view key, bool& failed);
   void require_open() const;
 
   std::string path_;
@@ -89,6 +147,31 @@ class Store {
   sqlite3_stmt* set_string_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;
   sqlite3_stmt* remove_all_ = nullptr;
+  FailureHandler on_failure_;
+  int depth_ = 0;           // open transactions, outermost first
+  bool tx_failed_ = false;  // something in the open transaction failed: it stores nothing
+  uint64_t opened_ = 0;     // counts open() calls, so a transaction outliving its database ends quietly
+};
+
+// A group of writes to one store, stored all at once by commit() or not at all (see above).
+class Transaction {
+ public:
+  // Begins the group, taking the store's write lock (waiting up to kBusyWaitMs for it).
+  explicit Transaction(Store& store);
+  // Undoes the group's writes unless commit() was called.
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  // Stores the group (the outermost one durably; an inner one as part of the outer). True
+  // when the writes are stored, false when a failure was reported to the failure handler
+  // and nothing of the group was stored. Once only.
+  bool commit();
+
+ private:
+  Store& store_;
+  uint64_t opened_;
+  bool done_ = false;
 };
 
 // The data directory: `$XDG_DATA_HOME/korvantix` when XDG_DATA_HOME is set to an absolute
@@ -103,8 +186,24 @@ void set_data_dir(const std::string& path);
 // The game's store, `<data_dir>/prefs.db`, opened on first use and kept open. Throws
 // StoreError when it cannot be opened (the executable reports the message and exits with a
 // failure status); the next call tries again, and never replaces the file.
+//
+// Its failures after opening are reported, not thrown: each is logged as an error
+// ("store failed: <path>: <what>"), counted in store_failures() and passed to the listener
+// set with on_store_failure() (the executable shows it on the screen and ends with a
+// failure status).
 Store& prefs();
 // Closes the game's store; the next prefs() opens it again, in the data directory of then.
 void close_prefs();
+
+struct StoreFailures {
+  int count = 0;
+  std::string last;  // what() of the latest
+};
+// The failures of the game's store since the program started or clear_store_failures().
+const StoreFailures& store_failures();
+void clear_store_failures();
+// Called with each failure of the game's store, after it was logged and counted; an empty
+// function removes the listener.
+void on_store_failure(std::function<void(const StoreError&)> listener);
 
 }  // namespace kx

@@ -250,6 +250,12 @@ TEST_F(StoreTest, BadFileIsReportedWithItsPathAndLeftUntouched) {
          write_bytes(p, bytes);
        },
        "the database is corrupt (Main freelist: size is 0 but should be 7)"},
+      {"garbage write-ahead log beside a good database",
+       [](const std::string& p) {
+         Store(p).set_int("TotalCash", 5);
+         write_bytes(p + "-wal", random_bytes(4096, 4));
+       },
+       "-wal beside the database is not one SQLite wrote"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,6 +263,7 @@ TEST_F(StoreTest, BadFileIsReportedWithItsPathAndLeftUntouched) {
     const std::string p = folder.file("prefs.db");
     c.make(p);
     const std::string before = read_bytes(p);
+    const std::string wal_before = read_bytes(p + "-wal");
     const auto entries = folder.entries();
     ASSERT_FALSE(before.empty());
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -273,6 +280,7 @@ TEST_F(StoreTest, BadFileIsReportedWithItsPathAndLeftUntouched) {
       EXPECT_THROW(s.set_int("k", 1), StoreError);
     }
     EXPECT_TRUE(read_bytes(p) == before) << "the file was changed";
+    EXPECT_TRUE(read_bytes(p + "-wal") == wal_before) << "the write-ahead log was changed";
     EXPECT_EQ(folder.entries(), entries);
   }
 }
