@@ -110,8 +110,8 @@ StoreError Store::error(const std::string& what) const {
       break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      message = what + ": the database is locked by another program (waited " +
-                std::to_string(kBusyWaitMs) + " ms for it)";
+      message = what + ": the database is locked by another program (waited " + std::to_string(kBusyWaitMs) +
+                " ms for it)";
       break;
     case SQLITE_READONLY:
       message = what + ": " + read_only_reason(path_);

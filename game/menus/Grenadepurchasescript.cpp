@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/store.h"
+#include "game/progress/Counters.h"
 #include "game/progress/Upgradepage.h"
 
 void Grenadepurchasescript::show_grenades() {
@@ -31,10 +32,14 @@ void Grenadepurchasescript::Purchasegreandesnow(int indexvalue) {
                   " (" + std::to_string(Prices.size()) + " prices, " +
                   std::to_string(Addgrenadevalues.size()) + " pack sizes)");
   } else if (Upgradepage::CheckCash() >= Prices[static_cast<size_t>(indexvalue)]) {
-    Upgradepage::Deductcash(Prices[static_cast<size_t>(indexvalue)]);
+    // The coins and the grenades are one store transaction.
     kx::Store& s = kx::prefs();
+    kx::Transaction purchase(s);
+    Upgradepage::Deductcash(Prices[static_cast<size_t>(indexvalue)]);
     s.set_int(Upgradepage::Grenadesavailable,
-              s.get_int(Upgradepage::Grenadesavailable) + Addgrenadevalues[static_cast<size_t>(indexvalue)]);
+              Counters::add(s.get_int(Upgradepage::Grenadesavailable),
+                            Addgrenadevalues[static_cast<size_t>(indexvalue)], "grenades"));
+    purchase.commit();
   }
   show_coins();
   show_grenades();

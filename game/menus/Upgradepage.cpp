@@ -103,9 +103,19 @@ void Upgradepage::Purchasegunnow() {
   if (g < 0 || g >= static_cast<int>(Bikescosts.size())) {
     kx::log_error(object().path() + ":Upgradepage.Purchasegunnow: no price for gun " + std::to_string(g));
   } else if (CheckCash() >= Bikescosts[static_cast<size_t>(g)]) {
+    // The gun and its price are one store transaction: never the gun without the coins
+    // paid, nor the coins without the gun (also when the stored unlock string is too short
+    // to hold it).
+    kx::Transaction purchase(kx::prefs());
     Unlockbikenow(g);
     CheckGuns();
-    Deductcash(Bikescosts[static_cast<size_t>(g)]);
+    if (is_gun_owned(g)) {
+      Deductcash(Bikescosts[static_cast<size_t>(g)]);
+      purchase.commit();
+    } else {
+      kx::log_error(object().path() + ":Upgradepage.Purchasegunnow: gun " + std::to_string(g) +
+                    " could not be unlocked; no coins taken");
+    }
     if (Gunupgradepopup && Gunupgradepopup->active_self()) Gunupgradepopup->set_active(false);
   }
   CheckGuns();

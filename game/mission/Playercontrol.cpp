@@ -10,6 +10,7 @@
 #include "game/mission/MouseOrbitImproved.h"
 #include "game/mission/UIcontrol.h"
 #include "game/mission/WeaponManger.h"
+#include "game/progress/Counters.h"
 #include "game/progress/Upgradepage.h"
 
 // Turns a bone to look at `at`, then by the extra Euler rotation `extra`.
@@ -229,7 +230,10 @@ void Playercontrol::Throwgrenadenow() {
     kx::log_error(object().path() + ":Playercontrol.grenade_template: " + e.what());
   }
   kx::Store& s = kx::prefs();
-  s.set_int(Upgradepage::Grenadesavailable, s.get_int(Upgradepage::Grenadesavailable) - 1);
+  kx::Transaction thrown(s);
+  s.set_int(Upgradepage::Grenadesavailable,
+            Counters::add(s.get_int(Upgradepage::Grenadesavailable), -1, "grenades"));
+  thrown.commit();
   if (UIcontrol* ui = UIcontrol::Obj.get()) ui->Showavailablegrenadesnow();
 }
 

@@ -149,12 +149,16 @@ void UIcontrol::ShowLevelComplete() {
   show_result(true);
   int reward = level_table_value(LevelRewardvalues, "LevelRewardvalues", 0);
   set_text(Totalreward, std::to_string(reward));
-  // Only a win of the highest unlocked mission unlocks the next one and pays.
+  // Only a win of the highest unlocked mission unlocks the next one and pays. The unlock and
+  // the coins are one store transaction: a crash leaves both or neither, and a store that
+  // fails (reported by the store) keeps neither.
   kx::Store& store = kx::prefs();
   int unlocked = store.get_int(Upgradepage::Totalmissionsunlocked);
   if (Levelselected >= unlocked) {
+    kx::Transaction completion(store);
     store.set_int(Upgradepage::Totalmissionsunlocked, unlocked + 1);
     Upgradepage::Addcash(reward);
+    completion.commit();
   }
   Playothersoundsource(2);
   if (Ambiencesource) Ambiencesource->stop();

@@ -9,6 +9,7 @@
 #include "game/mission/Poolmanager.h"
 #include "game/mission/UIcontrol.h"
 #include "game/mission_ai/AIChopper.h"
+#include "game/progress/Counters.h"
 #include "game/shared/Peers.h"
 
 namespace {
@@ -113,7 +114,8 @@ void WeaponManger::Firenow() {
       // into the fallen body); a head zone of no soldier still counts.
       bool living = !(zone && zone->is_on_dead_soldier());
       if (zone) zone->Applydamage(Applydamagevalue, transform().forward(), hit.rigidbody);
-      if (o.compare_tag("Neckhead") && living) ++UIcontrol::Noofheadshots;
+      if (o.compare_tag("Neckhead") && living)
+        UIcontrol::Noofheadshots = Counters::add(UIcontrol::Noofheadshots, 1, "UIcontrol.Noofheadshots");
       place_pool_effect(0, hit.point, nullptr);
     }
     if (o.compare_tag("Helicopter")) {

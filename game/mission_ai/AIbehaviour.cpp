@@ -15,6 +15,7 @@
 #include "game/mission/Poolmanager.h"
 #include "game/mission/UIcontrol.h"
 #include "game/mission/Wavemanager.h"
+#include "game/progress/Counters.h"
 #include "game/shared/Peers.h"
 
 using State = AIbehaviour::AIplayerstatus;
@@ -303,7 +304,8 @@ void AIbehaviour::CheckDamage(int applydamagevalue, kx::Vec3 dirnew, kx::Handle<
     if (Hitbox* zone = body->object().get_component<Hitbox>())
       zone->start_routine(zone->AddForceVector(dirnew), "AddForceVector");
   set_fire_effects(false);
-  ++UIcontrol::Noofenemieskilled;
+  UIcontrol::Noofenemieskilled =
+      Counters::add(UIcontrol::Noofenemieskilled, 1, "UIcontrol.Noofenemieskilled");
   if (Wavemanager* w = Wavemanager::Obj.get()) w->invoke("CheckWavenow", kDeathCheckDelay);
   if (_Agent) _Agent->set_enabled(false);
   if (UIcontrol* ui = UIcontrol::Obj.get())

@@ -6,14 +6,18 @@
 
 #include "engine/core/log.h"
 #include "engine/store/store.h"
+#include "game/progress/Counters.h"
 
 void Upgradepage::Initializedata() {
   kx::Store& s = kx::prefs();
+  // A read that fails must not pass for an absent key and reset what is stored.
+  kx::Transaction defaults(s);
   if (!s.has(Gunsunlocked)) s.set_string(Gunsunlocked, kDefaultGunsUnlocked);
   if (!s.has(Totalcash)) s.set_int(Totalcash, 0);
   if (!s.has(Totalmissionsunlocked)) s.set_int(Totalmissionsunlocked, 1);
   if (!s.has(Sensitivityvalue)) s.set_int(Sensitivityvalue, 5);
   if (!s.has(Grenadesavailable)) s.set_int(Grenadesavailable, 2);
+  defaults.commit();
 }
 
 int Upgradepage::CheckCash() {
@@ -22,16 +26,21 @@ int Upgradepage::CheckCash() {
 
 void Upgradepage::Addcash(int Cashvalue) {
   kx::Store& s = kx::prefs();
-  s.set_int(Totalcash, s.get_int(Totalcash) + Cashvalue);
+  kx::Transaction change(s);
+  s.set_int(Totalcash, Counters::add(s.get_int(Totalcash), Cashvalue, "coins"));
+  change.commit();
 }
 
 void Upgradepage::Deductcash(int Cashvalue) {
   kx::Store& s = kx::prefs();
-  s.set_int(Totalcash, s.get_int(Totalcash) - Cashvalue);
+  kx::Transaction change(s);
+  s.set_int(Totalcash, Counters::add(s.get_int(Totalcash), -static_cast<int64_t>(Cashvalue), "coins"));
+  change.commit();
 }
 
 void Upgradepage::Unlockbikenow(int indexvalue) {
   kx::Store& s = kx::prefs();
+  kx::Transaction change(s);
   std::string guns = s.get_string(Gunsunlocked);
   if (indexvalue < 0 || indexvalue >= static_cast<int>(guns.size())) {
     kx::log_warning("Upgradepage.Unlockbikenow: gun index " + std::to_string(indexvalue) +
@@ -41,6 +50,7 @@ void Upgradepage::Unlockbikenow(int indexvalue) {
   }
   guns[static_cast<size_t>(indexvalue)] = '1';
   s.set_string(Gunsunlocked, guns);
+  change.commit();
 }
 
 bool Upgradepage::is_gun_owned(int index) {

@@ -10,9 +10,14 @@
 //
 //   Initializedata()    writes the default of each key that is absent (and only those)
 //   CheckCash()         the stored coins
-//   Addcash(n)          coins + n (no clamping)
-//   Deductcash(n)       coins - n (no lower bound: callers compare CheckCash() first)
+//   Addcash(n)          coins + n, held at the 32-bit limit instead of wrapping (Counters.h)
+//   Deductcash(n)       coins - n (no lower bound but the 32-bit one: callers compare
+//                       CheckCash() first)
 //   Unlockbikenow(i)    character i of the gun unlock string := '1'
+//
+// Each is one store transaction (engine/store/store.h), so a read that fails can never be
+// written back as a wrong value; called inside a caller's transaction (a purchase, a mission
+// completion) it is part of that group.
 //
 // The gun unlock string holds one character per gun, gun index 0 first; '1' is owned. It is
 // never lengthened: Unlockbikenow with an index outside the stored string logs a warning

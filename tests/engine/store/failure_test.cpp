@@ -1,8 +1,8 @@
 // A store that cannot be written: reported at open when it is so from the start (locked,
 // read-only), and reported without losing the rest of the step when it fails later (the
 // disk fills up, another program takes the lock).
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

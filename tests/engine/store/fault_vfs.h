@@ -112,9 +112,24 @@ class FaultVfs {
   static int unfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
 
   static inline const sqlite3_io_methods methods_ = {
-      3,         &close,         &read,         &write,        &truncate,          &sync,
-      &file_size, &lock,         &unlock,       &check_reserved_lock, &file_control, &sector_size,
-      &device_characteristics, &shm_map, &shm_lock, &shm_barrier, &shm_unmap, &fetch,
+      3,
+      &close,
+      &read,
+      &write,
+      &truncate,
+      &sync,
+      &file_size,
+      &lock,
+      &unlock,
+      &check_reserved_lock,
+      &file_control,
+      &sector_size,
+      &device_characteristics,
+      &shm_map,
+      &shm_lock,
+      &shm_barrier,
+      &shm_unmap,
+      &fetch,
       &unfetch,
   };
   static inline FaultVfs* instance_ = nullptr;
