@@ -1,9 +1,11 @@
 // The progress store: the keys' defaults, the coin operations and the gun unlock string.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "engine/store/store.h"
+#include "game/progress/Counters.h"
 #include "game/progress/MyGamePrefs.h"
 #include "game/progress/Upgradepage.h"
 #include "tests/engine/store/temp_dir.h"
@@ -104,6 +106,36 @@ TEST_F(Progress, AnIndexOutsideTheStoredStringChangesNothing) {
   store().set_string(Upgradepage::Gunsunlocked, "10");
   Upgradepage::Unlockbikenow(1);
   EXPECT_EQ(store().get_string(Upgradepage::Gunsunlocked), "11");
+}
+
+TEST_F(Progress, CountersAreHeldAtTheirLimitInsteadOfWrapping) {
+  constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+  struct Case {
+    int32_t value;
+    int64_t change;
+    int32_t result;
+    bool logged;
+  };
+  for (const Case& c :
+       {Case{250, 1000, 1250, false}, Case{kMax - 5, 5, kMax, false}, Case{kMax - 5, 6, kMax, true},
+        Case{kMax, 1, kMax, true}, Case{kMin + 1, -1, kMin, false}, Case{kMin, -1, kMin, true},
+        Case{0, INT64_MAX, kMax, true}, Case{0, INT64_MIN, kMin, true}, Case{kMax, -1, kMax - 1, false},
+        Case{-20, 5, -15, false}}) {
+    SCOPED_TRACE(std::to_string(c.value) + " changed by " + std::to_string(c.change));
+    size_t before = log().count("held at");
+    EXPECT_EQ(Counters::add(c.value, c.change, "coins"), c.result);
+    EXPECT_EQ(log().count("coins held at") - before, c.logged ? 1u : 0u);
+  }
+}
+
+TEST_F(Progress, CoinsAndGrenadesInTheStoreNeverWrap) {
+  store().set_int(Upgradepage::Totalcash, INT32_MAX - 100);
+  Upgradepage::Addcash(1000);
+  EXPECT_EQ(Upgradepage::CheckCash(), INT32_MAX);
+  store().set_int(Upgradepage::Totalcash, INT32_MIN + 10);
+  Upgradepage::Deductcash(500);
+  EXPECT_EQ(Upgradepage::CheckCash(), INT32_MIN);
+  EXPECT_EQ(log().count("coins held at"), 2u);
 }
 
 TEST_F(Progress, ThirdPersonKeysAreApartFromTheUpgradePageKeys) {
