@@ -31,6 +31,13 @@ const char* op_text(Op op) {
 
 namespace {
 
+// How deep values may nest (brackets inside brackets, and each + or - of a chain, which
+// nests the sum on the left) and blocks may nest (if, while, repeat). Parsing, running and
+// freeing a script each recurse once per level, so the limits keep a hostile line or file
+// from overflowing the stack; real scenarios stay below 5.
+constexpr int kMaxValueDepth = 64;
+constexpr int kMaxBlockDepth = 64;
+
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -113,9 +120,19 @@ class Cursor {
     return std::string(s_.substr(from, i_ - from));
   }
 
+  // One level deeper into a value; `levels` more at once for a chain.
+  void deeper(int levels = 1) {
+    depth_ += levels;
+    if (depth_ > kMaxValueDepth)
+      throw ScriptError("a value nested more than " + std::to_string(kMaxValueDepth) +
+                        " levels deep (brackets within brackets, or + and - in a row)");
+  }
+  void shallower(int levels = 1) { depth_ -= levels; }
+
  private:
   std::string_view s_;
   size_t i_ = 0;
+  int depth_ = 0;
 };
 
 void require_type(const std::string& name) {
@@ -183,6 +200,7 @@ Expr parse_primary(Cursor& c, bool in_group) {
     bool vec = ch == '(';
     char close = vec ? ')' : ']';
     c.advance();
+    c.deeper();
     Expr e;
     e.kind = vec ? Expr::Kind::Vector : Expr::Kind::List;
     c.skip_blanks();
@@ -207,6 +225,7 @@ Expr parse_primary(Cursor& c, bool in_group) {
     if (vec && (e.items.size() < 2 || e.items.size() > 4))
       throw ScriptError("a vector has 2, 3 or 4 components, not " + std::to_string(e.items.size()) + ": \"" +
                         std::string(c.slice(from)) + "\"");
+    c.shallower();
     e.text = std::string(c.slice(from));
     return e;
   }
@@ -226,6 +245,7 @@ Expr parse_primary(Cursor& c, bool in_group) {
 Expr parse_expr(Cursor& c, bool in_group) {
   size_t from = (c.skip_blanks(), c.pos());
   Expr left = parse_primary(c, in_group);
+  int chain = 0;
   while (true) {
     bool attached = c.peek() == '+' || c.peek() == '-';  // no blank between the value and the sign
     c.skip_blanks();
@@ -233,6 +253,8 @@ Expr parse_expr(Cursor& c, bool in_group) {
     if ((ch != '+' && ch != '-') || (ch == '+' && c.peek(1) == '-')) break;  // none, or a tolerance's +-
     if (!in_group && !attached && !c.blank_or_end_at(1)) break;              // "3 -1": the next value
     c.advance();
+    c.deeper();
+    ++chain;
     Expr right = parse_primary(c, in_group);
     Expr e;
     e.kind = ch == '+' ? Expr::Kind::Add : Expr::Kind::Subtract;
@@ -241,6 +263,7 @@ Expr parse_expr(Cursor& c, bool in_group) {
     e.text = std::string(c.slice(from));
     left = std::move(e);
   }
+  c.shallower(chain);
   return left;
 }
 
@@ -671,7 +694,13 @@ Script parse_script(std::string_view text, std::string file) {
     cmd.line = line_no;
     auto& list = sink();
     list.push_back(std::move(cmd));
-    if (opens_block(list.back().kind)) open.push_back(&list.back());
+    if (opens_block(list.back().kind)) {
+      if (open.size() >= static_cast<size_t>(kMaxBlockDepth))
+        throw ScriptError("blocks nested more than " + std::to_string(kMaxBlockDepth) +
+                              " levels deep (if, while and repeat within each other)",
+                          line_no);
+      open.push_back(&list.back());
+    }
   }
   if (!open.empty()) {
     const char* what = open.back()->kind == Kind::If      ? "if"

@@ -10,8 +10,11 @@
 // A condition is TARGET OP VALUE; its left side may also be a value ($NAME, a literal).
 // In `call @PATH.Operation` the last dot of an unquoted path starts the operation.
 //
+// Values nest at most 64 levels deep (brackets within brackets, each + or - of a chain one
+// level more) and if, while and repeat blocks at most 64 within each other.
+//
 // Every fault (unknown command, unparsable value, unknown component type, an `end` without
-// its block) throws ScriptError with the line.
+// its block, nesting beyond those limits) throws ScriptError with the line.
 #pragma once
 #include <string>
 #include <string_view>

@@ -14,6 +14,7 @@
 #include "engine/input/touch_controls.h"
 #include "engine/platform/platform.h"
 #include "engine/store/store.h"
+#include "engine/ui/notice.h"
 #include "engine/ui/ui.h"
 
 namespace kx::scenario {
@@ -25,6 +26,8 @@ namespace {
 constexpr int kMaxWhileRounds = 10000;
 constexpr int kMaxLoadFrames = 10000;
 constexpr double kDefaultWithin = 60;
+// Scenarios are hand-written lines, a few KiB each; this is far beyond any of them.
+constexpr size_t kMaxScenarioBytes = 1024 * 1024;
 
 struct Outcome {
   bool found = true;
@@ -112,6 +115,23 @@ class TemporaryFolder {
   std::string path_;
 };
 
+// Reads a scenario file whole into `text`; returns why it cannot, or "". Devices and pipes
+// are read as far as the limit too, so /dev/zero is refused like any file too long.
+std::string read_scenario_text(const std::string& file, std::string& text) {
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) return "a folder, not a scenario file";
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "cannot read the scenario file";
+  text.resize(kMaxScenarioBytes + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) return "cannot read the scenario file";
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxScenarioBytes)
+    return "the scenario file is larger than " + std::to_string(kMaxScenarioBytes / 1024) +
+           " KiB; a scenario is a text file of commands";
+  return "";
+}
+
 }  // namespace
 
 void apply_start_state(Engine& engine, uint64_t seed) {
@@ -158,6 +178,14 @@ void Runner::run_block(const std::vector<Command>& block) {
 void Runner::step() {
   engine_.step();
   ++frames_;
+  check_draws();
+}
+
+// A queued value that did not fit the draw that took it is the script's fault, at the line
+// that queued it.
+void Runner::check_draws() {
+  if (std::optional<Random::Misfit> m = engine_.random().take_misfit())
+    throw ScriptError(Random::describe(*m) + " (queued with draws)", m->source);
 }
 
 void Runner::steps(long long n) {
@@ -327,7 +355,7 @@ void Runner::execute(const Command& c) {
         break;
       }
       case Kd::Draws:
-        for (auto& e : c.args) engine_.random().queue(number(e, "a draw"));
+        for (auto& e : c.args) engine_.random().queue(number(e, "a draw"), c.line);
         break;
       case Kd::FrameTime: {
         double t = number(c.args[0], "the frame time");
@@ -474,6 +502,7 @@ void Runner::execute(const Command& c) {
         Autopilot::set(c.on);
         break;
     }
+    check_draws();  // commands that call the game (call, set, tap) may draw at once
   } catch (ScriptError& e) {
     if (!e.line) e.line = c.line;
     throw;
@@ -485,16 +514,14 @@ int run_scenario_file(const RunOptions& options, std::ostream& out) {
     out << "scenario: " << passed << " passed, " << failed << " failed" << std::endl;
     return status;
   };
-  std::ifstream in(options.file, std::ios::binary);
-  if (!in) {
-    out << options.file << ": error: cannot read the scenario file\n";
+  std::string text;
+  if (std::string why = read_scenario_text(options.file, text); !why.empty()) {
+    out << options.file << ": error: " << why << "\n";
     return finish(2, 0, 0);
   }
-  std::stringstream text;
-  text << in.rdbuf();
   Script script;
   try {
-    script = parse_script(text.str(), options.file);
+    script = parse_script(text, options.file);
   } catch (const ScriptError& e) {
     out << options.file << ":" << e.line << ": error: " << e.what() << "\n";
     return finish(2, 0, 0);
@@ -513,6 +540,15 @@ int run_scenario_file(const RunOptions& options, std::ostream& out) {
     out << options.file << ": error: " << e.what() << "\n";
     return finish(2, 0, 0);
   }
+  // The store opens before the first line: one that cannot be opened ends the run as it
+  // ends the game.
+  try {
+    prefs();
+  } catch (const StoreError& e) {
+    out << options.file << ": error: " << e.what() << "\n";
+    set_data_dir("");
+    return finish(1, 0, 0);
+  }
 
   int status, passed, failed;
   {
@@ -521,7 +557,15 @@ int run_scenario_file(const RunOptions& options, std::ostream& out) {
     engine.log().set_level(options.log_level);
     apply_start_state(engine, options.seed);
     Runner runner(engine, script, out);
+    clear_store_failures();
+    // A store failure is the game's, not the script's: the run goes on, and does not pass.
+    on_store_failure([&](const StoreError& e) {
+      out << options.file << ":" << runner.line() << ": store failed: " << e.what() << "\n";
+      show_notice(std::string("Progress could not be saved.\n") + e.what() + "\nTap to hide.");
+    });
     status = runner.run();
+    on_store_failure(nullptr);
+    if (status == 0 && store_failures().count > 0) status = 1;
     passed = runner.passed();
     failed = runner.failed();
   }

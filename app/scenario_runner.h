@@ -6,6 +6,9 @@
 // and an empty data directory of its own (a new temporary folder, removed afterwards,
 // unless --data-dir names one).
 //
+// A scenario file is read whole and may hold at most 1 MiB; a folder or a larger file (a
+// device such as /dev/zero included) is a script error.
+//
 // Output: each failed expectation prints its file and line, the target, the expected and
 // the actual value; a script error prints file, line and reason and stops the run; the
 // last line is `scenario: P passed, F failed`. Exit status 0 when every expectation
@@ -13,6 +16,11 @@
 //
 // Counting: every expect is one expectation, and so is every until (it fails when its
 // time runs out; the run then goes on).
+//
+// The store: it is opened before the first line, and one that cannot be opened ends the run
+// with its path, the reason and exit status 1. A store failure during the run prints
+// `FILE:LINE: store failed: REASON` with the line that was running, shows the game's notice
+// (engine/ui/notice.h) and makes the exit status at least 1; the run goes on.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -53,6 +61,8 @@ class Runner {
   int passed() const { return passed_; }
   int failed() const { return failed_; }
   int frames_run() const { return frames_; }
+  // The line of the command running now (0 before the first).
+  int line() const { return line_; }
   const Variables& variables() const { return vars_; }
   // `scenario: P passed, F failed`
   std::string summary() const;
@@ -61,6 +71,7 @@ class Runner {
   void run_block(const std::vector<Command>& block);
   void execute(const Command& c);
   void step();
+  void check_draws();
   void steps(long long n);
   void load(const std::string& what);
   void tap(const std::string& path);

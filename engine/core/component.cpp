@@ -41,7 +41,9 @@ void Component::invoke(std::string_view op, float delay) {
   Engine::get().scheduler().invoke(*this, op, delay, -1);
 }
 void Component::invoke_repeating(std::string_view op, float delay, float rate) {
-  Engine::get().scheduler().invoke(*this, op, delay, rate);
+  // A repeat with a period of 0 or less repeats every frame; the scheduler reads a negative
+  // rate as a single call.
+  Engine::get().scheduler().invoke(*this, op, delay, rate > 0 ? rate : 0);
 }
 void Component::cancel_invoke(std::string_view op) {
   Engine::get().scheduler().cancel(*this, op);

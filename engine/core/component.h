@@ -57,7 +57,9 @@ class Component {
   virtual void on_trigger_stay(Collider&) {}
   virtual void on_trigger_exit(Collider&) {}
 
-  // Delayed calls of this component's own operations by name, on game time.
+  // Delayed calls of this component's own operations by name, on game time. A call made from
+  // inside a delayed call runs in the next frame at the soonest, so one that calls itself
+  // again with no delay runs once per frame; so does a repeat with a rate of 0 or less.
   void invoke(std::string_view op, float delay);
   void invoke_repeating(std::string_view op, float delay, float rate);
   void cancel_invoke(std::string_view op);

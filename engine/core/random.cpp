@@ -21,21 +21,40 @@ void Random::seed(uint64_t s) {
   gen_.seed(s);
 }
 
+Random::Queued Random::pop() {
+  Queued q = queued_.front();
+  queued_.pop_front();
+  return q;
+}
+
+std::optional<Random::Misfit> Random::take_misfit() {
+  std::optional<Misfit> m = misfit_;
+  misfit_.reset();
+  return m;
+}
+
+std::string Random::describe(const Misfit& m) {
+  return "the queued draw " + show(m.value) + " is outside this draw's range " + show(m.lo) + " to " +
+         show(m.hi);
+}
+
+// Callers index arrays with what they draw: a value outside the range they asked for is a
+// mistake of the one who queued it, never a value to hand out.
+double Random::misfit(const Queued& q, double lo, double hi, double kept) {
+  Misfit m{q.value, lo, hi, q.source};
+  log_error("random: " + describe(m) + "; it draws " + show(kept));
+  if (!misfit_) misfit_ = m;
+  return kept;
+}
+
 int Random::range(int lo, int hi_inclusive) {
   if (hi_inclusive < lo) std::swap(lo, hi_inclusive);
   if (!queued_.empty()) {
-    double v = queued_.front();
-    queued_.pop_front();
-    long long n = std::llround(v);
-    if (n < lo || n > hi_inclusive) {
-      // Callers index arrays with what they draw: a value outside the range they asked
-      // for is a mistake of the one who queued it, never a value to hand out.
-      int kept = n < lo ? lo : hi_inclusive;
-      log_error("random: the queued draw " + show(v) + " is outside this draw's range " + std::to_string(lo) +
-                " to " + std::to_string(hi_inclusive) + "; it draws " + std::to_string(kept));
-      return kept;
-    }
-    return static_cast<int>(n);
+    Queued q = pop();
+    // Rounded as the draw returns it; NaN fits nowhere.
+    double v = std::round(q.value);
+    if (v >= lo && v <= hi_inclusive) return static_cast<int>(v);
+    return static_cast<int>(misfit(q, lo, hi_inclusive, v > hi_inclusive ? hi_inclusive : lo));
   }
   std::uniform_int_distribution<int> d(lo, hi_inclusive);
   return d(gen_);
@@ -44,15 +63,10 @@ int Random::range(int lo, int hi_inclusive) {
 float Random::range(float lo, float hi) {
   if (hi < lo) std::swap(lo, hi);
   if (!queued_.empty()) {
-    double v = queued_.front();
-    queued_.pop_front();
-    if (v < lo || v > hi) {
-      float kept = v < lo ? lo : hi;
-      log_error("random: the queued draw " + show(v) + " is outside this draw's range " + show(lo) + " to " +
-                show(hi) + "; it draws " + show(kept));
-      return kept;
-    }
-    return static_cast<float>(v);
+    Queued q = pop();
+    float v = static_cast<float>(q.value);
+    if (v >= lo && v <= hi) return v;
+    return static_cast<float>(misfit(q, lo, hi, v > hi ? hi : lo));
   }
   // 24 bits of the generator give every float step in [0, 1], both ends included.
   constexpr uint64_t kSteps = (1u << 24);

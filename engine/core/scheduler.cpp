@@ -60,10 +60,19 @@ bool Scheduler::pending(const Component& c, std::string_view op) const {
 }
 
 void Scheduler::run_due(double now, uint64_t frame) {
-  // Delayed calls, earliest first; a call scheduled for the same moment runs in order.
+  // Delayed calls, earliest first; a call scheduled for the same moment runs in order. A
+  // call made during this pass waits for the next frame however soon it is due, as routines
+  // started during it do: an operation that calls itself again with no delay (a shooting
+  // interval of 0) runs once per frame instead of for ever inside this one.
+  const uint64_t first_new = next_id_;
+  std::vector<Due> later;
   while (!heap_.empty() && heap_.top().due <= now + 1e-9) {
     Due d = heap_.top();
     heap_.pop();
+    if (d.id >= first_new) {
+      later.push_back(d);
+      continue;
+    }
     auto it = calls_.find(d.id);
     if (it == calls_.end() || it->second.due != d.due) continue;  // cancelled
     Component* c = it->second.target.get();
@@ -85,6 +94,7 @@ void Scheduler::run_due(double now, uint64_t frame) {
     }
     Engine::get().guarded(c, name, [&] { call_op(*c, *op, {}); });
   }
+  for (const Due& d : later) heap_.push(d);
   // Routines, in start order; ones started during this pass wait for their next frame.
   std::vector<uint64_t> ids = order_;
   for (uint64_t id : ids) {

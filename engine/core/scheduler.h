@@ -18,7 +18,8 @@ struct OpInfo;
 
 class Scheduler {
  public:
-  // rate < 0: once; rate >= 0: repeating every `rate` seconds (0: every frame).
+  // rate < 0: once; rate >= 0: repeating every `rate` seconds (0: every frame). A call made
+  // while delayed calls run (from inside one) runs in the next frame at the soonest.
   void invoke(Component& c, std::string_view op, float delay, float rate);
   void cancel(Component& c, std::string_view op);
   void cancel_all(Component& c);

@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
@@ -15,6 +16,7 @@
 #include "engine/scene/camera.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui.h"
+#include "game/mission/Levelshandler.h"
 #include "game/mission/MouseOrbitImproved.h"
 #include "game/mission/Playercontrol.h"
 #include "game/mission/UIcontrol.h"
@@ -386,6 +388,10 @@ int run_autopilot_mission(int mission, uint64_t seed) {
   } catch (const std::exception& err) {
     std::cerr << "korvantix: cannot load the mission scene " << UIcontrol::kMissionScene << ": " << err.what()
               << "\n";
+    return 2;
+  }
+  if (std::string why = Levelshandler::mission_error(mission); !why.empty()) {
+    std::cerr << "korvantix: --mission: " << why << "\n";
     return 2;
   }
   install_autopilot();

@@ -1,7 +1,9 @@
 #include "game/mission/Levelshandler.h"
 
+#include <algorithm>
 #include <charconv>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "game/mission/UIcontrol.h"
@@ -30,6 +32,27 @@ void Levelshandler::on_create() {
     }
     if (*n == UIcontrol::Levelselected) level->set_active(true);
   }
+}
+
+std::string Levelshandler::mission_error(int mission) {
+  std::vector<int> missions;
+  if (kx::Engine::exists())
+    for (Levelshandler* h : kx::engine().find_components<Levelshandler>(true))
+      for (const auto& level : h->Alllevls)
+        if (level)
+          if (std::optional<int> n = mission_number(level->name())) missions.push_back(*n);
+  std::sort(missions.begin(), missions.end());
+  missions.erase(std::unique(missions.begin(), missions.end()), missions.end());
+  if (std::binary_search(missions.begin(), missions.end(), mission)) return "";
+  std::string which;
+  if (missions.empty()) {
+    which = "the mission scene has none";
+  } else if (missions.back() - missions.front() + 1 == static_cast<int>(missions.size())) {
+    which = "the missions are " + std::to_string(missions.front()) + " to " + std::to_string(missions.back());
+  } else {
+    for (int n : missions) which += (which.empty() ? "the missions are " : ", ") + std::to_string(n);
+  }
+  return "there is no mission " + std::to_string(mission) + ": " + which;
 }
 
 KX_COMPONENT(Levelshandler) {

@@ -4,6 +4,7 @@
 // has them (switched off).
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,11 @@ class Levelshandler : public kx::Component {
   // The mission number a layout's name carries, or nothing when the name is not five
   // characters followed by a decimal number.
   static std::optional<int> mission_number(std::string_view name);
+
+  // Why mission `mission` cannot be played in the loaded mission scene ("there is no mission
+  // 16: the missions are 1 to 15"), or "" when one of its layouts is for it. For starting a
+  // mission by number (the executable's --mission); the menu offers only missions that exist.
+  static std::string mission_error(int mission);
 
   void on_create() override;
 };

@@ -2,6 +2,9 @@
 // each bad line gets.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/scenario_parser.h"
 #include "app/scenario_values.h"
 
@@ -351,6 +354,55 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptErrorCase{"until time > 1 within\n", 1, "expected a value"},
                       ScriptErrorCase{"let 3 time\n", 1, "expected a variable name"},
                       ScriptErrorCase{"touch-down 0 1\n", 1, "expected a value"}));
+
+std::string times(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Parsing, running and freeing a script recurse once per level of nesting: deep nesting is
+// refused with the limit and the line, however deep the file goes, instead of overflowing
+// the stack.
+TEST(Scripts, NestingIsBoundedAndReportedWithTheLimitAndTheLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;  // 0: parses
+    const char* says;
+  };
+  auto lists = [](int n) { return "let a " + times("[", n) + "1" + times("]", n) + "\n"; };
+  auto chain = [](int n) { return "let a 1" + times(" + 1", n) + "\n"; };
+  auto blocks = [](int n) { return times("if 1 == 1\n", n) + "frames 1\n" + times("end\n", n); };
+  const char* value_limit = "a value nested more than 64 levels deep";
+  const char* block_limit = "blocks nested more than 64 levels deep";
+  const std::vector<Case> cases = {
+      {"lists 64 deep", lists(64), 0, ""},
+      {"lists 65 deep", "frames 1\n" + lists(65), 2, value_limit},
+      {"6,700 parentheses", "expect " + times("(", 6700) + "1" + times(")", 6700) + " == 1\n", 1,
+       value_limit},
+      {"a chain of 64 sums", chain(64), 0, ""},
+      {"a chain of 65 sums", chain(65), 1, value_limit},
+      {"a chain of 100,000 sums", chain(100000), 1, value_limit},
+      {"sums inside a list", "let a [" + times("1 + ", 40) + "(1, " + times("1 + ", 30) + "1)]\n", 1,
+       value_limit},
+      {"blocks 64 deep", blocks(64), 0, ""},
+      {"blocks 65 deep", blocks(65), 65, block_limit},
+      {"18,000 nested ifs", blocks(18000), 65, block_limit},
+      {"while and repeat count too", times("while 1 == 1\n", 30) + times("repeat 1\n", 35), 65, block_limit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      Script s = parse_script(c.text, "t.scn");
+      EXPECT_EQ(c.line, 0) << "parsed";
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(e.line, c.line) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+      EXPECT_NE(c.line, 0) << e.what();
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kx::scenario

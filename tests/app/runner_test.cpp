@@ -70,6 +70,7 @@ class ScenarioProbe : public Component {
     drawn_int = random().range(0, 100);
     drawn_float = random().range(0.0f, 1.0f);
   }
+  void DrawLater() { invoke("Draw", 0.1f); }
   void SpawnLater() { invoke("Spawn", 0.5f); }
   void Spawn() { Object::create("Spawned"); }
   void Fail() { throw std::runtime_error("the probe failed on purpose"); }
@@ -115,6 +116,7 @@ KX_COMPONENT(ScenarioProbe) {
   t.op("Add", &ScenarioProbe::Add);
   t.op("SetBoth", &ScenarioProbe::SetBoth);
   t.op("Draw", &ScenarioProbe::Draw);
+  t.op("DrawLater", &ScenarioProbe::DrawLater);
   t.op("SpawnLater", &ScenarioProbe::SpawnLater);
   t.op("Spawn", &ScenarioProbe::Spawn);
   t.op("Fail", &ScenarioProbe::Fail);
@@ -351,12 +353,46 @@ TEST_F(RunnerTest, DrawsAndSeedsReachTheGame) {
       "ScenarioProbe.drawnFloat == $b\n");
 }
 
-TEST_F(RunnerTest, AQueuedDrawOutsideTheRangeAskedForIsLoggedAndDrawsTheNearestEnd) {
+// Draw draws a whole number in 0 to 100, then a number in 0 to 1. A queued value outside
+// the range of the draw that takes it stops the scenario at the line that queued it; the
+// draw itself returns the nearest end of its range, and the log says so.
+TEST_F(RunnerTest, AQueuedDrawOutsideTheRangeOfTheDrawThatTakesItIsAScriptErrorAtItsLine) {
   pass(
-      "draws 250 -1\ncall ScenarioProbe.Draw\nexpect ScenarioProbe.drawnInt == 100\n"
-      "expect ScenarioProbe.drawnFloat == 0\n"
-      "expect log \"the queued draw 250 is outside this draw's range 0 to 100\" == 1\n"
-      "expect log \"the queued draw -1 is outside this draw's range 0 to 1\" == 1\n");
+      "draws 0 0\ncall ScenarioProbe.Draw\ndraws 100 1\ncall ScenarioProbe.Draw\nexpect "
+      "ScenarioProbe.drawnInt == 100\n"
+      "draws 99.6 0.5\ncall ScenarioProbe.Draw\nexpect ScenarioProbe.drawnInt == 100\n");
+
+  script_error("draws 250 -1\ncall ScenarioProbe.Draw\n",
+               "the queued draw 250 is outside this draw's range 0 to 100 (queued with draws)", 2);
+  ScenarioProbe* p = eng().find_component<ScenarioProbe>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->drawn_int, 100);
+  EXPECT_EQ(p->drawn_float, 0);
+  EXPECT_EQ(log().count("the queued draw 250 is outside this draw's range 0 to 100; it draws 100"), 1u);
+  EXPECT_EQ(log().count("the queued draw -1 is outside this draw's range 0 to 1; it draws 0"), 1u);
+
+  struct Case {
+    const char* lines;
+    int line;  // of the draws command
+    const char* says;
+  };
+  for (const Case& c : {
+           Case{"draws -1 0.5\ncall ScenarioProbe.Draw\n", 2,
+                "the queued draw -1 is outside this draw's range 0 to 100"},
+           Case{"draws 100.5 0.5\ncall ScenarioProbe.Draw\n", 2, "the queued draw 100.5 is outside"},
+           Case{"draws 5 1.5\ncall ScenarioProbe.Draw\n", 2,
+                "the queued draw 1.5 is outside this draw's range 0 to 1"},
+           // Taken three frames later, in a delayed call: the error still names the draws line.
+           Case{"frames 1\ndraws 7000\ncall ScenarioProbe.DrawLater\nframes 10\nexpect time > 100\n", 3,
+                "the queued draw 7000 is outside"},
+       }) {
+    script_error(c.lines, c.says, c.line);
+    // The draw itself still returned a value inside its range.
+    ScenarioProbe* q = eng().find_component<ScenarioProbe>();
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(q->drawn_int >= 0 && q->drawn_int <= 100) << q->drawn_int;
+    EXPECT_TRUE(q->drawn_float >= 0 && q->drawn_float <= 1) << q->drawn_float;
+  }
 }
 
 TEST_F(RunnerTest, FramesWaitAndFrameTime) {

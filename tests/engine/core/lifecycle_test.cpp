@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "tests/engine/core/probe.h"
 #include "tests/engine_fixture.h"
 
@@ -103,6 +106,36 @@ TEST_F(Lifecycle, DelayedCallsOnceRepeatingCancelAndPending) {
   EXPECT_FALSE(p->is_invoking());
   seconds(3);
   EXPECT_EQ(p->calls, 5);
+}
+
+TEST_F(Lifecycle, ACallWithNoPeriodRunsOncePerFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(Probe&)> start;
+  };
+  const std::vector<Case> cases = {
+      {"calls itself again with no delay", [](Probe& p) { p.invoke("Rearm", 0); }},
+      {"calls itself again with a negative delay",
+       [](Probe& p) {
+         p.again = -1;
+         p.invoke("Rearm", 0);
+       }},
+      {"repeats at a rate of 0", [](Probe& p) { p.invoke_repeating("Ping", 0, 0); }},
+      {"repeats at a negative rate", [](Probe& p) { p.invoke_repeating("Ping", 0, -0.5f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* p = Object::create("o")->add_component<Probe>();
+    c.start(*p);
+    frames(1);
+    EXPECT_EQ(p->calls, 1);
+    eng().headless_frame_time = 0.5f;  // a long frame does not make it catch up
+    frames(4);
+    EXPECT_EQ(p->calls, 5);
+    eng().headless_frame_time = 1.0f / 60;
+    p->object().destroy();
+    frames(1);
+  }
 }
 
 TEST_F(Lifecycle, NothingOnGameTimeMovesAtTimeScaleZero) {

@@ -10,6 +10,7 @@ KX_COMPONENT(Probe) {
   t.field("list", &Probe::list);
   t.op("Ping", &Probe::Ping);
   t.op("Add", &Probe::Add);
+  t.op("Rearm", &Probe::Rearm);
   t.routine("Count", &Probe::Count);
 }
 KX_COMPONENT(PoseProbe) {}

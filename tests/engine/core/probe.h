@@ -32,6 +32,12 @@ class Probe : public Component {
     journal().push_back(label + ".Ping");
   }
   void Add(int v) { value += v; }
+  // Calls itself again after `again` seconds, as a shooting loop does (a thousand times at
+  // most, so that a scheduler that runs it for ever within one frame fails instead of hanging).
+  float again = 0;
+  void Rearm() {
+    if (++calls < 1000) invoke("Rearm", again);
+  }
   Routine Count(int n) {
     for (int i = 0; i < n; ++i) {
       ++calls;

@@ -1,0 +1,310 @@
+#include "app/command_line.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/scenario_runner.h"
+#include "engine/core/engine.h"
+#include "engine/core/reflection.h"
+#include "engine/core/scene.h"
+#include "engine/input/input.h"
+#include "engine/platform/platform.h"
+#include "engine/render/window.h"
+#include "engine/store/store.h"
+#include "engine/ui/notice.h"
+#include "game/autopilot/autopilot.h"
+#include "game/mission/Levelshandler.h"
+#include "game/mission/Playercontrol.h"
+#include "game/mission/UIcontrol.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: korvantix play [--headless] [--mission N] [--autopilot] [--frames N] [--seed N]\n"
+    "                      [--data-dir DIR] [--log-level LEVEL] [--test-keys] [--fullscreen]\n"
+    "                      [--size WxH] [--width N] [--height N] [--screenshot FILE] [--no-vsync]\n"
+    "                      [--no-audio]\n"
+    "       korvantix scenario FILE [--data-dir DIR] [--seed N] [--log-level LEVEL]\n"
+    "       korvantix scenes\n"
+    "LEVEL is debug, info, warning, error or off. --test-keys turns on the developer test keys\n"
+    "(T sends every soldier running, S makes the helicopter and the gunman fire); scenarios\n"
+    "always have them.\n";
+
+int usage_error(const std::string& why) {
+  std::cerr << "korvantix: " << why << "\n" << kUsage;
+  return 2;
+}
+
+struct CommandLine {
+  std::string command;
+  std::vector<std::string> positional;
+  std::optional<std::string> data_dir;
+  uint64_t seed = 1;
+  long long frames = 600;
+  bool frames_given = false;
+  bool headless = false;
+  int mission = 0;  // --mission N: start in mission N's scene instead of build index 0
+  bool autopilot = false;
+  bool test_keys = false;
+  kx::WindowOptions window;
+  kx::LogLevel log_level = kx::LogLevel::Warning;
+};
+
+bool parse_whole(const std::string& s, long long lo, long long hi, long long& out) {
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 18) return false;
+  out = std::stoll(s);
+  return out >= lo && out <= hi;
+}
+
+// Returns an error message, or empty when the line is good.
+std::string parse(int argc, char** argv, CommandLine& cl) {
+  if (argc < 2) return "no command given";
+  cl.command = argv[1];
+  const std::vector<std::string> args(argv, argv + argc);
+  std::string window_error;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    std::string value;
+    bool has_inline = false;
+    if (a.rfind("--", 0) == 0) {
+      if (size_t eq = a.find('='); eq != std::string::npos) {
+        value = a.substr(eq + 1);
+        a = a.substr(0, eq);
+        has_inline = true;
+      }
+    }
+    auto take_value = [&]() -> std::optional<std::string> {
+      if (has_inline) return value;
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    if (a == "--data-dir") {
+      auto v = take_value();
+      if (!v || v->empty()) return "--data-dir needs a folder";
+      cl.data_dir = *v;
+    } else if (a == "--seed") {
+      auto v = take_value();
+      long long n;
+      if (!v || !parse_whole(*v, 0, INT64_MAX, n)) return "--seed needs a whole number of 0 or more";
+      cl.seed = static_cast<uint64_t>(n);
+    } else if (a == "--frames") {
+      auto v = take_value();
+      long long n;
+      if (!v || !parse_whole(*v, 1, 100000000, n)) return "--frames needs a whole number of 1 or more";
+      cl.frames = n;
+      cl.frames_given = true;
+    } else if (a == "--headless") {
+      if (has_inline) return "--headless takes no value";
+      cl.headless = true;
+    } else if (a == "--mission") {
+      auto v = take_value();
+      long long n;
+      // Which missions exist is known once the mission scene is loaded (Levelshandler).
+      if (!v || !parse_whole(*v, 1, 1000000, n)) return "--mission needs a mission number from 1";
+      cl.mission = static_cast<int>(n);
+    } else if (a == "--autopilot") {
+      if (has_inline) return "--autopilot takes no value";
+      cl.autopilot = true;
+    } else if (a == "--test-keys") {
+      if (has_inline) return "--test-keys takes no value";
+      cl.test_keys = true;
+    } else if (a == "--log-level") {
+      auto v = take_value();
+      if (!v || !kx::Log::parse_level(*v, cl.log_level))
+        return "--log-level needs debug, info, warning, error or off";
+    } else if (size_t at = static_cast<size_t>(i), before = at;
+               !has_inline && kx::parse_window_option(args, at, cl.window, window_error)) {
+      if (!window_error.empty()) return window_error;
+      i += static_cast<int>(at - before);
+    } else if (a.rfind("--", 0) == 0 || (a.size() > 1 && a[0] == '-')) {
+      return "unknown option " + a;
+    } else {
+      cl.positional.push_back(a);
+    }
+  }
+  return {};
+}
+
+int scenes(const CommandLine&) {
+  kx::Registry::get().reset_statics();
+  kx::Engine engine;
+  try {
+    const auto& list = engine.build_list();
+    for (size_t i = 0; i < list.size(); ++i) std::cout << i << " " << list[i] << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "korvantix: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+size_t count_objects(const kx::Object& o) {
+  size_t n = 1;
+  for (const kx::Transform* c : o.transform().children()) n += count_objects(c->object());
+  return n;
+}
+
+// Starts mission n as the menu would (UIcontrol::start_mission). Returns why the mission
+// cannot be played, or "".
+std::string start_mission(int n) {
+  UIcontrol::start_mission(n);
+  return Levelshandler::mission_error(n);
+}
+
+// Plays with the store open; returns the exit status.
+int play_with_store(const CommandLine& cl, kx::Engine& engine, bool windowed) {
+  try {
+    const auto& list = engine.build_list();
+    if (list.empty()) throw std::runtime_error("the build list is empty");
+    int loaded = 0;
+    engine.on_scene_loaded([&](kx::Scene& scene) {
+      ++loaded;
+      size_t objects = 0;
+      for (kx::Object* r : engine.roots()) objects += count_objects(*r);
+      std::cout << "scene loaded: " << scene.name << " (build index " << scene.build_index << "), " << objects
+                << " object" << (objects == 1 ? "" : "s") << " in " << engine.roots().size() << " root"
+                << (engine.roots().size() == 1 ? "" : "s") << " at frame " << engine.clock().frame << "\n";
+    });
+    if (cl.autopilot && cl.mission > 0 && !windowed) {
+      // Plays the mission to its end and prints the outcome.
+      return run_autopilot_mission(cl.mission, cl.seed);
+    }
+    if (cl.mission > 0) {
+      if (std::string why = start_mission(cl.mission); !why.empty()) {
+        std::cerr << "korvantix: --mission: " << why << "\n";
+        return 2;
+      }
+    } else {
+      engine.load_scene(0);
+    }
+    if (cl.autopilot) kx::Autopilot::set(true);
+    if (windowed || !cl.window.screenshot.empty()) {
+      kx::WindowOptions w = cl.window;
+      if (cl.frames_given) w.frames = static_cast<int>(cl.frames);
+      int st = kx::run_window(w);
+      if (st != kx::kWindowUnavailable || !w.screenshot.empty()) return st;
+      std::cout << "no window could be opened; running headless\n";
+    }
+    long long run = 0;
+    while (run < cl.frames && !engine.quit_requested) {
+      engine.step();
+      ++run;
+    }
+    if (!loaded) throw std::runtime_error("scene \"" + list[0] + "\" failed to load");
+    std::cout << "frames run: " << run << (engine.quit_requested ? " (the game quit)" : "") << "\n"
+              << "active scene: " << engine.active_scene_name() << "\n"
+              << "game time: " << engine.clock().time << " s\n";
+    if (UIcontrol* ui = UIcontrol::Obj.get()) {
+      std::cout << "mission " << UIcontrol::Levelselected << ": time left " << ui->LevelTimervalue << " s";
+      if (ui->LevelTimertext) std::cout << " (the timer shows " << ui->LevelTimertext->text << ")";
+      if (Playercontrol* p = Playercontrol::Obj.get()) {
+        kx::Vec3 at = p->transform().position();
+        std::cout << ", player at (" << at.x << ", " << at.y << ", " << at.z << ")";
+      }
+      std::cout << "\n";
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "korvantix: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+// A store that cannot be opened: the game cannot keep progress, so it does not start. The
+// window, when there is one, shows why until it is tapped or closed.
+int store_cannot_open(const kx::StoreError& e, const CommandLine& cl, bool windowed) {
+  std::cerr << "korvantix: " << e.what() << "\n";
+  if (windowed || !cl.window.screenshot.empty()) {
+    kx::show_notice(std::string("The game cannot start: its saved progress cannot be opened.\n\n") +
+                        e.what() + "\n\nTap to close.",
+                    kx::NoticeKind::Final);
+    kx::WindowOptions w = cl.window;
+    if (cl.frames_given) w.frames = static_cast<int>(cl.frames);
+    kx::run_window(w);
+  }
+  return 1;
+}
+
+// Store failures during the run (each already logged and shown): said once more at the end,
+// and the run does not end with success.
+int with_store_failures(int status) {
+  const kx::StoreFailures& f = kx::store_failures();
+  if (f.count == 0) return status;
+  std::cerr << "korvantix: progress was not saved: " << f.count << " store failure"
+            << (f.count == 1 ? "" : "s") << " during the run, the last: " << f.last << "\n";
+  return status == 0 ? 1 : status;
+}
+
+void show_store_failure(const kx::StoreError& e) {
+  if (kx::Engine::exists())
+    kx::show_notice(std::string("Progress could not be saved.\n") + e.what() + "\nTap to hide.");
+}
+
+int play(const CommandLine& cl) {
+  int status = 0;
+  {
+    kx::Registry::get().reset_statics();
+    kx::Engine engine;
+    engine.log().set_level(cl.log_level);
+    kx::scenario::apply_start_state(engine, cl.seed);
+    kx::input().test_keys = cl.test_keys;
+    const bool windowed = !cl.headless && !cl.window.headless && kx::display_available();
+    bool opened = false;
+    try {
+      if (cl.data_dir) kx::set_data_dir(*cl.data_dir);
+      kx::prefs();  // makes the data directory too
+      opened = true;
+    } catch (const kx::StoreError& e) {
+      status = store_cannot_open(e, cl, windowed);
+    }
+    if (opened) {
+      kx::clear_store_failures();
+      kx::on_store_failure(&show_store_failure);
+      status = with_store_failures(play_with_store(cl, engine, windowed));
+      kx::on_store_failure(nullptr);
+    }
+  }
+  kx::close_prefs();
+  return status;
+}
+
+}  // namespace
+
+namespace kx {
+
+int run_command_line(int argc, char** argv) {
+  CommandLine cl;
+  if (argc >= 2 &&
+      (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" || std::string(argv[1]) == "help")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (std::string err = parse(argc, argv, cl); !err.empty()) return usage_error(err);
+
+  if (cl.command == "scenario") {
+    if (cl.positional.size() != 1) return usage_error("scenario needs exactly one FILE");
+    if (cl.frames_given) return usage_error("--frames is for play");
+    kx::scenario::RunOptions o;
+    o.file = cl.positional[0];
+    o.data_dir = cl.data_dir.value_or("");
+    o.seed = cl.seed;
+    o.log_level = cl.log_level;
+    return kx::scenario::run_scenario_file(o, std::cout);
+  }
+  if (cl.command == "play") {
+    if (!cl.positional.empty()) return usage_error("play takes no FILE");
+    return play(cl);
+  }
+  if (cl.command == "scenes") {
+    if (!cl.positional.empty() || cl.data_dir || cl.frames_given)
+      return usage_error("scenes takes no arguments");
+    return scenes(cl);
+  }
+  return usage_error("unknown command \"" + cl.command + "\"");
+}
+
+}  // namespace kx

@@ -1,0 +1,33 @@
+// The korvantix command line:
+//
+//   korvantix play [--headless] [--mission N] [--autopilot] [--frames N] [--seed N]
+//                  [--data-dir DIR] [--log-level LEVEL] [--test-keys] [window options]
+//   korvantix scenario FILE [--data-dir DIR] [--seed N] [--log-level LEVEL]
+//   korvantix scenes
+//
+// `play` opens a window on the first scene of the build list (or on mission N's scene)
+// when a display is available; headless, or without a display, it runs N frames (600
+// unless given) and reports what happened. `play --mission N` starts mission N as the menu
+// would (the progress defaults first), in the window as headless. --test-keys switches on
+// the developer test keys (kx::Input::test_keys; off in play unless given, always on in
+// scenarios). Window options: --fullscreen, --width N,
+// --height N, --size WxH, --screenshot FILE, --no-vsync, --no-audio. `scenario` runs a
+// scenario file (see scenario_runner.h). `scenes` prints the build list, index and name per
+// line.
+//
+// The game's store (engine/store/store.h) is opened before anything is played. One that
+// cannot be opened (corrupt, locked, read-only, no folder for it) ends the run at once with
+// its path, the reason and exit status 1; the window first shows the message until it is
+// tapped or closed. A store failure during play is shown on the screen as it happens and
+// printed at the end, and turns an exit status of 0 into 1.
+//
+// Exit status: 0 done, 1 a failure (a lost mission with --autopilot, a store failure, a
+// scene that did not load), 2 a wrong command line (with a usage line) or a script error.
+#pragma once
+
+namespace kx {
+
+// Runs the command line as the executable does and returns its exit status.
+int run_command_line(int argc, char** argv);
+
+}  // namespace kx
