@@ -77,6 +77,18 @@ uint64_t request(std::string url, std::string body, bool post, HttpCallback done
 
 }  // namespace
 
+namespace {
+float default_timeout = kDefaultHttpTimeout;
+}
+
+float http_default_timeout() {
+  return default_timeout;
+}
+
+void set_http_default_timeout(float seconds) {
+  default_timeout = seconds > 0 ? seconds : kDefaultHttpTimeout;
+}
+
 uint64_t http_get(std::string url, HttpCallback done, HttpOptions options) {
   return request(std::move(url), {}, false, std::move(done), std::move(options));
 }
@@ -109,6 +121,9 @@ void HttpSystem::start_workers() {
 
 uint64_t HttpSystem::submit(std::string url, std::string post_body, bool post, HttpCallback done,
                             HttpOptions o) {
+  // libcurl reads a timeout of 0 as none at all: a request to a server that never answers
+  // would hold a worker for ever.
+  if (!(o.timeout > 0)) o.timeout = http_default_timeout();
   std::lock_guard lock(mutex_);
   start_workers();
   Job j;

@@ -41,7 +41,9 @@ struct HttpResponse {
 };
 
 struct HttpOptions {
-  float timeout = 15;                // seconds for the whole request, connecting included
+  // Seconds for the whole request, connecting included; 0 or less (or NaN) means the
+  // default timeout below, never "no limit".
+  float timeout = 0;
   size_t max_bytes = 16u << 20;      // a longer body fails the request
   std::vector<std::string> headers;  // extra "Name: value" lines
   // When set, the callback is dropped if this object is destroyed (or being destroyed)
@@ -57,5 +59,11 @@ uint64_t http_post_json(std::string url, std::string json, HttpCallback done, Ht
 
 // Requests started and not yet delivered.
 int http_pending();
+
+// The timeout of requests that give none: 15 s unless set. A value of 0 or less puts back
+// the 15 s. Applies to requests started afterwards.
+inline constexpr float kDefaultHttpTimeout = 15;
+float http_default_timeout();
+void set_http_default_timeout(float seconds);
 
 }  // namespace kx

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -96,6 +97,24 @@ TEST_F(HttpTest, SlowAnswerTimesOut) {
   ASSERT_TRUE(got);
   EXPECT_FALSE(got->ok);
   EXPECT_NE(got->error.find("timed out after 0.3 s"), std::string::npos) << got->error;
+}
+
+TEST_F(HttpTest, ATimeoutOfZeroOrLessMeansTheDefaultNeverNoLimit) {
+  set_http_default_timeout(0.3f);
+  std::optional<HttpResponse> none, zero, negative, nan;
+  http_get(server.url("/slow"), keep(none));
+  http_get(server.url("/slow"), keep(zero), {.timeout = 0});
+  http_get(server.url("/slow"), keep(negative), {.timeout = -5});
+  http_get(server.url("/slow"), keep(nan), {.timeout = std::numeric_limits<float>::quiet_NaN()});
+  set_http_default_timeout(0);
+  EXPECT_EQ(http_default_timeout(), kDefaultHttpTimeout);
+  wait_ready(4);
+  frames(1);
+  for (auto* r : {&none, &zero, &negative, &nan}) {
+    ASSERT_TRUE(*r);
+    EXPECT_FALSE((*r)->ok);
+    EXPECT_NE((*r)->error.find("timed out after 0.3 s"), std::string::npos) << (*r)->error;
+  }
 }
 
 TEST_F(HttpTest, BodiesOverTheLimitFailWithOrWithoutALength) {
