@@ -38,7 +38,7 @@ Object* make_notice() {
 
   Object* band = Object::create("Band", &root->transform());
   auto* image = band->add_component<Image>();
-  image->color = {0.45f, 0.06f, 0.06f, 0.94f};
+  image->color = {0.45f, 0.06f, 0.06f, 1};
   band->add_component<Button>();
 
   Object* label = Object::create("Text", &band->transform());

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -196,6 +198,45 @@ TEST_F(ExecutableTest, UsageErrorsExitTwoWithAUsageLine) {
   Result help = run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: korvantix"), std::string::npos);
+}
+
+TEST_F(ExecutableTest, WhatCannotBeRunIsRefusedWithTheReason) {
+  fs::create_directory(dir_ / "folder.scn");
+  {
+    std::ofstream big(dir_ / "big.scn");
+    const std::string line = "# a scenario does not grow this long\n";
+    for (size_t n = 0; n <= 1024 * 1024; n += line.size()) big << line;
+  }
+  {
+    std::ofstream binary(dir_ / "binary.scn", std::ios::binary);
+    for (int i = 0; i < 4096; ++i) binary.put(static_cast<char>((i * 37 + 11) & 0xff));
+  }
+  const std::string data = " --data-dir '" + (dir_ / "data").string() + "'";
+  struct Case {
+    std::string args;
+    int status;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"play --headless --mission 16", 2,
+       "korvantix: --mission: there is no mission 16: the missions are 1 to 15"},
+      {"play --headless --autopilot --mission 1000", 2, "there is no mission 1000: the missions are 1 to 15"},
+      {"play --headless --mission 0", 2, "--mission needs a mission number from 1"},
+      {"play --headless --frames 0", 2, "--frames needs a whole number of 1 or more"},
+      {"scenario '" + (dir_ / "folder.scn").string() + "'", 2,
+       "folder.scn: error: a folder, not a scenario file"},
+      {"scenario /dev/zero", 2, "/dev/zero: error: the scenario file is larger than 1024 KiB"},
+      {"scenario '" + (dir_ / "big.scn").string() + "'", 2,
+       "big.scn: error: the scenario file is larger than"},
+      {"scenario '" + (dir_ / "binary.scn").string() + "'", 2, "binary.scn:1: error: unknown command"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Result r = run(c.args + data);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+    EXPECT_EQ((r.out + r.err).find("failed to load"), std::string::npos) << r.out << r.err;
+  }
 }
 
 TEST_F(ExecutableTest, TheLogLevelOptionControlsWhatTheEngineReportsOnStderr) {

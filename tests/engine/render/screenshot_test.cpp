@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
+#include "engine/ui/notice.h"
 #include "engine/ui/ui.h"
 #include "tests/engine/render/window_fixture.h"
 
@@ -33,6 +34,17 @@ TEST_F(SceneShots, MenuShowsItsPageOverTheBackground) {
   EXPECT_GT(p.colours({{0, 0}, {1280, 720}}), 8) << "the menu is (nearly) one flat colour";
   for (const char* path : {"Canvas/Menupage/Title", "Canvas/Menupage/Missions", "Canvas/Menupage/Guns"})
     expect_drawn(p, path);
+}
+
+// A store failure during play shows as a band across the top, over the game's own canvases.
+TEST_F(SceneShots, TheNoticeShowsOverTheMenu) {
+  KX_REQUIRE_DISPLAY();
+  eng().load_scene_now("Menu");
+  show_notice("Progress could not be saved.\n/data/prefs.db: cannot store the transaction: the disk is full");
+  Picture p = shoot(45);
+  expect_drawn(p, "Notice/Band");
+  expect_drawn(p, "Notice/Band/Text");
+  expect_drawn(p, "Canvas/Menupage/Guns");  // below the band, still in sight
 }
 
 TEST_F(SceneShots, UpgradePageOpensFromTheMenuWithTheMouse) {

@@ -1,7 +1,6 @@
 // A store that cannot be written: reported at open when it is so from the start (locked,
 // read-only), and reported without losing the rest of the step when it fails later (the
 // disk fills up, another program takes the lock).
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 
 #include "engine/store/store.h"
 #include "tests/engine/store/fault_vfs.h"
+#include "tests/engine/store/ordinary_user.h"
 #include "tests/engine/store/temp_dir.h"
 
 namespace kx {
@@ -50,7 +50,7 @@ std::string open_as_ordinary_user(const std::string& path) {
   if (child == 0) {
     close(fds[0]);
     std::string out = "opened";
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+    if (!testing::become_ordinary_user()) {
       out = "cannot leave root";
     } else {
       try {
