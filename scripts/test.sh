@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build with warnings as errors, then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, then a short run of the scene
-# loader's fuzzer.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, then short runs of the fuzzers of the
+# scene loader and the scenario parser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -23,12 +23,17 @@ echo "== tests under sanitizers"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs")
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
-  echo "== scene loader fuzzing (short)"
+  echo "== fuzzing the scene loader and the scenario parser (short)"
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_FUZZ=ON -DKX_BENCH=OFF >/dev/null
-  cmake --build build-fuzz --target fuzz_scene_loader -j"$jobs"
-  mkdir -p build-fuzz/corpus
-  cp tests/fuzz/corpus/* build-fuzz/corpus/ 2>/dev/null || true
-  ./build-fuzz/tests/fuzz/fuzz_scene_loader -max_total_time=30 -timeout=10 build-fuzz/corpus
+  cmake --build build-fuzz --target fuzz_scene_loader fuzz_scenario_parser -j"$jobs"
+  # Inputs up to 1 MiB: deep nesting needs long inputs. New finds go to build-fuzz/corpus-*;
+  # the seeds in the tree are read only.
+  mkdir -p build-fuzz/corpus-scene-loader build-fuzz/corpus-scenario-parser
+  ./build-fuzz/tests/fuzz/fuzz_scene_loader -max_total_time=30 -timeout=10 -max_len=1048576 \
+    build-fuzz/corpus-scene-loader tests/fuzz/corpus/scene_loader
+  ./build-fuzz/tests/fuzz/fuzz_scenario_parser -max_total_time=30 -timeout=10 -max_len=1048576 \
+    -dict=tests/fuzz/scenario.dict build-fuzz/corpus-scenario-parser tests/fuzz/corpus/scenario_parser \
+    tests/scenarios
 fi
 echo "== all tests passed"

@@ -19,12 +19,14 @@
 #include "engine/store/store.h"
 #include "tests/engine/store/fault_vfs.h"
 #include "tests/engine/store/ordinary_user.h"
+#include "tests/engine/store/other_writer.h"
 #include "tests/engine/store/temp_dir.h"
 
 namespace kx {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::OtherWriter;
 using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
@@ -71,23 +73,6 @@ GameRun run_game(const TempDir& dir, std::vector<std::string> args, bool disk_fu
   r.err = read_bytes(err);
   return r;
 }
-
-// Another program's connection holding the write lock while it lives.
-class OtherWriter {
- public:
-  explicit OtherWriter(const std::string& path) {
-    sqlite3_open(path.c_str(), &db_);
-    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db_);
-  }
-  ~OtherWriter() {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 void with_defaults(const std::string& db) {
   Store s(db);

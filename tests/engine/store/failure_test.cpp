@@ -15,31 +15,15 @@
 #include "engine/store/store.h"
 #include "tests/engine/store/fault_vfs.h"
 #include "tests/engine/store/ordinary_user.h"
+#include "tests/engine/store/other_writer.h"
 #include "tests/engine/store/temp_dir.h"
 
 namespace kx {
 namespace {
 
 using testing::FaultVfs;
+using testing::OtherWriter;
 using testing::TempDir;
-
-// Another program's connection holding the write lock while it lives.
-class OtherWriter {
- public:
-  explicit OtherWriter(const std::string& path) {
-    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db_, "PRAGMA journal_mode = WAL; BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db_);
-  }
-  ~OtherWriter() {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 // The message of opening `path` in a child process that runs as an ordinary user (file
 // permissions do not hold for root), or "opened".
