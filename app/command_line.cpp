@@ -239,11 +239,6 @@ int with_store_failures(int status) {
   return status == 0 ? 1 : status;
 }
 
-void show_store_failure(const kx::StoreError& e) {
-  if (kx::Engine::exists())
-    kx::show_notice(std::string("Progress could not be saved.\n") + e.what() + "\nTap to hide.");
-}
-
 int play(const CommandLine& cl) {
   int status = 0;
   {
@@ -263,7 +258,7 @@ int play(const CommandLine& cl) {
     }
     if (opened) {
       kx::clear_store_failures();
-      kx::on_store_failure(&show_store_failure);
+      kx::on_store_failure(&kx::scenario::show_store_failure);
       status = with_store_failures(play_with_store(cl, engine, windowed));
       kx::on_store_failure(nullptr);
     }

@@ -134,6 +134,11 @@ std::string read_scenario_text(const std::string& file, std::string& text) {
 
 }  // namespace
 
+void show_store_failure(const StoreError& e) {
+  if (Engine::exists())
+    show_notice(std::string("Progress could not be saved.\n") + e.what() + "\nTap to hide.");
+}
+
 void apply_start_state(Engine& engine, uint64_t seed) {
   engine.random().seed(seed);
   engine.random().clear_queue();
@@ -561,7 +566,7 @@ int run_scenario_file(const RunOptions& options, std::ostream& out) {
     // A store failure is the game's, not the script's: the run goes on, and does not pass.
     on_store_failure([&](const StoreError& e) {
       out << options.file << ":" << runner.line() << ": store failed: " << e.what() << "\n";
-      show_notice(std::string("Progress could not be saved.\n") + e.what() + "\nTap to hide.");
+      show_store_failure(e);
     });
     status = runner.run();
     on_store_failure(nullptr);

@@ -34,7 +34,8 @@
 
 namespace kx {
 class Engine;
-}
+class StoreError;
+}  // namespace kx
 
 namespace kx::scenario {
 
@@ -51,6 +52,10 @@ int run_scenario_file(const RunOptions& options, std::ostream& out);
 // The start state on a fresh engine (statics already reset): seed, frame time 1/60 s, time
 // scale 1, network reachable, screen 1280 x 720, test keys on, autopilot off.
 void apply_start_state(Engine& engine, uint64_t seed);
+
+// What the game shows when its store fails during play (scenarios and `play` alike): the
+// notice (engine/ui/notice.h) with the reason.
+void show_store_failure(const StoreError& e);
 
 class Runner {
  public:

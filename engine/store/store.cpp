@@ -319,14 +319,12 @@ void Store::close() {
 }
 
 // Steps `get_` for `key`: returns it positioned on the row, or null when the key is absent or
-// the read failed (`failed`, after the failure was reported).
-sqlite3_stmt* Store::lookup(std::string_view key, bool& failed) {
-  failed = false;
+// the read failed (after the failure was reported).
+sqlite3_stmt* Store::lookup(std::string_view key) {
   int rc = bind_text(get_, 1, key);
   if (rc == SQLITE_OK) rc = sqlite3_step(get_);
   if (rc == SQLITE_ROW) return get_;
   if (rc != SQLITE_DONE) {
-    failed = true;
     sqlite3_reset(get_);
     report("cannot read key " + quoted(key));
   }
@@ -336,8 +334,7 @@ sqlite3_stmt* Store::lookup(std::string_view key, bool& failed) {
 int32_t Store::get_int(std::string_view key, int32_t default_value) {
   require_open();
   StatementUse use(get_);
-  bool failed;
-  sqlite3_stmt* row = lookup(key, failed);
+  sqlite3_stmt* row = lookup(key);
   if (!row || !column_is(row, 0, "int") || sqlite3_column_type(row, 1) != SQLITE_INTEGER)
     return default_value;
   sqlite3_int64 v = sqlite3_column_int64(row, 1);
@@ -350,8 +347,7 @@ int32_t Store::get_int(std::string_view key, int32_t default_value) {
 std::string Store::get_string(std::string_view key, std::string_view default_value) {
   require_open();
   StatementUse use(get_);
-  bool failed;
-  sqlite3_stmt* row = lookup(key, failed);
+  sqlite3_stmt* row = lookup(key);
   if (!row || !column_is(row, 0, "string") || sqlite3_column_type(row, 2) != SQLITE_TEXT)
     return std::string(default_value);
   return column_string(row, 2);
@@ -360,8 +356,7 @@ std::string Store::get_string(std::string_view key, std::string_view default_val
 bool Store::has(std::string_view key) {
   require_open();
   StatementUse use(get_);
-  bool failed;
-  return lookup(key, failed) != nullptr;
+  return lookup(key) != nullptr;
 }
 
 // Steps a bound write statement; a failure is reported.

@@ -137,7 +137,7 @@ class Store {
   void check_and_prepare();
   void check_writable();
   bool run_write(sqlite3_stmt* stmt, std::string_view key, const char* action);
-  sqlite3_stmt* lookup(std::string_view key, bool& failed);
+  sqlite3_stmt* lookup(std::string_view key);
   void require_open() const;
 
   std::string path_;
