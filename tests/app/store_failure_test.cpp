@@ -87,7 +87,7 @@ TEST(StoreFailures, TheGameEndsWithAFailureStatusAndSaysWhereAndWhy) {
   const std::vector<std::string> autopilot = {"play", "--headless", "--autopilot", "--mission", "1"};
   struct Case {
     const char* name;
-    std::vector<std::string> args;  // --data-dir DATA is added
+    std::vector<std::string> args;  // --data-dir DATA is added; DATA stands for the data folder
     // Prepares the data folder; returns what must stay alive during the run.
     std::function<std::shared_ptr<void>(const std::string& data, const std::string& db)> make;
     bool disk_full = false;
@@ -192,6 +192,18 @@ TEST(StoreFailures, TheGameEndsWithAFailureStatusAndSaysWhereAndWhy) {
        As::Root,
        1,
        {"every_command.scn: error: DB: not an SQLite database", "scenario: 0 passed, 0 failed"}},
+      {"a scenario whose write meets a full disk",
+       {"scenario", "DATA/../write.scn"},
+       [](const std::string& data, const std::string& db) {
+         write_bytes(data + "/../write.scn", "frames 1\nprefs-int Coins 5\nexpect 1 == 1\n");
+         Store s(db);
+         return nullptr;
+       },
+       true,
+       As::Root,
+       1,
+       {"write.scn:2: store failed: DB: cannot write key 'Coins': the disk is full",
+        "scenario: 1 passed, 0 failed"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,6 +224,8 @@ TEST(StoreFailures, TheGameEndsWithAFailureStatusAndSaysWhereAndWhy) {
     const std::string before = snapshot();
 
     std::vector<std::string> args = c.args;
+    for (std::string& a : args)
+      if (a.rfind("DATA", 0) == 0) a.replace(0, 4, data);
     args.insert(args.end(), {"--data-dir", data});
     GameRun r = run_game(dir, args, c.disk_full, c.as);
     keep.reset();
