@@ -2,6 +2,8 @@
 // game/menus/Upgradepage.cpp.
 #include "game/progress/Upgradepage.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "engine/core/log.h"
@@ -10,7 +12,12 @@
 
 void Upgradepage::Initializedata() {
   kx::Store& s = kx::prefs();
-  // A read that fails must not pass for an absent key and reset what is stored.
+  // A store that holds every key is left alone: it need not even be writable then.
+  const std::string* keys[] = {&Gunsunlocked, &Totalcash, &Totalmissionsunlocked, &Sensitivityvalue,
+                               &Grenadesavailable};
+  if (std::all_of(std::begin(keys), std::end(keys), [&s](const std::string* k) { return s.has(*k); })) return;
+  // The keys are looked at again inside one transaction, so that a read that fails cannot
+  // pass for an absent key and reset what is stored.
   kx::Transaction defaults(s);
   if (!s.has(Gunsunlocked)) s.set_string(Gunsunlocked, kDefaultGunsUnlocked);
   if (!s.has(Totalcash)) s.set_int(Totalcash, 0);

@@ -8,6 +8,7 @@
 #include "game/mission/UIcontrol.h"
 #include "game/progress/Upgradepage.h"
 #include "tests/engine/store/fault_vfs.h"
+#include "tests/engine/store/other_writer.h"
 #include "tests/engine_fixture.h"
 
 namespace kx::testing {
@@ -52,6 +53,28 @@ TEST_F(FailingStore, ACompletionOnAFullDiskShowsItsResultAndStoresNothingOfIt) {
   Upgradepage::Addcash(20);
   EXPECT_EQ(Upgradepage::CheckCash(), 20);
   EXPECT_EQ(store_failures().count, 1);
+}
+
+// Another program holding the store is a failure only for a step that has something to
+// write: opening the menu on a store with every default, or winning a mission already won.
+TEST_F(FailingStore, ALockedStoreIsNoFailureWhenNothingIsToBeWritten) {
+  UIcontrol::Levelselected = 1;
+  Upgradepage::Initializedata();
+  prefs().set_int(Upgradepage::Totalmissionsunlocked, 3);
+  eng().load_scene_now("THEME1");
+  eng().step();
+  {
+    OtherWriter other(prefs().path());
+    Upgradepage::Initializedata();
+    UIcontrol::Obj->ShowLevelComplete();
+    EXPECT_EQ(store_failures().count, 0) << store_failures().last;
+    UIcontrol::start_mission(3);  // the highest unlocked one pays: that write must wait
+    eng().step();
+    UIcontrol::Obj->ShowLevelComplete();
+    EXPECT_EQ(store_failures().count, 1);
+    EXPECT_NE(store_failures().last.find("locked by another program"), std::string::npos);
+  }
+  EXPECT_EQ(prefs().get_int(Upgradepage::Totalmissionsunlocked), 3);
 }
 
 TEST_F(FailingStore, AGunWhoseUnlockCannotBeStoredCostsNothing) {
