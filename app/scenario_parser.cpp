@@ -1,5 +1,6 @@
 #include "app/scenario_parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -513,6 +514,9 @@ Command parse_command(std::string_view text) {
       {"stick", Kind::Stick},
       {"network", Kind::Network},
       {"autopilot", Kind::Autopilot},
+      {"scroll", Kind::Scroll},
+      {"screen", Kind::Screen},
+      {"test-keys", Kind::TestKeys},
   };
   auto it = names.find(name);
   if (it == names.end()) throw ScriptError("unknown command \"" + name + "\"");
@@ -533,6 +537,11 @@ Command parse_command(std::string_view text) {
     case Kind::Frames:
     case Kind::Wait:
     case Kind::Repeat:
+    case Kind::Scroll:
+      value();
+      break;
+    case Kind::Screen:
+      value();
       value();
       break;
     case Kind::Draws:
@@ -627,6 +636,7 @@ Command parse_command(std::string_view text) {
       break;
     case Kind::Network:
     case Kind::Autopilot:
+    case Kind::TestKeys:
       cmd.on = on_off(c);
       break;
   }
@@ -670,6 +680,15 @@ Script parse_script(std::string_view text, std::string file) {
   std::vector<Command*> open;
   auto sink = [&]() -> std::vector<Command>& { return open.empty() ? script.commands : open.back()->body; };
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte order mark
+  // Every line of a recording ends in a newline when it is written whole: one without is a
+  // line its writer did not finish, and may read as another command ("frames 1" of
+  // "frames 12"), so it is left out.
+  const std::string_view header(kRecordingHeader);
+  if (text.substr(0, header.size()) == header && !text.empty() && text.back() != '\n') {
+    size_t last = text.rfind('\n');
+    script.cut_line = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    text = last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+  }
   int line_no = 0;
   size_t start = 0;
   while (start <= text.size()) {

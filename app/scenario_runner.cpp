@@ -28,6 +28,8 @@ constexpr int kMaxLoadFrames = 10000;
 constexpr double kDefaultWithin = 60;
 // Scenarios are hand-written lines, a few KiB each; this is far beyond any of them.
 constexpr size_t kMaxScenarioBytes = 1024 * 1024;
+// The widest screen side a window can have (the window's own limit).
+constexpr long long kMaxScreen = 16384;
 
 struct Outcome {
   bool found = true;
@@ -163,9 +165,18 @@ std::string Runner::summary() const {
   return "scenario: " + std::to_string(passed_) + " passed, " + std::to_string(failed_) + " failed";
 }
 
+namespace {
+// Thrown by a step when the frame driver stops the run.
+struct Stopped {};
+}  // namespace
+
 int Runner::run() {
   try {
     run_block(script_.commands);
+  } catch (const Stopped&) {
+    out_ << script_.file << ":" << line_
+         << ": note: the run was stopped here; what follows was not checked\n";
+    return 1;
   } catch (const ScriptError& e) {
     out_ << script_.file << ":" << (e.line ? e.line : line_) << ": error: " << e.what() << "\n";
     return 2;
@@ -181,7 +192,10 @@ void Runner::run_block(const std::vector<Command>& block) {
 }
 
 void Runner::step() {
-  engine_.step();
+  if (!frame_)
+    engine_.step();
+  else if (!frame_())
+    throw Stopped{};
   ++frames_;
   check_draws();
 }
@@ -506,6 +520,20 @@ void Runner::execute(const Command& c) {
       case Kd::Autopilot:
         Autopilot::set(c.on);
         break;
+      case Kd::Scroll:
+        input().feed_scroll(static_cast<float>(number(c.args[0], "a scroll")));
+        break;
+      case Kd::Screen: {
+        long long w = whole_number(evaluate(c.args[0], vars_), "a screen width");
+        long long h = whole_number(evaluate(c.args[1], vars_), "a screen height");
+        if (w < 1 || h < 1 || w > kMaxScreen || h > kMaxScreen)
+          throw ScriptError("the screen is from 1 to " + std::to_string(kMaxScreen) + " pixels each way");
+        input().set_screen_size({static_cast<float>(w), static_cast<float>(h)});
+        break;
+      }
+      case Kd::TestKeys:
+        input().test_keys = c.on;
+        break;
     }
     check_draws();  // commands that call the game (call, set, tap) may draw at once
   } catch (ScriptError& e) {
@@ -531,6 +559,9 @@ int run_scenario_file(const RunOptions& options, std::ostream& out) {
     out << options.file << ":" << e.line << ": error: " << e.what() << "\n";
     return finish(2, 0, 0);
   }
+  if (script.cut_line)
+    out << options.file << ":" << script.cut_line
+        << ": note: the recording ends in a line cut short, which is left out\n";
 
   std::unique_ptr<TemporaryFolder> temp;
   try {
@@ -568,11 +599,13 @@ int run_scenario_file(const RunOptions& options, std::ostream& out) {
       out << options.file << ":" << runner.line() << ": store failed: " << e.what() << "\n";
       show_store_failure(e);
     });
+    if (options.frame) runner.set_frame_driver(options.frame);
     status = runner.run();
     on_store_failure(nullptr);
     if (status == 0 && store_failures().count > 0) status = 1;
     passed = runner.passed();
     failed = runner.failed();
+    if (options.ended) options.ended();
   }
   close_prefs();
   set_data_dir("");

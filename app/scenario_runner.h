@@ -21,8 +21,14 @@
 // with its path, the reason and exit status 1. A store failure during the run prints
 // `FILE:LINE: store failed: REASON` with the line that was running, shows the game's notice
 // (engine/ui/notice.h) and makes the exit status at least 1; the run goes on.
+//
+// A session recording (`korvantix play --record`, first line kRecordingHeader) is an
+// ordinary scenario; the one thing read differently is a last line without its newline,
+// which the recording's writer did not finish: it is left out, with a note, and the run
+// goes up to the last complete frame.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -44,6 +50,12 @@ struct RunOptions {
   std::string data_dir;  // empty: a fresh temporary folder
   uint64_t seed = 1;
   LogLevel log_level = LogLevel::Warning;
+  // Advances the running engine one frame in place of its headless step (a window that
+  // shows the run); false stops the run there. Empty: headless.
+  std::function<bool()> frame;
+  // Called when the run has ended, while its engine still exists (the window that showed it
+  // closes here).
+  std::function<void()> ended;
 };
 
 // Reads, parses and runs a scenario file; returns the exit status.
@@ -62,7 +74,11 @@ class Runner {
   Runner(Engine& engine, const Script& script, std::ostream& out);
 
   // Runs every command; returns 0, 1 or 2 as the exit status (without printing the summary).
+  // A run stopped by its frame driver notes the line it stopped at and returns 1: what
+  // follows was not checked.
   int run();
+  // Frames go through `frame` instead of the engine's headless step (RunOptions::frame).
+  void set_frame_driver(std::function<bool()> frame) { frame_ = std::move(frame); }
   int passed() const { return passed_; }
   int failed() const { return failed_; }
   int frames_run() const { return frames_; }
@@ -95,6 +111,7 @@ class Runner {
   };
   std::shared_ptr<LoadWatch> watch_ = std::make_shared<LoadWatch>();
 
+  std::function<bool()> frame_;
   Engine& engine_;
   const Script& script_;
   std::ostream& out_;

@@ -112,6 +112,9 @@ struct Command {
     Stick,
     Network,
     Autopilot,
+    Scroll,
+    Screen,
+    TestKeys,
   };
   Kind kind = Kind::Frames;
   int line = 0;
@@ -122,13 +125,19 @@ struct Command {
   Target target;
   Condition condition;         // until, expect, if, while
   std::optional<Expr> within;  // until
-  bool on = false;             // network, autopilot
+  bool on = false;             // network, autopilot, test-keys
   std::vector<Command> body;   // if, while, repeat
 };
 
 struct Script {
   std::string file;
   std::vector<Command> commands;
+  // A session recording whose last line was cut short (its writer was killed): that line's
+  // number. The line is left out, so the replay goes up to the last complete frame.
+  int cut_line = 0;
 };
+
+// The first line of a session recording (`korvantix play --record`).
+inline constexpr const char* kRecordingHeader = "# korvantix session recording";
 
 }  // namespace kx::scenario

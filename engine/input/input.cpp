@@ -53,25 +53,30 @@ float Input::axis(std::string_view name) const {
   return 0;
 }
 
+void Input::feed(Feed f) {
+  if (watcher_) watcher_(f);
+  events_.push_back(std::move(f));
+}
 void Input::feed_touch_down(int finger, Vec2 pos) {
-  events_.push_back({Event::TouchDown, finger, pos, {}, 0});
+  feed({Feed::TouchDown, finger, pos, {}, 0});
 }
 void Input::feed_touch_move(int finger, Vec2 pos) {
-  events_.push_back({Event::TouchMove, finger, pos, {}, 0});
+  feed({Feed::TouchMove, finger, pos, {}, 0});
 }
 void Input::feed_touch_up(int finger) {
-  events_.push_back({Event::TouchUp, finger, {}, {}, 0});
+  feed({Feed::TouchUp, finger, {}, {}, 0});
 }
 void Input::feed_key_down(std::string_view k) {
-  events_.push_back({Event::KeyDown, 0, {}, std::string(k), 0});
+  feed({Feed::KeyDown, 0, {}, std::string(k), 0});
 }
 void Input::feed_key_up(std::string_view k) {
-  events_.push_back({Event::KeyUp, 0, {}, std::string(k), 0});
+  feed({Feed::KeyUp, 0, {}, std::string(k), 0});
 }
 void Input::feed_axis(std::string_view name, float value) {
-  events_.push_back({Event::Axis, 0, {}, std::string(name), value});
+  feed({Feed::Axis, 0, {}, std::string(name), value});
 }
 void Input::feed_scroll(float delta) {
+  if (watcher_) watcher_({Feed::Scroll, 0, {}, {}, delta});
   pending_scroll_ += delta;
 }
 
@@ -109,26 +114,26 @@ void Input::apply(float dt) {
   // A finger or key that goes down and up within one frame must still be seen down for a
   // frame (a tap is a press and a release): the release, and everything fed after it for
   // the same finger or key, waits for the next frame.
-  std::vector<Event> batch;
+  std::vector<Feed> batch;
   batch.swap(carried_);
   batch.insert(batch.end(), std::make_move_iterator(events_.begin()), std::make_move_iterator(events_.end()));
   events_.clear();
   std::vector<int> held_back_fingers;
   std::vector<std::string> held_back_keys;
-  auto carry = [&](Event& e) { carried_.push_back(std::move(e)); };
+  auto carry = [&](Feed& e) { carried_.push_back(std::move(e)); };
 
-  for (Event& e : batch) {
+  for (Feed& e : batch) {
     switch (e.kind) {
-      case Event::TouchDown:
-      case Event::TouchMove:
-      case Event::TouchUp: {
+      case Feed::TouchDown:
+      case Feed::TouchMove:
+      case Feed::TouchUp: {
         if (std::find(held_back_fingers.begin(), held_back_fingers.end(), e.finger) !=
             held_back_fingers.end()) {
           carry(e);
           break;
         }
         Touch* t = find_touch(e.finger);
-        if (e.kind == Event::TouchDown) {
+        if (e.kind == Feed::TouchDown) {
           if (t) {  // already down: the new position is a move
             move(*t, e.pos);
           } else if (multi_touch || touches_.empty()) {
@@ -139,7 +144,7 @@ void Input::apply(float dt) {
             n.phase = TouchPhase::Began;
             touches_.push_back(n);
           }
-        } else if (e.kind == Event::TouchMove) {
+        } else if (e.kind == Feed::TouchMove) {
           if (t) move(*t, e.pos);  // a finger that is not down has nothing to move
         } else {
           if (!t) break;
@@ -152,13 +157,13 @@ void Input::apply(float dt) {
         }
         break;
       }
-      case Event::KeyDown:
-      case Event::KeyUp: {
+      case Feed::KeyDown:
+      case Feed::KeyUp: {
         if (contains(held_back_keys, e.name)) {
           carry(e);
           break;
         }
-        if (e.kind == Event::KeyDown) {
+        if (e.kind == Feed::KeyDown) {
           if (!contains(held_, e.name)) {
             held_.push_back(e.name);
             down_.push_back(e.name);
@@ -174,11 +179,13 @@ void Input::apply(float dt) {
         }
         break;
       }
-      case Event::Axis: {
+      case Feed::Axis: {
         std::erase_if(axes_, [&](auto& a) { return a.first == e.name; });
         if (e.value != 0) axes_.emplace_back(e.name, e.value);
         break;
       }
+      case Feed::Scroll:  // never queued: a scroll adds to the frame's wheel at once
+        break;
     }
   }
 }

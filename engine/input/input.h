@@ -9,6 +9,7 @@
 // the frame after. The input system (input_system.h) applies the queue first in the input
 // slot; the user interface and the touch controls (touch_controls.h) read it after.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,17 @@ class Input {
   void feed_key_up(std::string_view key);
   void feed_axis(std::string_view name, float value);  // held until set again
   void feed_scroll(float delta);                       // "Mouse ScrollWheel" for one frame
+  // What a source fed, as it was fed.
+  struct Feed {
+    enum Kind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, Axis, Scroll } kind;
+    int finger = 0;
+    Vec2 pos;          // touches
+    std::string name;  // keys and axes
+    float value = 0;   // an axis's value, a scroll's delta
+  };
+  // Sees every feed from now on, as it is fed, before it takes effect; an empty function
+  // stops watching. A session recording keeps what the window fed this way.
+  void watch_feeds(std::function<void(const Feed&)> watcher) { watcher_ = std::move(watcher); }
   // Whether finger `id` is down (after the last applied frame).
   bool finger_down(int id) const;
   Vec2 finger_position(int id) const;
@@ -77,17 +89,12 @@ class Input {
   std::vector<std::string> held_, down_, up_;
   std::vector<std::pair<std::string, float>> axes_;
   float scroll_ = 0, pending_scroll_ = 0;
-  struct Event {
-    enum Kind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, Axis } kind;
-    int finger = 0;
-    Vec2 pos;
-    std::string name;
-    float value = 0;
-  };
-  std::vector<Event> events_;
+  void feed(Feed f);
+  std::function<void(const Feed&)> watcher_;
+  std::vector<Feed> events_;
   Vec2 screen_{1280, 720};
   // Releases held back to the next frame so that a press lasts at least one frame.
-  std::vector<Event> carried_;
+  std::vector<Feed> carried_;
   Touch* find_touch(int id);
 };
 

@@ -22,6 +22,9 @@ namespace {
 // The longest frame the game is advanced by: after a stall (a window drag, a breakpoint)
 // the game takes a few short steps rather than one leap through walls.
 constexpr float kMaxFrameTime = 1.0f / 3.0f;
+// How far a fixed-step window may fall behind its schedule before it stops trying to catch
+// up: after a stall it goes on at normal speed from where it is, instead of rushing.
+constexpr double kMaxPaceLagSeconds = 0.25;
 }  // namespace
 
 struct Window::State {
@@ -40,6 +43,9 @@ struct Window::State {
   Uint64 start = 0, last = 0;
   int frames = 0;
   Vec2 drawable;
+  Vec2 view;  // the size the last frame was drawn at
+  // Fixed step: when the frame after this one is due (performance counter ticks).
+  double due = 0;
 };
 
 Window::Window() = default;
@@ -116,6 +122,7 @@ int Window::open(const WindowOptions& o) {
   }
   s.freq = static_cast<double>(SDL_GetPerformanceFrequency());
   s.start = s.last = SDL_GetPerformanceCounter();
+  s.due = static_cast<double>(s.start);
   s.open = true;
   return kWindowOk;
 }
@@ -134,25 +141,65 @@ bool Window::frame() {
   SDL_GL_GetDrawableSize(s.window, &dw, &dh);
   const Vec2 window{static_cast<float>(ww), static_cast<float>(wh)};
   s.drawable = {static_cast<float>(std::max(dw, 1)), static_cast<float>(std::max(dh, 1))};
-  input().set_screen_size(s.drawable);
+  if (s.options.fixed_step && s.options.frames == 0) pace(eng.headless_frame_time);
+  if (s.options.feed_input) {
+    input().set_screen_size(s.drawable);
+  } else if (Vec2 want = input().screen_size();
+             !s.is_full && (want.x != s.drawable.x || want.y != s.drawable.y)) {
+    // A replay's window takes the size the run has (in window units, which high-density
+    // displays scale), so its picture shows whole.
+    SDL_SetWindowSize(s.window, static_cast<int>(want.x * window.x / s.drawable.x),
+                      static_cast<int>(want.y * window.y / s.drawable.y));
+  }
   SDL_Event e;
-  while (SDL_PollEvent(&e))
+  while (SDL_PollEvent(&e)) {
+    if (!s.options.feed_input) {
+      if (e.type == SDL_QUIT) s.open = false;
+      continue;
+    }
     if (!s.events.handle(e, window, s.drawable)) s.open = false;
+  }
 
   const Uint64 now = SDL_GetPerformanceCounter();
   float dt = static_cast<float>(static_cast<double>(now - s.last) / s.freq);
   s.last = now;
-  // Runs of a fixed length advance by the headless frame time: their pictures then do
-  // not depend on the machine's speed.
-  if (s.options.frames > 0 || s.frames == 0 || dt <= 0) dt = eng.headless_frame_time;
-  eng.frame(std::min(dt, kMaxFrameTime));
+  // Fixed-step runs and runs of a fixed length advance by the headless frame time: their
+  // course and their pictures then do not depend on the machine's speed.
+  if (s.options.fixed_step || s.options.frames > 0 || s.frames == 0 || dt <= 0)
+    dt = eng.headless_frame_time;
+  else
+    dt = std::min(dt, kMaxFrameTime);
+  if (s.options.before_step) s.options.before_step(s.frames);
+  eng.frame(dt);
 
-  s.scene->draw(s.drawable, static_cast<double>(now - s.start) / s.freq);
-  s.ui->draw(s.drawable);
+  draw(static_cast<double>(now - s.start) / s.freq);
   if (s.audio) s.audio->update();
   ++s.frames;
   if (eng.quit_requested) s.open = false;
   return s.open;
+}
+
+void Window::draw(double seconds) {
+  State& s = *s_;
+  s.view = s.options.feed_input ? s.drawable : input().screen_size();
+  s.scene->draw(s.view, seconds);
+  s.ui->draw(s.view);
+}
+
+void Window::redraw() {
+  if (!s_ || !s_->window) return;
+  draw(static_cast<double>(SDL_GetPerformanceCounter() - s_->start) / s_->freq);
+}
+
+void Window::pace(float frame_time) {
+  State& s = *s_;
+  const double step = static_cast<double>(frame_time) * s.freq;
+  double now = static_cast<double>(SDL_GetPerformanceCounter());
+  if (now - s.due > kMaxPaceLagSeconds * s.freq) s.due = now;
+  // Whole milliseconds: a frame that starts up to 1 ms early is made up by the next one,
+  // since the schedule, not the last wake-up, says when that one is due.
+  if (s.due > now) SDL_Delay(static_cast<Uint32>((s.due - now) * 1000.0 / s.freq));
+  s.due += step;
 }
 
 void Window::show() {
@@ -161,7 +208,8 @@ void Window::show() {
 
 bool Window::screenshot(const std::string& path) {
   if (!s_ || !s_->window) return false;
-  const int w = static_cast<int>(s_->drawable.x), h = static_cast<int>(s_->drawable.y);
+  const int w = static_cast<int>(std::min(s_->view.x, s_->drawable.x)),
+            h = static_cast<int>(std::min(s_->view.y, s_->drawable.y));
   std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
   glFinish();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -14,6 +14,16 @@
 // the machine's speed. The loop also ends when the window is closed or the game quits
 // (Engine::quit_requested).
 //
+// Fixed step (`fixed_step`, --fixed-step): every frame advances by the engine's headless
+// frame time (Engine::headless_frame_time, 1/60 s unless changed), whatever the machine's
+// speed, so a run goes exactly as the same input goes headless. The loop waits out what is
+// left of each frame's time, so the game runs at its normal speed on a fast machine and in
+// slow motion, never skipping, on a slow one. Runs of a fixed length (`frames`) do not wait.
+//
+// A window that shows what something else plays (`feed_input` off: a replay) reads its
+// events only to be closed, leaves the screen size to the engine (Input::screen_size),
+// takes that size for itself (unless full screen) and draws at it.
+//
 // Input: the left mouse button is finger 0 (press, drag, release) and also the key
 // "mouse 0"; touch-screen fingers are fingers 1 and up; keys by their engine names (see
 // engine/input/input.h: letters, digits, arrows, space, return, tab, left shift, left
@@ -40,14 +50,18 @@ struct WindowOptions {
   int width = 1280;
   int height = 720;
   bool fullscreen = false;
-  bool headless = false;   // --headless: the caller runs without a window
-  std::string screenshot;  // --screenshot FILE: write the last frame as a PNG
-  int frames = 0;          // --frames N: stop after N frames (0: run until closed)
-  bool vsync = true;       // off for benchmarks and screenshot runs
-  bool audio = true;       // --no-audio
+  bool headless = false;    // --headless: the caller runs without a window
+  std::string screenshot;   // --screenshot FILE: write the last frame as a PNG
+  int frames = 0;           // --frames N: stop after N frames (0: run until closed)
+  bool vsync = true;        // off for benchmarks and screenshot runs
+  bool audio = true;        // --no-audio
+  bool fixed_step = false;  // --fixed-step (above)
+  bool feed_input = true;   // off: events do not reach the engine (above)
   std::string title = "korvantix";
   // Called at the start of every frame, before events are read (tests push events here).
   std::function<void(int frame)> on_frame;
+  // Called once the frame's input has been fed, just before the engine advances.
+  std::function<void(int frame)> before_step;
 };
 
 // Exit statuses of run_window.
@@ -59,7 +73,7 @@ inline constexpr int kWindowUnavailable = 3;  // no window could be opened (logg
 // returns false when args[i] is not a window option. A malformed value sets `error`
 // ("--width needs a whole number from 64 to 16384") and returns true.
 //   --headless --fullscreen --width N --height N --size WxH --screenshot FILE --frames N
-//   --no-vsync --no-audio
+//   --no-vsync --no-audio --fixed-step
 bool parse_window_option(const std::vector<std::string>& args, size_t& i, WindowOptions& o,
                          std::string& error);
 
@@ -83,6 +97,8 @@ class Window {
   // Reads events, advances the engine and draws one frame; false once the window was
   // closed or the game asked to quit.
   bool frame();
+  // Draws the engine's present state again without advancing it (for a last picture).
+  void redraw();
   // Writes the frame just drawn as a PNG; call it between frame() and show().
   bool screenshot(const std::string& path);
   // Shows the frame just drawn.
@@ -92,6 +108,9 @@ class Window {
 
  private:
   struct State;
+  void draw(double seconds);
+  // Fixed step: waits until this frame is due.
+  void pace(float frame_time);
   std::unique_ptr<State> s_;
 };
 

@@ -37,6 +37,8 @@ bool parse_window_option(const std::vector<std::string>& args, size_t& i, Window
     o.vsync = false;
   else if (a == "--no-audio")
     o.audio = false;
+  else if (a == "--fixed-step")
+    o.fixed_step = true;
   else if (a == "--width" || a == "--height") {
     if (value(v) && !whole_number(v, 64, 16384, a == "--width" ? o.width : o.height))
       error = a + " needs a whole number from 64 to 16384, not \"" + v + "\"";

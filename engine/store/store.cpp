@@ -494,4 +494,33 @@ bool Transaction::commit() {
   return store_.commit();
 }
 
+std::vector<Store::Entry> Store::entries() {
+  require_open();
+  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> all(
+      prepare("SELECT key, kind, int_value, text_value FROM prefs ORDER BY key"), &sqlite3_finalize);
+  std::vector<Entry> out;
+  int rc;
+  while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
+    Entry e;
+    e.key = column_string(all.get(), 0);
+    e.is_int = column_is(all.get(), 1, "int");
+    if (e.is_int) {
+      sqlite3_int64 v = sqlite3_column_int64(all.get(), 2);
+      if (sqlite3_column_type(all.get(), 2) != SQLITE_INTEGER || v < std::numeric_limits<int32_t>::min() ||
+          v > std::numeric_limits<int32_t>::max())
+        continue;
+      e.int_value = static_cast<int32_t>(v);
+    } else {
+      if (sqlite3_column_type(all.get(), 3) != SQLITE_TEXT) continue;
+      e.text = column_string(all.get(), 3);
+    }
+    out.push_back(std::move(e));
+  }
+  if (rc != SQLITE_DONE) {
+    report("cannot list the keys");
+    return {};
+  }
+  return out;
+}
+
 }  // namespace kx

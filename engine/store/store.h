@@ -57,6 +57,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -117,6 +118,18 @@ class Store {
 
   // Whether a transaction is open on this store.
   bool in_transaction() const { return depth_ > 0; }
+
+  // One key and its value, as get_int or get_string reads it.
+  struct Entry {
+    std::string key;
+    bool is_int = false;
+    int32_t int_value = 0;  // when is_int
+    std::string text;       // when not
+  };
+  // Every key that holds a value, in key order. A row that get_int and get_string would
+  // both read as absent (a whole number beyond 32 bits, put there by hand) is left out. A
+  // failed read lists nothing, like any failed read (see above).
+  std::vector<Entry> entries();
 
  private:
   friend class Transaction;

@@ -511,6 +511,19 @@ expect ScenarioProbe.touchFrames == 3
 )");
 }
 
+TEST_F(RunnerTest, TheWheelTheScreenAndTheTestKeysAsARecordingGivesThem) {
+  pass("screen 640 480\ntest-keys off\nscroll 0.3\nscroll -0.1\nframes 1\n");
+  EXPECT_EQ(input().screen_size().x, 640);
+  EXPECT_EQ(input().screen_size().y, 480);
+  EXPECT_FALSE(input().test_keys);
+  EXPECT_NEAR(input().axis("Mouse ScrollWheel"), 0.2f, 1e-6);  // the frame's wheel, summed
+  pass("frames 1\ntest-keys on\n");
+  EXPECT_EQ(input().axis("Mouse ScrollWheel"), 0);  // for one frame only
+  EXPECT_TRUE(input().test_keys);
+  for (const char* line : {"screen 0 480", "screen 640 16385", "screen 640.5 480"})
+    script_error(line, "screen", 2);
+}
+
 TEST_F(RunnerTest, PrefsCommandsAndTargetsUseTheStore) {
   pass(R"(
 prefs-int TotalCash 250

@@ -161,7 +161,34 @@ TEST_F(StoreTest, ClosedStoreRefusesEveryOperation) {
   EXPECT_THROW(s.set_string("k", "2"), StoreError);
   EXPECT_THROW(s.remove("k"), StoreError);
   EXPECT_THROW(s.remove_all(), StoreError);
+  EXPECT_THROW(s.entries(), StoreError);
   EXPECT_EQ(Store(path).get_int("k"), 1);
+}
+
+TEST_F(StoreTest, EntriesListEveryKeyAsItReads) {
+  Store s(path);
+  EXPECT_TRUE(s.entries().empty());
+  s.set_string("b", "x y");
+  s.set_int("a", -3);
+  s.set_string("c", "");
+  s.set_int("c", 9);  // a key changes kind
+  s.set_int("wide", 1);
+  s.set_string("gone", "z");
+  s.remove("gone");
+  raw_exec(path, "UPDATE prefs SET int_value = 5000000000 WHERE key = 'wide'");
+  auto list = s.entries();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].key, "a");
+  EXPECT_TRUE(list[0].is_int);
+  EXPECT_EQ(list[0].int_value, -3);
+  EXPECT_EQ(list[1].key, "b");
+  EXPECT_FALSE(list[1].is_int);
+  EXPECT_EQ(list[1].text, "x y");
+  EXPECT_EQ(list[2].key, "c");
+  EXPECT_TRUE(list[2].is_int);
+  EXPECT_EQ(list[2].int_value, 9);
+  // The key that reads as absent (beyond 32 bits) is not listed.
+  for (const auto& e : list) EXPECT_NE(e.key, "wide");
 }
 
 TEST_F(StoreTest, SqlInKeysIsStoredLiterally) {
