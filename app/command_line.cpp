@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/scenario_runner.h"
+#include "app/session_recorder.h"
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene.h"
@@ -27,12 +28,14 @@ const char* const kUsage =
     "usage: korvantix play [--headless] [--mission N] [--autopilot] [--frames N] [--seed N]\n"
     "                      [--data-dir DIR] [--log-level LEVEL] [--test-keys] [--fullscreen]\n"
     "                      [--size WxH] [--width N] [--height N] [--screenshot FILE] [--no-vsync]\n"
-    "                      [--no-audio]\n"
+    "                      [--no-audio] [--fixed-step] [--record FILE]\n"
+    "       korvantix play --replay FILE [--data-dir DIR] [--seed N] [window options]\n"
     "       korvantix scenario FILE [--data-dir DIR] [--seed N] [--log-level LEVEL]\n"
     "       korvantix scenes\n"
     "LEVEL is debug, info, warning, error or off. --test-keys turns on the developer test keys\n"
     "(T sends every soldier running, S makes the helicopter and the gunman fire); scenarios\n"
-    "always have them.\n";
+    "always have them. --record FILE writes the session as a scenario that replays it (the\n"
+    "window then runs at the fixed step); --replay FILE shows one in the window.\n";
 
 int usage_error(const std::string& why) {
   std::cerr << "korvantix: " << why << "\n" << kUsage;
@@ -50,6 +53,7 @@ struct CommandLine {
   int mission = 0;  // --mission N: start in mission N's scene instead of build index 0
   bool autopilot = false;
   bool test_keys = false;
+  std::string record, replay;  // --record FILE, --replay FILE
   kx::WindowOptions window;
   kx::LogLevel log_level = kx::LogLevel::Warning;
 };
@@ -112,6 +116,10 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
     } else if (a == "--test-keys") {
       if (has_inline) return "--test-keys takes no value";
       cl.test_keys = true;
+    } else if (a == "--record" || a == "--replay") {
+      auto v = take_value();
+      if (!v || v->empty()) return a + " needs a FILE";
+      (a == "--record" ? cl.record : cl.replay) = *v;
     } else if (a == "--log-level") {
       auto v = take_value();
       if (!v || !kx::Log::parse_level(*v, cl.log_level))
@@ -169,31 +177,60 @@ int play_with_store(const CommandLine& cl, kx::Engine& engine, bool windowed) {
                 << " object" << (objects == 1 ? "" : "s") << " in " << engine.roots().size() << " root"
                 << (engine.roots().size() == 1 ? "" : "s") << " at frame " << engine.clock().frame << "\n";
     });
-    if (cl.autopilot && cl.mission > 0 && !windowed) {
+    if (cl.autopilot && cl.mission > 0 && !windowed && cl.record.empty()) {
       // Plays the mission to its end and prints the outcome.
       return run_autopilot_mission(cl.mission, cl.seed);
     }
+    std::optional<kx::scenario::SessionRecorder> recorder;
+    if (!cl.record.empty()) recorder.emplace(cl.record, cl.seed);
+    // Ends the recording with its checks; a file that could not be written fails the run.
+    auto finish_recording = [&](int st) {
+      if (!recorder) return st;
+      try {
+        recorder->finish();
+        std::cout << "recorded: " << cl.record << "\n";
+      } catch (const kx::RecordingFileError& e) {
+        std::cerr << "korvantix: " << e.what() << "\n";
+        return 1;
+      }
+      return st;
+    };
     if (cl.mission > 0) {
+      if (recorder) recorder->start_mission(cl.mission);
       if (std::string why = start_mission(cl.mission); !why.empty()) {
         std::cerr << "korvantix: --mission: " << why << "\n";
         return 2;
       }
     } else {
+      if (recorder) recorder->start_scene(list[0]);
       engine.load_scene(0);
     }
-    if (cl.autopilot) kx::Autopilot::set(true);
+    if (cl.autopilot) {
+      if (recorder) recorder->autopilot_on();
+      kx::Autopilot::set(true);
+    }
     if (windowed || !cl.window.screenshot.empty()) {
       kx::WindowOptions w = cl.window;
       if (cl.frames_given) w.frames = static_cast<int>(cl.frames);
+      if (recorder) {
+        w.fixed_step = true;
+        recorder->attach(w.on_frame, w.before_step);
+      }
       int st = kx::run_window(w);
-      if (st != kx::kWindowUnavailable || !w.screenshot.empty()) return st;
+      if (st != kx::kWindowUnavailable || !w.screenshot.empty()) return finish_recording(st);
       std::cout << "no window could be opened; running headless\n";
     }
     long long run = 0;
     while (run < cl.frames && !engine.quit_requested) {
+      if (recorder) {
+        recorder->input_begins();
+        recorder->input_ends();
+      }
       engine.step();
       ++run;
     }
+    const int recorded = finish_recording(0);
+    if (recorded != 0) return recorded;
     if (!loaded) throw std::runtime_error("scene \"" + list[0] + "\" failed to load");
     std::cout << "frames run: " << run << (engine.quit_requested ? " (the game quit)" : "") << "\n"
               << "active scene: " << engine.active_scene_name() << "\n"
@@ -239,7 +276,48 @@ int with_store_failures(int status) {
   return status == 0 ? 1 : status;
 }
 
+// Shows a scenario in the window, frame by frame at the fixed step; headless without one.
+int replay(const CommandLine& cl) {
+  kx::scenario::RunOptions o;
+  o.file = cl.replay;
+  o.data_dir = cl.data_dir.value_or("");
+  o.seed = cl.seed;
+  o.log_level = cl.log_level;
+  kx::Window window;
+  bool tried = false, open = false;
+  if (!cl.headless && !cl.window.headless && kx::display_available()) {
+    // The window opens on the scenario's engine, once that exists.
+    o.frame = [&] {
+      if (!tried) {
+        tried = true;
+        kx::WindowOptions w = cl.window;
+        w.feed_input = false;
+        w.fixed_step = true;
+        w.frames = 0;
+        open = window.open(w) == kx::kWindowOk;
+        if (!open) std::cout << "no window could be opened; replaying headless\n";
+      }
+      if (!open) {
+        kx::Engine::get().step();
+        return true;
+      }
+      bool going = window.frame();
+      window.show();
+      return going;
+    };
+    o.ended = [&] {
+      if (open && !cl.window.screenshot.empty()) {
+        window.redraw();
+        window.screenshot(cl.window.screenshot);
+      }
+      window.close();
+    };
+  }
+  return kx::scenario::run_scenario_file(o, std::cout);
+}
+
 int play(const CommandLine& cl) {
+  if (!cl.replay.empty()) return replay(cl);
   int status = 0;
   {
     kx::Registry::get().reset_statics();
@@ -283,6 +361,7 @@ int run_command_line(int argc, char** argv) {
   if (cl.command == "scenario") {
     if (cl.positional.size() != 1) return usage_error("scenario needs exactly one FILE");
     if (cl.frames_given) return usage_error("--frames is for play");
+    if (!cl.record.empty() || !cl.replay.empty()) return usage_error("--record and --replay are for play");
     kx::scenario::RunOptions o;
     o.file = cl.positional[0];
     o.data_dir = cl.data_dir.value_or("");
@@ -292,6 +371,10 @@ int run_command_line(int argc, char** argv) {
   }
   if (cl.command == "play") {
     if (!cl.positional.empty()) return usage_error("play takes no FILE");
+    if (!cl.replay.empty() &&
+        (cl.mission > 0 || cl.autopilot || cl.test_keys || cl.frames_given || !cl.record.empty()))
+      return usage_error(
+          "--replay plays its FILE: it takes no --mission, --autopilot, --test-keys, --frames or --record");
     return play(cl);
   }
   if (cl.command == "scenes") {

@@ -1,7 +1,10 @@
 // The korvantix command line:
 //
 //   korvantix play [--headless] [--mission N] [--autopilot] [--frames N] [--seed N]
-//                  [--data-dir DIR] [--log-level LEVEL] [--test-keys] [window options]
+//                  [--data-dir DIR] [--log-level LEVEL] [--test-keys] [--record FILE]
+//                  [window options]
+//   korvantix play --replay FILE [--data-dir DIR] [--seed N] [--log-level LEVEL]
+//                  [window options]
 //   korvantix scenario FILE [--data-dir DIR] [--seed N] [--log-level LEVEL]
 //   korvantix scenes
 //
@@ -11,9 +14,14 @@
 // would (the progress defaults first), in the window as headless. --test-keys switches on
 // the developer test keys (kx::Input::test_keys; off in play unless given, always on in
 // scenarios). Window options: --fullscreen, --width N,
-// --height N, --size WxH, --screenshot FILE, --no-vsync, --no-audio. `scenario` runs a
-// scenario file (see scenario_runner.h). `scenes` prints the build list, index and name per
-// line.
+// --height N, --size WxH, --screenshot FILE, --no-vsync, --no-audio, --fixed-step (every
+// frame advances by the headless frame time, 1/60 s, whatever the machine's speed; see
+// window.h). `play --record FILE` writes the session as a scenario that plays it again
+// (app/session_recorder.h), in the window at the fixed step, or headless: there the
+// frames of --frames, and --autopilot --mission N runs those frames too instead of playing
+// to the end. `play --replay FILE` shows a scenario (a recording) in the window, or runs it
+// headless without a display, as `scenario` does. `scenario` runs a scenario file (see
+// scenario_runner.h). `scenes` prints the build list, index and name per line.
 //
 // The game's store (engine/store/store.h) is opened before anything is played. One that
 // cannot be opened (corrupt, locked, read-only, no folder for it) ends the run at once with

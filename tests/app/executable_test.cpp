@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/render/display.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,10 +189,54 @@ TEST_F(ExecutableTest, TestKeysAreAPlayOptionWithoutAValue) {
   EXPECT_NE(run("--help").out.find("--test-keys"), std::string::npos);
 }
 
+TEST_F(ExecutableTest, APlayRecordedHeadlessReplaysAsAScenario) {
+  struct Start {
+    const char* options;
+    const char* start_lines;  // how the recording starts the session
+    bool in_window;           // replayed in the window too (it takes the recording's time)
+  };
+  const Start starts[] = {
+      {"--mission 1 --autopilot", "call UIcontrol.start_mission 1\nautopilot on\n", true},
+      // The first scene of the build list, which goes on to load the next by itself.
+      {"", "load \"Startup\"\n", false},
+  };
+  for (const Start& s : starts) {
+    SCOPED_TRACE(s.options);
+    fs::remove_all(dir_ / "data");
+    std::string data = "--data-dir '" + (dir_ / "data").string() + "'";
+    Result r =
+        run(std::string("play --headless --frames 150 --seed 4 --record rec.scn ") + s.options + " " + data);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("recorded: rec.scn"), std::string::npos) << r.out;
+    const std::string text = read_file(dir_ / "rec.scn");
+    EXPECT_NE(text.find("seed 4\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(s.start_lines), std::string::npos) << text;
+    // Replayed from its own fresh store, with a seed given on the command line that the
+    // file's own overrides; through play --replay headless; and on a display in the window,
+    // at the fixed step (2.5 s).
+    std::vector<std::string> ways = {scenario(dir_ / "rec.scn", "--seed 9"),
+                                     "play --headless --replay rec.scn"};
+    if (s.in_window && kx::testing::test_display().ok) ways.push_back("play --replay rec.scn --no-audio");
+    for (const std::string& how : ways) {
+      Result p = run(how);
+      EXPECT_EQ(p.status, 0) << how << "\n" << p.out << p.err << text;
+      // It checks something, and all of it holds.
+      EXPECT_NE(p.last_line().find(" 0 failed"), std::string::npos) << how << "\n" << p.out;
+      EXPECT_EQ(p.last_line().find("scenario: 0 passed"), std::string::npos) << how << "\n" << p.out;
+      EXPECT_EQ(p.out.find("replaying headless"), std::string::npos) << how << "\n" << p.out;
+    }
+  }
+  Result unwritable =
+      run("play --headless --frames 2 --record '" + (dir_ / "no" / "such" / "rec.scn").string() + "'");
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("rec.scn: cannot be written"), std::string::npos) << unwritable.err;
+}
+
 TEST_F(ExecutableTest, UsageErrorsExitTwoWithAUsageLine) {
-  for (const char* args :
-       {"", "bogus", "scenario", "scenario a.scn b.scn", "play --frames", "play --frames -3",
-        "play --log-level loud", "play --what", "scenes extra", "scenario a.scn --frames 3"}) {
+  for (const char* args : {"", "bogus", "scenario", "scenario a.scn b.scn", "play --frames",
+                           "play --frames -3", "play --log-level loud", "play --what", "scenes extra",
+                           "scenario a.scn --frames 3", "play --record", "play --replay a.scn --mission 1",
+                           "play --replay a.scn --record b.scn", "scenario a.scn --record b.scn"}) {
     Result r = run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find("usage: korvantix"), std::string::npos) << args << ": " << r.err;
