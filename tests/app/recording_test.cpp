@@ -127,13 +127,19 @@ class RecordingTest : public testing::EngineTest {
     EngineTest::SetUp();
     file_ = temp_file("session.scn");
   }
-  // The start of `korvantix play --mission N [--autopilot] --record FILE`.
+  // The start of `korvantix play [--mission N] [--autopilot] --record FILE` (mission 0:
+  // the first scene of the build list).
   std::unique_ptr<SessionRecorder> start(int mission, bool autopilot, uint64_t seed) {
     apply_start_state(eng(), seed);
     input().test_keys = false;
     auto rec = std::make_unique<SessionRecorder>(file_, seed);
-    rec->start_mission(mission);
-    UIcontrol::start_mission(mission);
+    if (mission > 0) {
+      rec->start_mission(mission);
+      UIcontrol::start_mission(mission);
+    } else {
+      rec->start_scene(eng().build_list()[0]);
+      eng().load_scene(0);
+    }
     if (autopilot) {
       rec->autopilot_on();
       Autopilot::set(true);
@@ -147,7 +153,8 @@ TEST_F(RecordingTest, AMissionPlayedInTheWindowReplaysHeadlessToTheSameEnd) {
   KX_REQUIRE_DISPLAY();
   // A small window keeps the software renderer quick; the replay takes its size.
   const Vec2 screen{320, 180};
-  auto rec = start(1, true, 7);
+  // The game from its first scene, the built-in player switched on (it waits for a mission).
+  auto rec = start(0, true, 7);
   WindowOptions o;
   o.width = static_cast<int>(screen.x);
   o.height = static_cast<int>(screen.y);
@@ -155,38 +162,65 @@ TEST_F(RecordingTest, AMissionPlayedInTheWindowReplaysHeadlessToTheSameEnd) {
   o.vsync = false;
   o.fixed_step = true;
   o.frames = 100000;  // driven here, at full speed
-  // The player's hands beside the built-in player's: a grenade thrown with the mouse (it
-  // costs one from the store), the view dragged away and the wheel turned (the built-in
-  // player has to find its targets again), keys pressed and released.
-  std::optional<Vec2> grenade;
-  int thrown_at = -1;
+  // The player's mouse: through the menu to mission 1, each button clicked once it has
+  // shown for 0.6 s; in the mission, beside the built-in player, a grenade thrown (it costs
+  // one from the store), the view dragged away and the wheel turned (the built-in player
+  // has to find its targets again), a key pressed and released.
+  const char* const menu[] = {"Canvas/Menupage/Missions", "Canvas/Missionselectionpage/Missionlist/Mission 1",
+                              "Canvas/Gunupgradepopup/Close", "Canvas/Upgradepage/Play"};
+  size_t next = 0;
+  int shown_at = -1, mission_at = -1, thrown_at = -1;
+  std::optional<Vec2> pressed;
+  auto click = [&](Vec2 at) {
+    mouse_button(at, true, screen);
+    pressed = at;
+  };
   o.on_frame = [&](int frame) {
-    // Once the soldier stands at his post with the tutorial closed.
+    if (pressed) {  // a click is a press and, a frame later, the release
+      mouse_button(*pressed, false, screen);
+      pressed.reset();
+      return;
+    }
+    if (next < std::size(menu)) {
+      Object* button = eng().find(menu[next]);
+      if (!button || !button->active_in_hierarchy()) return;
+      if (shown_at < 0) shown_at = frame;
+      if (frame < shown_at + 36) return;
+      std::optional<Vec2> at = ui_screen_center(*button);
+      ASSERT_TRUE(at) << menu[next];
+      click(*at);
+      ++next;
+      shown_at = -1;
+      return;
+    }
     Playercontrol* p = Playercontrol::Obj.get();
     UIcontrol* ui = UIcontrol::Obj.get();
-    if (thrown_at < 0 && frame >= 90 && p && !p->IsRunning && ui && ui->Tutorialset &&
+    if (!p || !ui) return;
+    if (mission_at < 0) mission_at = frame;
+    const int t = frame - mission_at;
+    // Once the soldier stands at his post with the tutorial closed.
+    if (thrown_at < 0 && t >= 90 && !p->IsRunning && ui->Tutorialset &&
         !ui->Tutorialset->active_in_hierarchy()) {
       Object* button = eng().find("Canvas/Controls/Grenade");
       ASSERT_NE(button, nullptr);
-      grenade = ui_screen_center(*button);
-      ASSERT_TRUE(grenade);
-      mouse_button(*grenade, true, screen);
-      thrown_at = frame;
+      std::optional<Vec2> at = ui_screen_center(*button);
+      ASSERT_TRUE(at);
+      click(*at);
+      thrown_at = t;
     }
-    if (thrown_at >= 0 && frame == thrown_at + 2) mouse_button(*grenade, false, screen);
-    if (frame == 200) mouse_button({160, 100}, true, screen);
-    if (frame > 200 && frame < 210) mouse_motion({160.0f + 7 * static_cast<float>(frame - 200), 100}, screen);
-    if (frame == 210) mouse_button({223, 100}, false, screen);
-    if (frame == 260) wheel(-2);
-    if (frame == 300) key(SDLK_c, true);
-    if (frame == 303) key(SDLK_c, false);
+    if (t == 200) mouse_button({160, 100}, true, screen);
+    if (t > 200 && t < 210) mouse_motion({160.0f + 7 * static_cast<float>(t - 200), 100}, screen);
+    if (t == 210) mouse_button({223, 100}, false, screen);
+    if (t == 260) wheel(-2);
+    if (t == 300) key(SDLK_c, true);
+    if (t == 303) key(SDLK_c, false);
   };
   rec->attach(o.on_frame, o.before_step);
   Window w;
   ASSERT_EQ(w.open(o), kWindowOk);
   // Played until the result page has been up a second, within a mission's length.
   int after = -1;
-  while (after < 60 && w.frames_run() < 3000) {
+  while (after < 60 && w.frames_run() < 4000) {
     ASSERT_TRUE(w.frame());
     w.show();
     UIcontrol* ui = UIcontrol::Obj.get();
@@ -195,14 +229,16 @@ TEST_F(RecordingTest, AMissionPlayedInTheWindowReplaysHeadlessToTheSameEnd) {
   w.close();
   rec->finish();
   const End played = end_now();
+  ASSERT_EQ(next, std::size(menu)) << "the menu was not clicked through";
   ASSERT_TRUE(played.over) << played;
   EXPECT_GT(played.kills, 0) << played;
   EXPECT_GT(played.coins, 0) << played;
   EXPECT_EQ(played.grenades, 1) << "the grenade thrown with the mouse: " << played;
 
   const std::string text = read_file(file_);
-  for (const char* fed : {"touch-down 0 ", "touch-move 0 ", "touch-up 0", "key-down \"mouse 0\"",
-                          "key-down \"c\"", "key-up \"c\"", "scroll -0.2", "screen 320 180"})
+  for (const char* fed :
+       {"load \"Startup\"", "autopilot on", "touch-down 0 ", "touch-move 0 ", "touch-up 0",
+        "key-down \"mouse 0\"", "key-down \"c\"", "key-up \"c\"", "scroll -0.2", "screen 320 180"})
     EXPECT_NE(text.find(fed), std::string::npos) << "the recording lacks \"" << fed << "\":\n" << text;
 
   engine_.reset();
