@@ -306,16 +306,20 @@ TEST_F(RecordingTest, ACrashLeavesTheFramesCompletedBeforeIt) {
   const int kFrames = SessionRecorder::kFramesPerLine * 2 + 7;
   pid_t child = fork();
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    auto rec = start(1, true, 5);
-    for (int i = 0; i < kFrames; ++i) {
+  if (child == 0) {  // the child never returns into the test program
+    try {
+      auto rec = start(1, true, 5);
+      for (int i = 0; i < kFrames; ++i) {
+        rec->input_begins();
+        rec->input_ends();
+        eng().step();
+      }
       rec->input_begins();
       rec->input_ends();
-      eng().step();
+      abort();  // in the middle of the next frame
+    } catch (...) {
     }
-    rec->input_begins();
-    rec->input_ends();
-    abort();  // in the middle of the next frame
+    _exit(3);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
