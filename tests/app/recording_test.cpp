@@ -301,9 +301,19 @@ TEST_F(RecordingTest, ARecordingCutShortReplaysUpToItsLastCompleteLine) {
   }
 }
 
-// A recording that a crash ended: the frames completed before it, then the note.
-TEST_F(RecordingTest, ACrashLeavesTheFramesCompletedBeforeIt) {
+// A recording whose game crashed keeps every frame completed before the crash, then a
+// note; one whose game was killed outright keeps what the writing thread had written, here
+// the frames joined into lines (the frames of a line not yet begun are lost).
+struct Ending {
+  const char* what;
+  int signal;
+};
+
+class RecordingEndTest : public RecordingTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(RecordingEndTest, TheGameStoppedMidMissionLeavesAReplayableRecording) {
   const int kFrames = SessionRecorder::kFramesPerLine * 2 + 7;
+  const int signal = GetParam().signal;
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {  // the child never returns into the test program
@@ -316,24 +326,38 @@ TEST_F(RecordingTest, ACrashLeavesTheFramesCompletedBeforeIt) {
       }
       rec->input_begins();
       rec->input_ends();
-      abort();  // in the middle of the next frame
+      if (signal == SIGABRT) abort();  // in the middle of the next frame
+      // Killed once the thread has written the two lines of frames.
+      const std::string line = "frames " + std::to_string(SessionRecorder::kFramesPerLine) + "\n";
+      for (int i = 0; i < 10000; ++i) {
+        const std::string text = read_file(file_);
+        size_t first = text.find(line);
+        if (first != std::string::npos && text.find(line, first + 1) != std::string::npos) raise(SIGKILL);
+        usleep(1000);
+      }
     } catch (...) {
     }
     _exit(3);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
   const std::string text = read_file(file_);
-  EXPECT_NE(text.find("# the recording ends here: the game crashed\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("# the recording ends here: the game crashed\n") != std::string::npos,
+            signal == SIGABRT)
+      << text;
   engine_.reset();
   close_prefs();
   End end;
   std::string out;
   EXPECT_EQ(replay(file_, end, out), 0) << out << text;
-  EXPECT_EQ(end.frame, kFrames) << text;
+  EXPECT_EQ(end.frame, signal == SIGABRT ? kFrames : 2 * SessionRecorder::kFramesPerLine) << text;
   EXPECT_EQ(end.scene, "THEME1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, RecordingEndTest,
+                         ::testing::Values(Ending{"a crash", SIGABRT}, Ending{"a kill", SIGKILL}),
+                         [](const auto& info) { return testing::case_name(info.param.what); });
 
 TEST_F(RecordingTest, TheRecordingHoldsTheStoreItStartedFromAndNothingElse) {
   prefs().set_int("TotalcashCounterkorvantix", 1234);
