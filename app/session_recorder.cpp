@@ -42,7 +42,11 @@ SessionRecorder::SessionRecorder(const std::string& path, uint64_t seed, std::ve
   screen_ = input().screen_size();
   line("screen " + whole(screen_.x) + " " + whole(screen_.y));
   // The store as the session found it: a scenario starts with an empty one.
-  for (const Store::Entry& e : prefs().entries()) {
+  failures_at_start_ = store_failures().count;
+  const std::vector<Store::Entry> start = prefs().entries();
+  if (store_failures().count != failures_at_start_)
+    line("# the store could not be read: the replay starts with an empty one");
+  for (const Store::Entry& e : start) {
     start_keys_.push_back(e.key);
     line(e.is_int ? "prefs-int " + quoted(e.key) + " " + std::to_string(e.int_value)
                   : "prefs-string " + quoted(e.key) + " " + quoted(e.text));
@@ -208,8 +212,21 @@ void SessionRecorder::finish() {
     bool fraction = v.kind == Value::Kind::Number && v.number != std::floor(v.number);
     line("expect " + text + (fraction ? " ~= " : " == ") + show(v));
   }
+  // A store that failed is checked for what it kept, which a replay on a working store
+  // need not match; one that cannot be read now is not checked at all (it would read empty).
+  const int failed = store_failures().count - failures_at_start_;
+  if (failed > 0)
+    line("# the store failed " + std::to_string(failed) + (failed == 1 ? " time" : " times") +
+         " during the session: the checks below are of what it kept");
+  const std::vector<Store::Entry> end = prefs().entries();
+  if (store_failures().count - failures_at_start_ != failed) {
+    line("# the store could not be read at the end: it is not checked");
+    file_.set_crash_tail("");
+    file_.close();
+    return;
+  }
   std::vector<std::string> end_keys;
-  for (const Store::Entry& e : prefs().entries()) {
+  for (const Store::Entry& e : end) {
     end_keys.push_back(e.key);
     line(e.is_int ? "expect prefs-int " + quoted(e.key) + " == " + std::to_string(e.int_value)
                   : "expect prefs-string " + quoted(e.key) + " == " + quoted(e.text));

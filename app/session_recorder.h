@@ -21,7 +21,8 @@
 //     loaded, at its frame;
 //   - at the end, `expect` lines for the final scene, the game's state named by
 //     kFinalChecks (the mission result) and every key of the store, so the replay checks
-//     itself.
+//     itself. A store that failed during the session is noted in a comment, and one that
+//     cannot be read at the end is not checked.
 //
 // Only what the window fed between input_begins and input_ends is the player's: input the
 // game feeds itself while a frame runs (the autopilot) is not recorded, since the replay's
@@ -106,8 +107,9 @@ class SessionRecorder {
   bool capturing_ = false;
   bool in_flight_ = false;  // a frame's input was written and the frame is running
   bool finished_ = false;
-  long long pending_ = 0;  // completed frames not yet written
-  long long frames_ = 0;   // frames completed in all
+  int failures_at_start_ = 0;  // store_failures().count when the recording began
+  long long pending_ = 0;      // completed frames not yet written
+  long long frames_ = 0;       // frames completed in all
   Vec2 screen_;
   // A start by `load`: the line is written before the first frame, and frames run inside
   // it until the scene is live.
