@@ -25,6 +25,7 @@ Object::~Object() {
     delete &t->object();
   }
   if (transform_.parent_) {
+    transform_.parent_->add_watches(-transform_.watched_below_);
     auto& sib = transform_.parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), &transform_), sib.end());
     transform_.parent_ = nullptr;

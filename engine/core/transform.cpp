@@ -6,6 +6,37 @@
 
 namespace kx {
 
+Transform::~Transform() {
+  if (move_slot_ >= 0) moves_[static_cast<size_t>(move_slot_)] = nullptr;
+}
+
+void Transform::list_move() {
+  move_slot_ = static_cast<int>(moves_.size());
+  moves_.push_back(this);
+}
+
+void Transform::add_watches(int n) {
+  for (Transform* t = this; t; t = t->parent_) t->watched_below_ += n;
+}
+
+void Transform::watch() {
+  add_watches(1);
+}
+
+void Transform::unwatch() {
+  add_watches(-1);
+}
+
+void Transform::take_moves(std::vector<Transform*>& out) {
+  out.clear();
+  for (Transform* t : moves_)
+    if (t) {
+      t->move_slot_ = -1;
+      out.push_back(t);
+    }
+  moves_.clear();
+}
+
 void Transform::set_local_position(Vec3 p) {
   local_position_ = p;
   touched();
@@ -44,6 +75,12 @@ void Transform::set_rotation(Quat q) {
 void Transform::set_position_and_rotation(Vec3 p, Quat q) {
   set_position(p);
   set_rotation(q);
+}
+
+void Transform::set_position_and_rotation_unlisted(Vec3 p, Quat q) {
+  local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+  local_rotation_ = (parent_ ? parent_->rotation().inverse() * q : q).normalized();
+  ++epoch_;
 }
 
 Vec3 Transform::transform_point(Vec3 local) const {
@@ -95,6 +132,10 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     sib.erase(std::find(sib.begin(), sib.end(), this));
   } else if (eng && owner_.live_) {
     eng->remove_root(&owner_);
+  }
+  if (watched_below_ > 0) {
+    if (parent_) parent_->add_watches(-watched_below_);
+    if (parent) parent->add_watches(watched_below_);
   }
   parent_ = parent;
   Object::structure_changed();

@@ -15,6 +15,7 @@ class Object;
 class Transform {
  public:
   explicit Transform(Object& owner) : owner_(owner) {}
+  ~Transform();
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
@@ -68,25 +69,41 @@ class Transform {
 
   // Bumped on every change of any transform; lets other systems see that poses moved.
   static uint64_t change_epoch() { return epoch_; }
-  // Whether this transform or one above it changed (local values or parent) after
-  // `epoch`, a value change_epoch() gave: whether its world pose may have moved since.
-  bool changed_since(uint64_t epoch) const {
-    for (const Transform* t = this; t; t = t->parent_)
-      if (t->changed_at_ > epoch) return true;
-    return false;
-  }
+
+  // Watching, for a system that mirrors some transforms (the physics world mirrors those
+  // of its colliders and bodies). A change to a watched transform or to one above it (its
+  // local values or its parent) puts that changed transform on the list of moves, once,
+  // until the list is taken; the watcher then looks below each listed transform for what
+  // it mirrors, guided by watched_below. Nothing is listed for transforms with no watched
+  // one at or below them, so unwatched parts of the world cost nothing.
+  void watch();
+  void unwatch();
+  // Watches on this transform and every transform below it.
+  int watched_below() const { return watched_below_; }
+  // Hands over the transforms changed since the last take (each once; none destroyed).
+  static void take_moves(std::vector<Transform*>& out);
+  // The watcher's own write of a pose it already mirrors (the physics world writing a
+  // body's pose back): the same as set_position_and_rotation, but not listed as a move.
+  void set_position_and_rotation_unlisted(Vec3 p, Quat q);
 
  private:
   friend class Object;
-  void touched() { changed_at_ = ++epoch_; }
+  void touched() {
+    ++epoch_;
+    if (watched_below_ > 0 && move_slot_ < 0) list_move();
+  }
+  void list_move();
+  void add_watches(int n);  // on this transform and every one above it
   Object& owner_;
   Vec3 local_position_;
   Quat local_rotation_;
   Vec3 local_scale_ = Vec3::one();
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
-  uint64_t changed_at_ = 0;  // the epoch of its last change
+  int watched_below_ = 0;
+  int move_slot_ = -1;  // index in moves_ while listed
   static inline uint64_t epoch_ = 0;
+  static inline std::vector<Transform*> moves_;
 };
 
 }  // namespace kx

@@ -80,6 +80,7 @@ class Collider : public Component {
   Rigidbody* body_ = nullptr;  // attached body (compound child or trigger following it)
   int slot_ = -1;              // index in the world's list
   int child_index_ = -1;       // index in the body's compound, solid colliders only
+  uint64_t sync_round_ = 0;    // the world's sync that last looked at it
   std::unique_ptr<btCollisionShape> shape_;
   std::unique_ptr<btCollisionObject> object_;  // own object: static or trigger
   // Transform pose seen at the last sync, to notice moves.

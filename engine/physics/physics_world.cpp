@@ -12,6 +12,7 @@
 #include "engine/core/object.h"
 #include "engine/physics/bullet_types.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/shape_tests.h"
 
@@ -56,18 +57,20 @@ float shape_volume(const Collider& c) {
   return 0;
 }
 
+// A frozen body counts as a static collider for contacts and collisions.
 bool is_dynamic(const Rigidbody* rb) {
-  return rb && !rb->is_kinematic();
+  return rb && !rb->is_kinematic() && !rb->is_frozen();
 }
 
-// Whether two colliders report contacts (and, for solid pairs, collide at all).
-bool pair_allowed(const Collider& a, const Collider& b) {
-  Rigidbody* ra = a.attached_rigidbody();
-  Rigidbody* rb = b.attached_rigidbody();
+// Whether two sides report contacts (and, for solid pairs, collide at all). A side is a
+// collider with its body, or a body's compound (no collider) with the body.
+bool pair_allowed(const Collider* ca, const Rigidbody* ra, const Collider* cb, const Rigidbody* rb) {
   if (ra && ra == rb) return false;
-  if (!ra && !rb) return false;
   if (ra && rb && ra->collision_group() && ra->collision_group() == rb->collision_group()) return false;
-  if (a.is_trigger() || b.is_trigger()) return true;
+  if (ra && ra->is_frozen()) ra = nullptr;
+  if (rb && rb->is_frozen()) rb = nullptr;
+  if (!ra && !rb) return false;
+  if ((ca && ca->is_trigger()) || (cb && cb->is_trigger())) return true;
   return is_dynamic(ra) || is_dynamic(rb);
 }
 
@@ -117,12 +120,7 @@ struct PairFilter : btOverlapFilterCallback {
     };
     const Collider *c0 = nullptr, *c1 = nullptr;
     const Rigidbody *r0 = nullptr, *r1 = nullptr;
-    if (!side(o0, c0, r0) || !side(o1, c1, r1)) return false;
-    if (r0 && r0 == r1) return false;
-    if (!r0 && !r1) return false;
-    if (r0 && r1 && r0->collision_group() && r0->collision_group() == r1->collision_group()) return false;
-    if ((c0 && c0->is_trigger()) || (c1 && c1->is_trigger())) return true;
-    return is_dynamic(r0) || is_dynamic(r1);
+    return side(o0, c0, r0) && side(o1, c1, r1) && pair_allowed(c0, r0, c1, r1);
   }
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     return allowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
@@ -173,7 +171,16 @@ PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<Bullet>()) {
 
 PhysicsWorld::~PhysicsWorld() {
   // Objects may outlive the world when the engine shuts down: leave none pointing at it.
+  for (Joint* j : joints_) {
+    unplace_joint(*j);
+    if (j->body_) std::erase(j->body_->joints_, j);
+    if (j->other_) std::erase(j->other_->joints_, j);
+    j->world_ = nullptr;
+    j->body_ = j->other_ = nullptr;
+    j->slot_ = -1;
+  }
   for (Collider* c : colliders_) {
+    c->transform().unwatch();
     if (c->object_) bt_->world.removeCollisionObject(c->object_.get());
     c->object_.reset();
     c->world_ = nullptr;
@@ -181,6 +188,7 @@ PhysicsWorld::~PhysicsWorld() {
     c->slot_ = c->child_index_ = -1;
   }
   for (Rigidbody* rb : bodies_) {
+    rb->transform().unwatch();
     if (rb->body_ && rb->body_->getBroadphaseHandle()) bt_->world.removeRigidBody(rb->body_.get());
     rb->velocity_ = from_bt(rb->body_->getLinearVelocity());
     rb->body_.reset();
@@ -217,6 +225,7 @@ void PhysicsWorld::add_collider(Collider& c) {
   c.world_ = this;
   c.slot_ = static_cast<int>(colliders_.size());
   colliders_.push_back(&c);
+  c.transform().watch();
   place(c);
 }
 
@@ -227,6 +236,7 @@ void PhysicsWorld::remove_collider(Collider& c) {
   colliders_[static_cast<size_t>(c.slot_)] = last;
   last->slot_ = c.slot_;
   colliders_.pop_back();
+  c.transform().unwatch();
   c.world_ = nullptr;
   c.slot_ = -1;
   forget_pairs(c);
@@ -325,7 +335,9 @@ void PhysicsWorld::wake_bodies_touching(const btCollisionObject& o) {
     btRigidBody& body = *rb->body_;
     const btBroadphaseProxy* q = body.getBroadphaseHandle();
     if (rb->kinematic_ || body.isActive() || !q) continue;
-    if (TestAabbAgainstAabb2(lo, hi, q->m_aabbMin, q->m_aabbMax)) body.activate(true);
+    if (!TestAabbAgainstAabb2(lo, hi, q->m_aabbMin, q->m_aabbMax)) continue;
+    if (rb->frozen_) unfreeze(*rb);
+    body.activate(true);
   }
 }
 
@@ -352,10 +364,19 @@ void PhysicsWorld::add_body(Rigidbody& rb) {
   rb.world_ = this;
   rb.slot_ = static_cast<int>(bodies_.size());
   bodies_.push_back(&rb);
-  Object* parent = rb.object().parent_object();
+  rb.transform().watch();
+  rb.frozen_ = false;
   rb.nested_ = false;
-  for (Object* o = parent; o && !rb.nested_; o = o->parent_object())
+  rb.depth_ = 0;
+  for (Object* o = rb.object().parent_object(); o; o = o->parent_object()) {
+    ++rb.depth_;
     if (auto* up = o->get_component<Rigidbody>(); up && up->world_ == this) rb.nested_ = true;
+  }
+  if (rb.nested_)
+    nested_.insert(
+        std::upper_bound(nested_.begin(), nested_.end(), &rb,
+                         [](const Rigidbody* x, const Rigidbody* y) { return x->depth_ < y->depth_; }),
+        &rb);
 
   rb.motion_ = std::make_unique<BodyMotion>();
   rb.compound_ = std::make_unique<btCompoundShape>();
@@ -376,10 +397,15 @@ void PhysicsWorld::add_body(Rigidbody& rb) {
     rb.body_->setLinearVelocity(to_bt(rb.velocity_) * rb.body_->getLinearFactor());
     rb.body_->setAngularVelocity(to_bt(rb.angular_velocity_) * rb.body_->getAngularFactor());
   }
+  // A joint switched on before this body was added found no body on its object.
+  for (auto& comp : rb.object().components())
+    if (auto* j = detail::component_cast<Joint>(comp.get()); j && j->world_ == this && j->body_ != &rb)
+      rejoin(*j);
 }
 
 void PhysicsWorld::remove_body(Rigidbody& rb) {
   if (rb.world_ != this) return;
+  unplace_joints(rb);
   rb.velocity_ = from_bt(rb.body_->getLinearVelocity());
   rb.angular_velocity_ = from_bt(rb.body_->getAngularVelocity());
   if (rb.body_->getBroadphaseHandle()) bt_->world.removeRigidBody(rb.body_.get());
@@ -387,8 +413,11 @@ void PhysicsWorld::remove_body(Rigidbody& rb) {
   bodies_[static_cast<size_t>(rb.slot_)] = last;
   last->slot_ = rb.slot_;
   bodies_.pop_back();
+  if (rb.nested_) std::erase(nested_, &rb);
+  rb.transform().unwatch();
   rb.world_ = nullptr;
   rb.slot_ = -1;
+  rb.frozen_ = false;
 
   // Its colliders go to the next body up, or become static.
   std::vector<Collider*> moving = rb.solids_;
@@ -401,11 +430,42 @@ void PhysicsWorld::remove_body(Rigidbody& rb) {
 }
 
 void PhysicsWorld::body_settings_changed(Rigidbody& rb) {
-  if (rb.world_ == this) rebuild_body(rb);
+  if (rb.world_ != this) return;
+  if (rb.frozen_)
+    unfreeze(rb);  // makes it again, with the new settings
+  else
+    rebuild_body(rb);
+}
+
+// A frozen body leaves the simulation as a fixed part of the world (see apply_settings).
+void PhysicsWorld::freeze(Rigidbody& rb) {
+  rb.frozen_ = true;
+  rb.body_->setLinearVelocity(btVector3(0, 0, 0));
+  rb.body_->setAngularVelocity(btVector3(0, 0, 0));
+  rebuild_body(rb);
+}
+
+// Bodies joined to a frozen body froze with it (they slept as one island): they all wake.
+void PhysicsWorld::unfreeze(Rigidbody& first) {
+  if (first.world_ != this || !first.frozen_) return;
+  std::vector<Rigidbody*> group{&first};
+  first.frozen_ = false;
+  for (size_t i = 0; i < group.size(); ++i)
+    for (Joint* j : group[i]->joints_)
+      for (Rigidbody* other : {j->body_, j->other_})
+        if (other && other->frozen_ && other->world_ == this) {
+          other->frozen_ = false;
+          group.push_back(other);
+        }
+  for (Rigidbody* rb : group) {
+    rebuild_body(*rb);
+    rb->body_->activate(true);
+  }
 }
 
 void PhysicsWorld::rebuild_body(Rigidbody& rb) {
   btRigidBody& body = *rb.body_;
+  unplace_joints(rb);
   if (body.getBroadphaseHandle()) bt_->world.removeRigidBody(&body);
 
   Transform& t = rb.transform();
@@ -460,16 +520,19 @@ void PhysicsWorld::rebuild_body(Rigidbody& rb) {
   rb.seen_rotation_ = q;
   apply_settings(rb);
   bt_->world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  place_joints(rb);
 }
 
 void PhysicsWorld::apply_settings(Rigidbody& rb) {
   btRigidBody& body = *rb.body_;
-  int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+  int flags = body.getCollisionFlags() &
+              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (rb.kinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (rb.frozen_) flags |= btCollisionObject::CF_STATIC_OBJECT;
   body.setCollisionFlags(flags);
 
   btVector3 inertia(0, 0, 0);
-  float mass = rb.kinematic_ ? 0.0f : rb.mass_;
+  float mass = rb.kinematic_ || rb.frozen_ ? 0.0f : rb.mass_;
   if (mass > 0 && !rb.solids_.empty()) {
     const btTransform& child = rb.compound_->getChildTransform(0);
     bool plain_single = rb.solids_.size() == 1 && child.getBasis() == btMatrix3x3::getIdentity();
@@ -481,7 +544,7 @@ void PhysicsWorld::apply_settings(Rigidbody& rb) {
   body.setMassProps(mass, inertia);
   body.updateInertiaTensor();
 
-  if (rb.use_gravity_ && !rb.kinematic_) {
+  if (rb.use_gravity_ && !rb.kinematic_ && !rb.frozen_) {
     body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     body.setGravity(to_bt(gravity_));
   } else {
@@ -506,6 +569,8 @@ void PhysicsWorld::apply_settings(Rigidbody& rb) {
   // they must push, and wake, what they meet.
   if (rb.kinematic_) {
     body.forceActivationState(DISABLE_DEACTIVATION);
+  } else if (rb.frozen_) {
+    body.forceActivationState(ISLAND_SLEEPING);
   } else {
     body.setSleepingThresholds(kSleepLinearSpeed, kSleepAngularSpeed);
     body.forceActivationState(ACTIVE_TAG);
@@ -515,26 +580,43 @@ void PhysicsWorld::apply_settings(Rigidbody& rb) {
 
 // ---- keeping up with transforms -----------------------------------------------------------
 
+// Only what lies under a moved transform needs a look: a body whose transform or one of
+// whose colliders' transforms moved, a collider of its own whose transform moved. The
+// transforms say which moved (Transform::watch); each thing is looked at once per sync.
 void PhysicsWorld::sync() {
-  uint64_t since = synced_epoch_;
-  if (Transform::change_epoch() == since) return;
-  // Only what moved since the last sync needs a look: a body whose transform or one of
-  // whose colliders' transforms changed, a collider of its own whose transform changed.
-  // (A world made before any sync has ~0 and looks at everything.)
-  bool all = since == ~uint64_t(0);
-  auto moved = [&](const Rigidbody& rb) {
-    if (all || rb.transform().changed_since(since)) return true;
-    for (const Collider* c : rb.solids_)
-      if (c->transform().changed_since(since)) return true;
-    return false;
-  };
-  for (size_t i = 0; i < bodies_.size(); ++i)
-    if (moved(*bodies_[i])) sync_body(*bodies_[i]);
-  for (size_t i = 0; i < colliders_.size(); ++i) {
-    Collider& c = *colliders_[i];
-    if (c.object_ && (all || c.transform().changed_since(since)) && !sync_collider(c)) rebuild_collider(c);
+  Transform::take_moves(moves_);
+  if (moves_.empty()) return;
+  ++sync_round_;
+  bodies_to_sync_.clear();
+  colliders_to_sync_.clear();
+  for (Transform* t : moves_) look_below(*t);
+  synced_count_ += bodies_to_sync_.size() + colliders_to_sync_.size();
+  for (Rigidbody* rb : bodies_to_sync_)
+    if (rb->world_ == this) sync_body(*rb);
+  for (Collider* c : colliders_to_sync_)
+    if (c->world_ == this && c->object_ && !sync_collider(*c)) rebuild_collider(*c);
+}
+
+void PhysicsWorld::look_below(Transform& t) {
+  for (auto& comp : t.object().components()) {
+    Component* x = comp.get();
+    if (auto* c = detail::component_cast<Collider>(x)) {
+      if (c->world_ != this || c->sync_round_ == sync_round_) continue;
+      c->sync_round_ = sync_round_;
+      if (c->object_) {
+        colliders_to_sync_.push_back(c);
+      } else if (Rigidbody* rb = c->body_; rb && rb->sync_round_ != sync_round_) {
+        rb->sync_round_ = sync_round_;
+        bodies_to_sync_.push_back(rb);
+      }
+    } else if (auto* rb = detail::component_cast<Rigidbody>(x)) {
+      if (rb->world_ != this || rb->sync_round_ == sync_round_) continue;
+      rb->sync_round_ = sync_round_;
+      bodies_to_sync_.push_back(rb);
+    }
   }
-  synced_epoch_ = Transform::change_epoch();
+  for (Transform* child : t.children())
+    if (child->watched_below() > 0) look_below(*child);
 }
 
 bool PhysicsWorld::sync_collider(Collider& c) {
@@ -584,6 +666,10 @@ void PhysicsWorld::sync_body(Rigidbody& rb) {
     }
   }
   if (p == rb.seen_position_ && q == rb.seen_rotation_) return;
+  if (rb.frozen_) {
+    unfreeze(rb);  // a teleport wakes it; making it again puts it where its transform is
+    return;
+  }
   btTransform pose = to_bt(p + q * rb.com_, q);
   rb.motion_->pose = pose;
   if (rb.kinematic_) {
@@ -604,45 +690,155 @@ void PhysicsWorld::sync_body(Rigidbody& rb) {
   }
 }
 
+// Bodies below other bodies go after them, shallowest first, so that a parent's move does
+// not carry a child away from the pose just written for it.
 void PhysicsWorld::write_back() {
-  bool clean = Transform::change_epoch() == synced_epoch_;
-  for (Rigidbody* rb : bodies_) {
-    if (rb->kinematic_) continue;
-    const btTransform& pose = rb->body_->getWorldTransform();
-    Quat q = from_bt(pose.getRotation());
-    Vec3 p = from_bt(pose.getOrigin()) - q * rb->com_;
-    Transform& t = rb->transform();
-    t.set_position_and_rotation(p, q);
-    rb->seen_position_ = t.position();
-    rb->seen_rotation_ = t.rotation();
-    for (Collider* c : rb->solids_) {
-      btTransform w = pose * rb->compound_->getChildTransform(c->child_index_);
-      c->world_center_ = from_bt(w.getOrigin());
-      c->world_rotation_ = from_bt(w.getRotation());
-      if (&c->transform() == &t) {
-        c->seen_position_ = rb->seen_position_;
-        c->seen_rotation_ = rb->seen_rotation_;
-      } else {
-        c->seen_position_ = c->transform().position();
-        c->seen_rotation_ = c->transform().rotation();
-      }
+  for (size_t i = 0; i < bodies_.size(); ++i)
+    if (!bodies_[i]->nested_) write_back(*bodies_[i]);
+  for (size_t i = 0; i < nested_.size(); ++i) write_back(*nested_[i]);
+}
+
+void PhysicsWorld::write_back(Rigidbody& rb) {
+  if (rb.kinematic_ || rb.frozen_) return;
+  Transform& t = rb.transform();
+  if (!rb.body_->isActive()) {
+    // Asleep, its pose is unchanged, unless a body above it was just written back.
+    bool carried = rb.nested_ && (t.position() != rb.seen_position_ || t.rotation() != rb.seen_rotation_);
+    if (!carried) {
+      if (rb.freeze_when_asleep_) freeze(rb);
+      return;
     }
-    for (Collider* c : rb->triggers_)
-      if (!sync_collider(*c)) clean = false;  // rescaled: the next sync rebuilds it
-    if (rb->nested_) clean = false;
   }
-  // Nothing else moved since the sync before the step: the world is in step with every
-  // transform, so the next query need not look at the static colliders.
-  if (clean) synced_epoch_ = Transform::change_epoch();
+  const btTransform& pose = rb.body_->getWorldTransform();
+  Quat q = from_bt(pose.getRotation());
+  Vec3 p = from_bt(pose.getOrigin()) - q * rb.com_;
+  // When nothing else the world mirrors lies below this transform, the write needs no
+  // sync afterwards: everything below belongs to this body and is updated here.
+  const size_t own = 1 + rb.solids_.size() + rb.triggers_.size();
+  if (static_cast<size_t>(t.watched_below()) == own)
+    t.set_position_and_rotation_unlisted(p, q);
+  else
+    t.set_position_and_rotation(p, q);
+  rb.seen_position_ = t.position();
+  rb.seen_rotation_ = t.rotation();
+  for (Collider* c : rb.solids_) {
+    btTransform w = pose * rb.compound_->getChildTransform(c->child_index_);
+    c->world_center_ = from_bt(w.getOrigin());
+    c->world_rotation_ = from_bt(w.getRotation());
+    if (&c->transform() == &t) {
+      c->seen_position_ = rb.seen_position_;
+      c->seen_rotation_ = rb.seen_rotation_;
+    } else {
+      c->seen_position_ = c->transform().position();
+      c->seen_rotation_ = c->transform().rotation();
+    }
+  }
+  for (size_t i = 0; i < rb.triggers_.size(); ++i) {
+    Collider& c = *rb.triggers_[i];
+    if (!sync_collider(c)) rebuild_collider(c);  // rescaled meanwhile
+  }
+  if (!rb.body_->isActive() && rb.freeze_when_asleep_) freeze(rb);
 }
 
 void PhysicsWorld::physics_step(float dt) {
   sync();
-  for (Rigidbody* rb : bodies_) rb->pre_step_velocity_ = from_bt(rb->body_->getLinearVelocity());
+  for (Rigidbody* rb : bodies_)
+    if (!rb->frozen_) rb->pre_step_velocity_ = from_bt(rb->body_->getLinearVelocity());
   bt_->world.stepSimulation(dt, 0, dt);
   write_back();
   collect_contacts();
   dispatch_contacts();
+}
+
+// ---- joints -------------------------------------------------------------------------------
+
+void PhysicsWorld::add_joint(Joint& j) {
+  if (j.world_) return;
+  j.world_ = this;
+  j.slot_ = static_cast<int>(joints_.size());
+  joints_.push_back(&j);
+  // Registered with both bodies whether or not they are in the world yet: a body that
+  // enters it later places its joints.
+  j.body_ = j.object().get_component<Rigidbody>();
+  j.other_ = j.connectedBody.get();
+  if (j.body_ && j.body_ == j.other_) {
+    log_warning("joint on \"" + j.object().path() +
+                "\" names its own body as the connected one: it does nothing");
+    j.other_ = nullptr;
+    j.body_ = nullptr;
+  }
+  if (j.body_) j.body_->joints_.push_back(&j);
+  if (j.other_) j.other_->joints_.push_back(&j);
+  place_joint(j);
+}
+
+void PhysicsWorld::remove_joint(Joint& j) {
+  if (j.world_ != this) return;
+  unplace_joint(j);
+  if (j.body_) std::erase(j.body_->joints_, &j);
+  if (j.other_) std::erase(j.other_->joints_, &j);
+  Joint* last = joints_.back();
+  joints_[static_cast<size_t>(j.slot_)] = last;
+  last->slot_ = j.slot_;
+  joints_.pop_back();
+  j.world_ = nullptr;
+  j.slot_ = -1;
+  j.body_ = j.other_ = nullptr;
+  j.rest_taken_ = false;  // switched on again, it holds the bodies as they are then
+}
+
+void PhysicsWorld::rejoin(Joint& j) {
+  remove_joint(j);
+  add_joint(j);
+}
+
+void PhysicsWorld::unplace_joint(Joint& j) {
+  if (!j.constraint_) return;
+  bt_->world.removeConstraint(j.constraint_.get());
+  j.constraint_.reset();
+}
+
+void PhysicsWorld::place_joints(Rigidbody& rb) {
+  for (size_t i = 0; i < rb.joints_.size(); ++i) place_joint(*rb.joints_[i]);
+}
+
+void PhysicsWorld::unplace_joints(Rigidbody& rb) {
+  for (Joint* j : rb.joints_) unplace_joint(*j);
+}
+
+void PhysicsWorld::place_joint(Joint& j) {
+  unplace_joint(j);
+  Rigidbody* a = j.body_;
+  Rigidbody* b = j.other_;
+  if (j.world_ != this || !a || a->world_ != this || (b && b->world_ != this)) return;
+  if (!is_dynamic(a) && !is_dynamic(b)) return;
+  if (!j.rest_taken_) {
+    // The frame in the world now, then in each body's object space, unscaled (as the
+    // bodies' centres of mass are).
+    const Transform& ta = a->transform();
+    Vec3 at = ta.transform_point(j.anchor_);
+    Quat frame = ta.rotation() * j.frame_rotation();
+    Quat inv_a = ta.rotation().inverse();
+    j.rest_position_a_ = inv_a * (at - ta.position());
+    j.rest_rotation_a_ = inv_a * frame;
+    if (b) {
+      const Transform& tb = b->transform();
+      Quat inv_b = tb.rotation().inverse();
+      j.rest_position_b_ = inv_b * (at - tb.position());
+      j.rest_rotation_b_ = inv_b * frame;
+    } else {
+      j.rest_position_b_ = at;
+      j.rest_rotation_b_ = frame;
+    }
+    j.rest_taken_ = true;
+  }
+  // Bullet's frames are relative to each body's centre of mass.
+  btTransform in_a = to_bt(j.rest_position_a_ - a->com_, j.rest_rotation_a_);
+  btTransform in_b = b ? to_bt(j.rest_position_b_ - b->com_, j.rest_rotation_b_)
+                       : to_bt(j.rest_position_b_, j.rest_rotation_b_);
+  btRigidBody& other = b ? *b->body_ : btTypedConstraint::getFixedBody();
+  j.constraint_ = j.make_constraint(*a->body_, other, in_a, in_b);
+  if (j.constraint_) bt_->world.addConstraint(j.constraint_.get(), !j.enable_collision_);
 }
 
 // ---- queries ------------------------------------------------------------------------------
@@ -845,7 +1041,8 @@ void PhysicsWorld::collect_contacts() {
       if (pt.getDistance() > kContactOffset) continue;
       Collider* c0 = collider_of(m->getBody0(), pt.m_index0);
       Collider* c1 = collider_of(m->getBody1(), pt.m_index1);
-      if (!c0 || !c1 || c0 == c1 || !pair_allowed(*c0, *c1)) continue;
+      if (!c0 || !c1 || c0 == c1 || !pair_allowed(c0, c0->attached_rigidbody(), c1, c1->attached_rigidbody()))
+        continue;
       Point p;
       ContactPoint& cp = p.contact;
       cp.separation = pt.getDistance();

@@ -16,7 +16,12 @@
 // it is not simulated, and its contacts keep their last state, until a force, a set
 // velocity, a teleport, a settings change, a moving body touching it or a static collider
 // moving or leaving under it wakes it. Kinematic bodies never sleep. Sleeping is part of
-// the step, so the same inputs still give the same run.
+// the step, so the same inputs still give the same run. A body that freezes when asleep
+// (Rigidbody "freezeWhenAsleep") then counts as a static collider, for contacts too.
+//
+// The world's work follows what moves: a transform that moves (or one above it) brings
+// only its own colliders and bodies up to date, and sleeping bodies are neither stepped
+// nor written back.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -33,7 +38,9 @@ class btCollisionObject;
 namespace kx {
 
 class Collider;
+class Joint;
 class Rigidbody;
+class Transform;
 
 class PhysicsWorld : public System {
  public:
@@ -48,6 +55,8 @@ class PhysicsWorld : public System {
   // Brings Bullet up to date with transforms moved since the last sync. Queries and the
   // step call it; it costs nothing when no transform has moved.
   void sync();
+  // Colliders and bodies the syncs so far have brought up to date (for benchmarks).
+  uint64_t synced_count() const { return synced_count_; }
 
   // Queries (see queries.h for the meaning). `max_distance` is finite here.
   bool raycast(Vec3 origin, Vec3 unit_dir, float max_distance, int mask, bool triggers, RaycastHit* hit);
@@ -59,6 +68,7 @@ class PhysicsWorld : public System {
   btDiscreteDynamicsWorld& bullet();
   size_t collider_count() const { return colliders_.size(); }
   size_t body_count() const { return bodies_.size(); }
+  size_t joint_count() const { return joints_.size(); }
 
   // ---- for Collider and Rigidbody ----
   void add_collider(Collider& c);
@@ -67,6 +77,11 @@ class PhysicsWorld : public System {
   void add_body(Rigidbody& rb);
   void remove_body(Rigidbody& rb);
   void body_settings_changed(Rigidbody& rb);  // mass, drag, kinematic, gravity, constraints
+  void unfreeze(Rigidbody& rb);               // and every frozen body joined to it
+  void add_joint(Joint& j);
+  void remove_joint(Joint& j);
+  void rejoin(Joint& j);       // its bodies may have changed
+  void place_joint(Joint& j);  // (re)makes its constraint if it acts
 
  private:
   struct Bullet;
@@ -82,6 +97,12 @@ class PhysicsWorld : public System {
   bool sync_collider(Collider& c);  // false when the shape must be rebuilt
   void sync_body(Rigidbody& rb);
   void write_back();
+  void write_back(Rigidbody& rb);
+  void freeze(Rigidbody& rb);
+  void unplace_joint(Joint& j);
+  void place_joints(Rigidbody& rb);
+  void unplace_joints(Rigidbody& rb);
+  void look_below(Transform& t);  // marks what sync must update under a moved transform
   void collect_contacts();
   void dispatch_contacts();
   void forget_pairs(const Collider& c);
@@ -91,7 +112,14 @@ class PhysicsWorld : public System {
   Vec3 gravity_{0, -9.81f, 0};
   std::vector<Collider*> colliders_;
   std::vector<Rigidbody*> bodies_;
-  uint64_t synced_epoch_ = ~uint64_t(0);
+  std::vector<Rigidbody*> nested_;  // bodies below another body, shallowest first
+  std::vector<Joint*> joints_;
+  // The sync's work lists, kept for their storage.
+  std::vector<Transform*> moves_;
+  std::vector<Rigidbody*> bodies_to_sync_;
+  std::vector<Collider*> colliders_to_sync_;
+  uint64_t sync_round_ = 0;
+  uint64_t synced_count_ = 0;
   struct Point;
   std::vector<Point> points_;
   std::vector<Pair> pairs_, current_;

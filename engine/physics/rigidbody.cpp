@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/physics/bullet_types.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
 #include "engine/physics/physics_world.h"
 
 namespace kx {
@@ -28,6 +29,24 @@ Rigidbody::Rigidbody() = default;
 
 Rigidbody::~Rigidbody() {
   if (world_) world_->remove_body(*this);
+  // Joints still registered with it let go of it (they act no more).
+  for (Joint* j : std::vector<Joint*>(joints_))
+    if (j->world_) j->world_->remove_joint(*j);
+}
+
+void Rigidbody::wake() {
+  if (!body_) return;
+  if (frozen_) world_->unfreeze(*this);
+  body_->activate(true);
+}
+
+bool Rigidbody::is_sleeping() const {
+  return body_ && !kinematic_ && (frozen_ || !body_->isActive());
+}
+
+void Rigidbody::set_freeze_when_asleep(bool on) {
+  freeze_when_asleep_ = on;
+  if (!on && frozen_) world_->unfreeze(*this);
 }
 
 void Rigidbody::set_collision_group(const Object* group) {
@@ -85,8 +104,8 @@ void Rigidbody::set_velocity(Vec3 v) {
   require_finite("velocity", v);
   velocity_ = v;
   if (body_ && !kinematic_) {
+    wake();
     body_->setLinearVelocity(to_bt(v) * body_->getLinearFactor());
-    body_->activate(true);
   }
 }
 
@@ -98,8 +117,8 @@ void Rigidbody::set_angular_velocity(Vec3 w) {
   require_finite("angularVelocity", w);
   angular_velocity_ = w;
   if (body_ && !kinematic_) {
+    wake();
     body_->setAngularVelocity(to_bt(w) * body_->getAngularFactor());
-    body_->activate(true);
   }
 }
 
@@ -123,6 +142,7 @@ Vec3 Rigidbody::world_center_of_mass() const {
 
 void Rigidbody::add_force(Vec3 f, ForceMode mode) {
   if (!body_ || kinematic_) return;
+  wake();
   btVector3 v = to_bt(f);
   switch (mode) {
     case ForceMode::Force:
@@ -138,11 +158,11 @@ void Rigidbody::add_force(Vec3 f, ForceMode mode) {
       body_->setLinearVelocity(body_->getLinearVelocity() + v * body_->getLinearFactor());
       break;
   }
-  body_->activate(true);
 }
 
 void Rigidbody::add_torque(Vec3 t, ForceMode mode) {
   if (!body_ || kinematic_) return;
+  wake();
   btVector3 v = to_bt(t);
   switch (mode) {
     case ForceMode::Force:
@@ -158,11 +178,11 @@ void Rigidbody::add_torque(Vec3 t, ForceMode mode) {
       body_->setAngularVelocity(body_->getAngularVelocity() + v * body_->getAngularFactor());
       break;
   }
-  body_->activate(true);
 }
 
 void Rigidbody::add_force_at_position(Vec3 f, Vec3 position, ForceMode mode) {
   if (!body_ || kinematic_) return;
+  wake();
   btVector3 rel = to_bt(position) - body_->getCenterOfMassPosition();
   btVector3 v = to_bt(f);
   switch (mode) {
@@ -179,7 +199,6 @@ void Rigidbody::add_force_at_position(Vec3 f, Vec3 position, ForceMode mode) {
       body_->applyImpulse(v * mass_, rel);
       break;
   }
-  body_->activate(true);
 }
 
 void Rigidbody::add_explosion_force(float strength, Vec3 centre, float radius, float upward_modifier,
@@ -218,6 +237,8 @@ KX_COMPONENT(Rigidbody) {
   t.property("velocity", &Rigidbody::velocity, &Rigidbody::set_velocity);
   t.property("angularVelocity", &Rigidbody::angular_velocity, &Rigidbody::set_angular_velocity);
   t.property("constraints", &Rigidbody::constraints, &Rigidbody::set_constraints);
+  t.property("freezeWhenAsleep", &Rigidbody::freeze_when_asleep, &Rigidbody::set_freeze_when_asleep);
+  t.property("isSleeping", &Rigidbody::is_sleeping);
 }
 
 }  // namespace kx

@@ -10,6 +10,12 @@
 //
 // Setting the transform of a dynamic body moves it there at once (a teleport); its
 // velocity is kept.
+//
+// "freezeWhenAsleep": once the body falls asleep (see physics_world.h) it is frozen: it
+// stays where it lies as a fixed part of the world, still seen by queries and still in the
+// way of moving bodies, but nothing touching it wakes it and it costs nothing to step. A
+// force, a set velocity, a teleport or a settings change on it, or the ground under it
+// moving or going away, wakes it, and with it every body joined to it.
 #pragma once
 #include <memory>
 #include <vector>
@@ -24,6 +30,7 @@ class btCompoundShape;
 namespace kx {
 
 class Collider;
+class Joint;
 class PhysicsWorld;
 struct BodyMotion;
 
@@ -65,6 +72,11 @@ class Rigidbody : public Component {
   void set_kinematic(bool on);
   int constraints() const { return constraints_; }
   void set_constraints(int bits);
+  bool freeze_when_asleep() const { return freeze_when_asleep_; }
+  void set_freeze_when_asleep(bool on);
+  // Asleep: a dynamic body in the world that Bullet does not step now (frozen ones too).
+  bool is_sleeping() const;
+  bool is_frozen() const { return frozen_; }
 
   // Bodies given the same non-null collision group pass through each other (no contact,
   // no event) while still colliding with everything else: the bones of one ragdoll, the
@@ -95,6 +107,9 @@ class Rigidbody : public Component {
   void add_explosion_force(float strength, Vec3 centre, float radius, float upward_modifier = 0,
                            ForceMode mode = ForceMode::Force);
 
+  // The joints that hold this body, from either side, while they are in the world.
+  const std::vector<Joint*>& joints() const { return joints_; }
+
   // The solid and trigger colliders that belong to this body now.
   const std::vector<Collider*>& colliders() const { return solids_; }
   const std::vector<Collider*>& trigger_colliders() const { return triggers_; }
@@ -109,6 +124,7 @@ class Rigidbody : public Component {
  private:
   friend class PhysicsWorld;
   void changed();  // mass, drag, gravity, constraints: pushed to the body
+  void wake();     // a push or a set velocity: out of sleep or frozen
 
   float mass_ = 1;
   float drag_ = 0;
@@ -116,6 +132,7 @@ class Rigidbody : public Component {
   bool use_gravity_ = true;
   bool kinematic_ = false;
   int constraints_ = 0;
+  bool freeze_when_asleep_ = false;
   const Object* group_ = nullptr;
   Vec3 velocity_, angular_velocity_;  // kept while not in the world
   Vec3 com_;
@@ -124,6 +141,10 @@ class Rigidbody : public Component {
   PhysicsWorld* world_ = nullptr;
   int slot_ = -1;
   bool nested_ = false;  // has a rigid body above it
+  int depth_ = 0;        // of its object in the hierarchy, for writing poses back parents first
+  bool frozen_ = false;
+  uint64_t sync_round_ = 0;  // the world's sync that last looked at it
+  std::vector<Joint*> joints_;
   std::unique_ptr<BodyMotion> motion_;
   std::unique_ptr<btCompoundShape> compound_;
   std::unique_ptr<btRigidBody> body_;
