@@ -35,10 +35,6 @@ constexpr float kFarDistance = 1.0e5f;
 // the tolerance sits a few steps above that (0.1 mm, and 1e-4 of a radian).
 constexpr float kPoseTolerance = 1e-4f;
 
-// Below these speeds (m/s, rad/s) for Bullet's deactivation time (2 s) a dynamic body sleeps.
-constexpr float kSleepLinearSpeed = 0.05f;
-constexpr float kSleepAngularSpeed = 0.1f;
-
 // Broadphase boxes are widened by this much for queries (see RayQuery).
 constexpr float kBoundsSlack = 1e-3f;
 
@@ -572,7 +568,7 @@ void PhysicsWorld::apply_settings(Rigidbody& rb) {
   } else if (rb.frozen_) {
     body.forceActivationState(ISLAND_SLEEPING);
   } else {
-    body.setSleepingThresholds(kSleepLinearSpeed, kSleepAngularSpeed);
+    body.setSleepingThresholds(rb.sleep_speed_, rb.sleep_angular_speed_);
     body.forceActivationState(ACTIVE_TAG);
     body.setDeactivationTime(0);
   }

@@ -44,6 +44,18 @@ bool Rigidbody::is_sleeping() const {
   return body_ && !kinematic_ && (frozen_ || !body_->isActive());
 }
 
+void Rigidbody::set_sleep_speed(float v) {
+  require_non_negative("sleepSpeed", v);
+  sleep_speed_ = v;
+  changed();
+}
+
+void Rigidbody::set_sleep_angular_speed(float v) {
+  require_non_negative("sleepAngularSpeed", v);
+  sleep_angular_speed_ = v;
+  changed();
+}
+
 void Rigidbody::set_freeze_when_asleep(bool on) {
   freeze_when_asleep_ = on;
   if (!on && frozen_) world_->unfreeze(*this);
@@ -237,6 +249,8 @@ KX_COMPONENT(Rigidbody) {
   t.property("velocity", &Rigidbody::velocity, &Rigidbody::set_velocity);
   t.property("angularVelocity", &Rigidbody::angular_velocity, &Rigidbody::set_angular_velocity);
   t.property("constraints", &Rigidbody::constraints, &Rigidbody::set_constraints);
+  t.property("sleepSpeed", &Rigidbody::sleep_speed, &Rigidbody::set_sleep_speed);
+  t.property("sleepAngularSpeed", &Rigidbody::sleep_angular_speed, &Rigidbody::set_sleep_angular_speed);
   t.property("freezeWhenAsleep", &Rigidbody::freeze_when_asleep, &Rigidbody::set_freeze_when_asleep);
   t.property("isSleeping", &Rigidbody::is_sleeping);
 }

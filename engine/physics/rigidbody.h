@@ -6,10 +6,16 @@
 //
 // Scene fields: "mass" (> 0), "drag", "angularDrag" (>= 0), "useGravity", "isKinematic",
 // "velocity", "angularVelocity" (radians per second), "constraints" (RigidbodyConstraints
-// bits). The centre of mass is computed from the colliders until set_center_of_mass.
+// bits), "sleepSpeed" and "sleepAngularSpeed" (>= 0; see below), "freezeWhenAsleep". The
+// centre of mass is computed from the colliders until set_center_of_mass.
 //
 // Setting the transform of a dynamic body moves it there at once (a teleport); its
 // velocity is kept.
+//
+// A dynamic body sleeps once it has moved slower than "sleepSpeed" (m/s, 0.05 by default)
+// and turned slower than "sleepAngularSpeed" (rad/s, 0.1) for 2 s. Bodies that never come
+// quite to rest, such as the bones of a ragdoll trembling against their joints' limits,
+// want higher ones (0.2 and 1 suit a ragdoll).
 //
 // "freezeWhenAsleep": once the body falls asleep (see physics_world.h) it is frozen: it
 // stays where it lies as a fixed part of the world, still seen by queries and still in the
@@ -72,6 +78,11 @@ class Rigidbody : public Component {
   void set_kinematic(bool on);
   int constraints() const { return constraints_; }
   void set_constraints(int bits);
+  // Below both speeds for 2 s a dynamic body falls asleep (see physics_world.h).
+  float sleep_speed() const { return sleep_speed_; }
+  void set_sleep_speed(float metres_per_second);
+  float sleep_angular_speed() const { return sleep_angular_speed_; }
+  void set_sleep_angular_speed(float radians_per_second);
   bool freeze_when_asleep() const { return freeze_when_asleep_; }
   void set_freeze_when_asleep(bool on);
   // Asleep: a dynamic body in the world that Bullet does not step now (frozen ones too).
@@ -132,6 +143,8 @@ class Rigidbody : public Component {
   bool use_gravity_ = true;
   bool kinematic_ = false;
   int constraints_ = 0;
+  float sleep_speed_ = 0.05f;
+  float sleep_angular_speed_ = 0.1f;
   bool freeze_when_asleep_ = false;
   const Object* group_ = nullptr;
   Vec3 velocity_, angular_velocity_;  // kept while not in the world

@@ -118,6 +118,16 @@ const BadValue kBadValues[] = {
     {"negative drag", R"({"type": "Rigidbody", "drag": -0.1})", "/objects/0/components/0/drag", "0 or more"},
     {"trigger flag of the wrong kind", R"({"type": "BoxCollider", "isTrigger": 1})",
      "/objects/0/components/0/isTrigger", "true or false"},
+    {"zero joint axis", R"({"type": "ConeTwistJoint", "axis": [0, 0, 0]})", "/objects/0/components/0/axis",
+     "not zero"},
+    {"hinge limits crossed", R"({"type": "HingeJoint", "minAngle": 50, "maxAngle": 40})",
+     "/objects/0/components/0/minAngle", "must not be above maxAngle"},
+    {"hinge limit past a half turn", R"({"type": "HingeJoint", "maxAngle": 200})",
+     "/objects/0/components/0/maxAngle", "between -180 and 180"},
+    {"negative swing limit", R"({"type": "ConeTwistJoint", "swingLimit2": -5})",
+     "/objects/0/components/0/swingLimit2", "between 0 and 180"},
+    {"connected body that is not a body", R"({"type": "HingeJoint", "connectedBody": {"ref": "X"}})",
+     "/objects/0/components/0/connectedBody", "Rigidbody"},
 };
 
 class BadValues : public PhysicsScenes, public ::testing::WithParamInterface<BadValue> {};
