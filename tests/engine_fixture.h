@@ -1,6 +1,7 @@
 // A fresh engine for each test: every static field at its class default, seed 1, the
 // frame time 1/60 s, the log quiet (KX_TEST_LOG=1 shows it), no scene loaded, and an
-// empty data directory of its own for the store.
+// empty data directory of its own for the store, with the navigation mesh's disk cache
+// in a folder inside it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
+#include "engine/navigation/nav_mesh.h"
 #include "engine/store/store.h"
 
 namespace kx::testing {
@@ -31,6 +33,7 @@ class EngineTest : public ::testing::Test {
     data_dir_ = mkdtemp(tmpl);
     close_prefs();
     set_data_dir(data_dir_);
+    NavMesh::set_cache_folder(data_dir_ + "/cache");
     Registry::get().reset_statics();
     engine_ = std::make_unique<Engine>();
     engine_->log().set_level(getenv("KX_TEST_LOG") ? LogLevel::Debug : LogLevel::Off);
@@ -38,6 +41,7 @@ class EngineTest : public ::testing::Test {
   void TearDown() override {
     engine_.reset();
     close_prefs();
+    NavMesh::set_cache_folder("");
     std::filesystem::remove_all(data_dir_);
   }
 

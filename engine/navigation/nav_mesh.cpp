@@ -15,18 +15,15 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/log.h"
 #include "engine/math/scalar.h"
+#include "engine/navigation/nav_mesh_cache.h"
 
 namespace kx {
 
 namespace {
 
-// Built Detour data for one input, shared by every mesh made from it. Each dtNavMesh
-// writes its links into its own copy, so the cached bytes stay pristine.
-struct CachedData {
-  dtNavMeshParams params{};
-  std::vector<std::vector<unsigned char>> tiles;
-};
+using CachedData = CachedNavData;
 
 struct Cache {
   static constexpr size_t kMaxEntries = 8;
@@ -488,22 +485,47 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& g, const NavBuildSett
   const uint64_t key = content_hash(g, s);
   std::shared_ptr<const CachedData> data = cache().find(key);
   const bool cached = data != nullptr;
+  bool from_disk = false;
   if (!data) {
+    auto kept = std::make_shared<CachedData>();
+    if (nav_disk_cache::read(key, *kept)) {
+      data = std::move(kept);
+      from_disk = true;
+    } else {
+      data = build_data(g, s, error);
+      if (!data) return nullptr;
+      nav_disk_cache::write(key, *data);
+    }
+  }
+  std::unique_ptr<NavMesh> m = from_data(*data, error);
+  if (!m && from_disk) {
+    // Sound on the outside, refused by Detour: damaged all the same.
+    log_warning("navigation mesh cache file " + nav_disk_cache::path_for(key) +
+                " is damaged (Detour refused a tile): building the mesh again");
+    from_disk = false;
     data = build_data(g, s, error);
     if (!data) return nullptr;
-    cache().put(key, data);
+    nav_disk_cache::write(key, *data);
+    m = from_data(*data, error);
   }
-  std::unique_ptr<NavMesh> m(new NavMesh());
+  if (!m) return nullptr;
+  if (!cached) cache().put(key, data);
   m->settings_ = s;
   m->hash_ = key;
-  m->from_cache_ = cached;
+  m->from_cache_ = cached || from_disk;
+  m->from_disk_ = from_disk;
+  return m;
+}
+
+std::unique_ptr<NavMesh> NavMesh::from_data(const CachedNavData& data, std::string* error) {
+  std::unique_ptr<NavMesh> m(new NavMesh());
   m->mesh_ = dtAllocNavMesh();
   m->query_ = dtAllocNavMeshQuery();
-  if (!m->mesh_ || !m->query_ || dtStatusFailed(m->mesh_->init(&data->params))) {
+  if (!m->mesh_ || !m->query_ || dtStatusFailed(m->mesh_->init(&data.params))) {
     fail(error, "out of memory for the Detour mesh");
     return nullptr;
   }
-  for (const auto& tile : data->tiles) {
+  for (const auto& tile : data.tiles) {
     auto* copy = static_cast<unsigned char*>(dtAlloc(tile.size(), DT_ALLOC_PERM));
     if (!copy) {
       fail(error, "out of memory for the Detour mesh");

@@ -1,10 +1,10 @@
 // The navigation mesh: walkable polygons built with Recast from a NavGeometry, queried with
 // Detour. The mesh is built in tiles of 128 voxels, side by side on worker threads and
 // joined in tile order, so the result is the same on any machine; the built data is cached
-// by content (a hash of the boxes and the settings), so loading the same level again skips
-// the build. Voxels round the result: clearance is the agent radius give or take a voxel
-// (less at convex corners, which are cut), and the surface lies up to one voxel height (a
-// sixth of the radius by default) above the geometry.
+// by content (a hash of the boxes and the settings), in memory and on disk, so loading the
+// same level again, in this run or the next, skips the build. Voxels round the result: clearance is the agent
+// radius give or take a voxel (less at convex corners, which are cut), and the surface lies up to one voxel
+// height (a sixth of the radius by default) above the geometry.
 //
 //   kx::NavBuildSettings s;            // agent size, slope and step limits, area covered
 //   std::string error;
@@ -24,6 +24,8 @@ class dtNavMeshQuery;
 class dtQueryFilter;
 
 namespace kx {
+
+struct CachedNavData;
 
 struct NavBuildSettings {
   float agent_radius = 0.5f;  // clearance kept from walls, obstacles and ledges
@@ -62,12 +64,23 @@ class NavMesh {
                                         std::string* error = nullptr);
   // The cache key of a build: the same inputs give the same key.
   static uint64_t content_hash(const NavGeometry& geometry, const NavBuildSettings& settings);
-  // Built data is kept for the last few distinct inputs, process-wide.
+  // Built data is kept for the last few distinct inputs, process-wide. Clearing leaves the
+  // files on disk alone.
   static void clear_cache();
   static size_t cache_size();
+  // Built data is also kept on disk, one file per content hash, in the cache folder:
+  // `$XDG_CACHE_HOME/korvantix` (an absolute path), else `$HOME/.cache/korvantix`, unless
+  // set_cache_folder named another ("" goes back to the environment's). A file that is
+  // damaged is never used: the mesh is built again and the file written anew.
+  // cache_folder() is "" when the disk cache is off (set_disk_cache) or no folder is known.
+  static std::string cache_folder();
+  static void set_cache_folder(const std::string& path);
+  static void set_disk_cache(bool on);
 
   uint64_t hash() const { return hash_; }
+  // Not built by this call: taken from memory, or read from disk.
   bool from_cache() const { return from_cache_; }
+  bool from_disk() const { return from_disk_; }
   int polygon_count() const;
   const NavBuildSettings& settings() const { return settings_; }
 
@@ -88,12 +101,14 @@ class NavMesh {
 
  private:
   NavMesh() = default;
+  static std::unique_ptr<NavMesh> from_data(const CachedNavData& data, std::string* error);
   dtNavMesh* mesh_ = nullptr;
   dtNavMeshQuery* query_ = nullptr;
   std::unique_ptr<dtQueryFilter> filter_;
   NavBuildSettings settings_;
   uint64_t hash_ = 0;
   bool from_cache_ = false;
+  bool from_disk_ = false;
 };
 
 }  // namespace kx

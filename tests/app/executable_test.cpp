@@ -55,8 +55,9 @@ class ExecutableTest : public ::testing::Test {
   // Runs korvantix with `args` (already quoted as the shell needs).
   Result run(const std::string& args) {
     fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    std::string cmd = "cd '" + dir_.string() + "' && '" + binary_.string() + "' " + args + " >'" +
-                      out.string() + "' 2>'" + err.string() + "' </dev/null";
+    std::string cmd = "cd '" + dir_.string() + "' && XDG_CACHE_HOME='" + (dir_ / "cache").string() + "' '" +
+                      binary_.string() + "' " + args + " >'" + out.string() + "' 2>'" + err.string() +
+                      "' </dev/null";
     int raw = std::system(cmd.c_str());
     Result r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
