@@ -696,6 +696,12 @@ void PhysicsWorld::write_back() {
 
 void PhysicsWorld::write_back(Rigidbody& rb) {
   if (rb.kinematic_ || rb.frozen_) return;
+  btRigidBody& body = *rb.body_;
+  // Bullet puts a body to sleep once it has been slow for gDeactivationTime (2 s); one that
+  // may sleep sooner is moved on to that point when it has been slow for its own delay.
+  if (rb.sleep_delay_ < gDeactivationTime && body.isActive() &&
+      body.getDeactivationTime() >= rb.sleep_delay_ && body.getDeactivationTime() <= gDeactivationTime)
+    body.setDeactivationTime(gDeactivationTime + clock_step_);
   Transform& t = rb.transform();
   if (!rb.body_->isActive()) {
     // Asleep, its pose is unchanged, unless a body above it was just written back.
@@ -737,6 +743,7 @@ void PhysicsWorld::write_back(Rigidbody& rb) {
 }
 
 void PhysicsWorld::physics_step(float dt) {
+  clock_step_ = dt;
   sync();
   for (Rigidbody* rb : bodies_)
     if (!rb->frozen_) rb->pre_step_velocity_ = from_bt(rb->body_->getLinearVelocity());

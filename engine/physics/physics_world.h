@@ -12,7 +12,8 @@
 // (dynamic or kinematic). A pair whose collider leaves the world (disabled, switched off,
 // destroyed) is dropped without an exit event.
 //
-// A dynamic body that stays nearly still (under 0.05 m/s and 0.1 rad/s) for 2 s sleeps:
+// A dynamic body that stays nearly still (under 0.05 m/s and 0.1 rad/s, or the speeds it
+// sets) for 2 s (or the delay it sets) sleeps:
 // it is not simulated, and its contacts keep their last state, until a force, a set
 // velocity, a teleport, a settings change, a moving body touching it or a static collider
 // moving or leaving under it wakes it. Kinematic bodies never sleep. Sleeping is part of
@@ -120,6 +121,7 @@ class PhysicsWorld : public System {
   std::vector<Collider*> colliders_to_sync_;
   uint64_t sync_round_ = 0;
   uint64_t synced_count_ = 0;
+  float clock_step_ = 0.02f;  // the step being taken
   struct Point;
   std::vector<Point> points_;
   std::vector<Pair> pairs_, current_;

@@ -56,6 +56,12 @@ void Rigidbody::set_sleep_angular_speed(float v) {
   changed();
 }
 
+void Rigidbody::set_sleep_delay(float v) {
+  if (!(v > 0 && v <= 2))
+    throw ValueError("Rigidbody sleepDelay must be above 0 and at most 2 seconds, got " + std::to_string(v));
+  sleep_delay_ = v;
+}
+
 void Rigidbody::set_freeze_when_asleep(bool on) {
   freeze_when_asleep_ = on;
   if (!on && frozen_) world_->unfreeze(*this);
@@ -251,6 +257,7 @@ KX_COMPONENT(Rigidbody) {
   t.property("constraints", &Rigidbody::constraints, &Rigidbody::set_constraints);
   t.property("sleepSpeed", &Rigidbody::sleep_speed, &Rigidbody::set_sleep_speed);
   t.property("sleepAngularSpeed", &Rigidbody::sleep_angular_speed, &Rigidbody::set_sleep_angular_speed);
+  t.property("sleepDelay", &Rigidbody::sleep_delay, &Rigidbody::set_sleep_delay);
   t.property("freezeWhenAsleep", &Rigidbody::freeze_when_asleep, &Rigidbody::set_freeze_when_asleep);
   t.property("isSleeping", &Rigidbody::is_sleeping);
 }

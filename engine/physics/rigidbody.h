@@ -6,16 +6,18 @@
 //
 // Scene fields: "mass" (> 0), "drag", "angularDrag" (>= 0), "useGravity", "isKinematic",
 // "velocity", "angularVelocity" (radians per second), "constraints" (RigidbodyConstraints
-// bits), "sleepSpeed" and "sleepAngularSpeed" (>= 0; see below), "freezeWhenAsleep". The
+// bits), "sleepSpeed" and "sleepAngularSpeed" (>= 0), "sleepDelay" (see below),
+// "freezeWhenAsleep". The
 // centre of mass is computed from the colliders until set_center_of_mass.
 //
 // Setting the transform of a dynamic body moves it there at once (a teleport); its
 // velocity is kept.
 //
 // A dynamic body sleeps once it has moved slower than "sleepSpeed" (m/s, 0.05 by default)
-// and turned slower than "sleepAngularSpeed" (rad/s, 0.1) for 2 s. Bodies that never come
-// quite to rest, such as the bones of a ragdoll trembling against their joints' limits,
-// want higher ones (0.2 and 1 suit a ragdoll).
+// and turned slower than "sleepAngularSpeed" (rad/s, 0.1) for "sleepDelay" seconds (2, the
+// most it can be; above 0). Bodies that never come quite to rest, such as the bones of a
+// ragdoll trembling against their joints' limits, want higher speeds (0.2 and 1 suit a
+// ragdoll); bodies that are done moving for good, a shorter delay (0.5).
 //
 // "freezeWhenAsleep": once the body falls asleep (see physics_world.h) it is frozen: it
 // stays where it lies as a fixed part of the world, still seen by queries and still in the
@@ -83,6 +85,8 @@ class Rigidbody : public Component {
   void set_sleep_speed(float metres_per_second);
   float sleep_angular_speed() const { return sleep_angular_speed_; }
   void set_sleep_angular_speed(float radians_per_second);
+  float sleep_delay() const { return sleep_delay_; }
+  void set_sleep_delay(float seconds);
   bool freeze_when_asleep() const { return freeze_when_asleep_; }
   void set_freeze_when_asleep(bool on);
   // Asleep: a dynamic body in the world that Bullet does not step now (frozen ones too).
@@ -145,6 +149,7 @@ class Rigidbody : public Component {
   int constraints_ = 0;
   float sleep_speed_ = 0.05f;
   float sleep_angular_speed_ = 0.1f;
+  float sleep_delay_ = 2.0f;
   bool freeze_when_asleep_ = false;
   const Object* group_ = nullptr;
   Vec3 velocity_, angular_velocity_;  // kept while not in the world

@@ -122,6 +122,33 @@ TEST_F(GroupsAndSleep, ABodyAtRestSleepsAndWakesWhenPushedOrHit) {
   EXPECT_LT(rb->transform().position().y, 3.0f);
 }
 
+// The same drop with a shorter sleep delay sleeps that much sooner; a higher sleep speed
+// lets a body that is still drifting sleep at all.
+TEST_F(GroupsAndSleep, ABodysOwnSleepDelayAndSpeedsDecideWhenItSleeps) {
+  auto first_asleep = [&](float delay, float speed, Vec3 push) {
+    TearDown();
+    SetUp();
+    ground();
+    if (push != Vec3{}) physics::set_gravity({});
+    Rigidbody* rb = crate("Crate", {0, 0.6f, 0});
+    rb->set_sleep_delay(delay);
+    rb->set_sleep_speed(speed);
+    rb->set_velocity(push);
+    for (int i = 0; i < 500; ++i) {
+      steps(1);
+      if (asleep(*rb)) return i;
+    }
+    return -1;
+  };
+  const int normal = first_asleep(2, 0.05f, {});
+  const int quick = first_asleep(0.5f, 0.05f, {});
+  ASSERT_GT(quick, 0);
+  EXPECT_EQ(normal - quick, 75);  // 1.5 s of 0.02 s steps
+  // Drifting at 0.1 m/s with nothing to stop it: asleep only when that counts as still.
+  EXPECT_EQ(first_asleep(0.5f, 0.05f, {0.1f, 0, 0}), -1);
+  EXPECT_NEAR(first_asleep(0.5f, 0.2f, {0.1f, 0, 0}), 25, 1);  // after its half second
+}
+
 // A static collider has no body to wake what sleeps on it: moving or removing it must.
 TEST_F(GroupsAndSleep, ASleeperFallsWhenTheStaticFloorUnderItMovesOrGoes) {
   for (bool remove : {false, true}) {
