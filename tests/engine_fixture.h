@@ -1,7 +1,7 @@
 // A fresh engine for each test: every static field at its class default, seed 1, the
 // frame time 1/60 s, the log quiet (KX_TEST_LOG=1 shows it), no scene loaded, and an
-// empty data directory of its own for the store, with the navigation mesh's disk cache
-// in a folder inside it.
+// empty data directory of its own for the store, and a cache folder inside it
+// (XDG_CACHE_HOME, where navigation meshes are kept between runs).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
-#include "engine/navigation/nav_mesh.h"
 #include "engine/store/store.h"
 
 namespace kx::testing {
@@ -33,7 +33,9 @@ class EngineTest : public ::testing::Test {
     data_dir_ = mkdtemp(tmpl);
     close_prefs();
     set_data_dir(data_dir_);
-    NavMesh::set_cache_folder(data_dir_ + "/cache");
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    saved_cache_home_ = cache ? std::optional<std::string>(cache) : std::nullopt;
+    setenv("XDG_CACHE_HOME", (data_dir_ + "/cache").c_str(), 1);
     Registry::get().reset_statics();
     engine_ = std::make_unique<Engine>();
     engine_->log().set_level(getenv("KX_TEST_LOG") ? LogLevel::Debug : LogLevel::Off);
@@ -41,7 +43,10 @@ class EngineTest : public ::testing::Test {
   void TearDown() override {
     engine_.reset();
     close_prefs();
-    NavMesh::set_cache_folder("");
+    if (saved_cache_home_)
+      setenv("XDG_CACHE_HOME", saved_cache_home_->c_str(), 1);
+    else
+      unsetenv("XDG_CACHE_HOME");
     std::filesystem::remove_all(data_dir_);
   }
 
@@ -60,6 +65,7 @@ class EngineTest : public ::testing::Test {
 
   std::unique_ptr<Engine> engine_;
   std::string data_dir_;
+  std::optional<std::string> saved_cache_home_;
 };
 
 }  // namespace kx::testing

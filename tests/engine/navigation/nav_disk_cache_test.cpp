@@ -62,7 +62,7 @@ class NavDiskCache : public NavTest {
 
 TEST_F(NavDiskCache, ALaterRunLoadsTheKeptMesh) {
   ASSERT_EQ(files().size(), 1u);
-  EXPECT_EQ(files()[0].parent_path(), fs::path(data_dir_ + "/cache"));
+  EXPECT_EQ(files()[0].parent_path(), fs::path(data_dir_ + "/cache/korvantix"));
   build();
   EXPECT_TRUE(nav().mesh()->from_disk());
   EXPECT_TRUE(nav().mesh()->from_cache());
@@ -73,18 +73,14 @@ TEST_F(NavDiskCache, ALaterRunLoadsTheKeptMesh) {
   EXPECT_FALSE(nav().mesh()->from_disk());
 }
 
-TEST_F(NavDiskCache, TheFolderComesFromTheEnvironment) {
-  NavMesh::set_cache_folder("");
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  std::string saved = xdg ? xdg : "";
+TEST_F(NavDiskCache, TheFolderComesFromTheEnvironmentUnlessOneIsNamed) {
   setenv("XDG_CACHE_HOME", "/tmp/kx-xdg-cache", 1);
   EXPECT_EQ(NavMesh::cache_folder(), "/tmp/kx-xdg-cache/korvantix");
   setenv("XDG_CACHE_HOME", "relative/cache", 1);  // not absolute: ignored
   EXPECT_EQ(NavMesh::cache_folder(), std::string(std::getenv("HOME")) + "/.cache/korvantix");
-  if (xdg)
-    setenv("XDG_CACHE_HOME", saved.c_str(), 1);
-  else
-    unsetenv("XDG_CACHE_HOME");
+  NavMesh::set_cache_folder(data_dir_ + "/named");
+  EXPECT_EQ(NavMesh::cache_folder(), data_dir_ + "/named");
+  NavMesh::set_cache_folder("");
   NavMesh::set_disk_cache(false);
   EXPECT_EQ(NavMesh::cache_folder(), "");
 }
