@@ -3,15 +3,18 @@
 // Ray casts and sphere overlaps against 1,000 and 10,000 static colliders (boxes, spheres
 // and capsules on a jittered grid), each through the engine's queries and through Bullet's
 // own btCollisionWorld::rayTest / contactTest on the same world in the same run, with the
-// same rays. After the runs the program prints the engine-to-Bullet time ratio of each
-// pair; the engine's query path must stay within 1.3 of Bullet's. "allocs" counts heap
-// allocations per query on the engine path (it must be 0). Last, one physics step with
-// 200 dynamic bodies falling onto a floor and into each other, through the engine and
-// through Bullet's stepSimulation alone.
+// same rays; then the same ray casts with one collider moved before each query (the
+// engine's transform set, against Bullet's object moved and its bounds updated). After
+// the runs the program prints the engine-to-Bullet time ratio of each pair, the median
+// of the repetitions; the engine's query path must stay within 1.3 of Bullet's. "allocs"
+// counts heap allocations per query on the engine path (it must be 0). Last, the first
+// 3 s of 200 dynamic bodies falling onto a floor and into each other, made afresh for
+// every timed run, through the engine's steps and through Bullet's stepSimulation alone.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -71,18 +74,23 @@ struct Scene {
   int colliders = 0;
   std::vector<Ray> rays;
   std::vector<Vec3> centres;
+  std::vector<Object*> objects;
+  std::vector<btCollisionObject*> bullet_objects;  // the same colliders in Bullet's world
   float extent = 0;
 };
 
-Scene& scene_with(int n) {
+// The world of n static colliders, made again only when n changes (or `fresh` asks).
+Scene& scene_with(int n, bool fresh = false) {
   static Scene s;
-  if (s.colliders == n) return s;
+  if (s.colliders == n && !fresh) return s;
   s.engine.reset();
   s.engine = std::make_unique<Engine>();
   s.engine->log().set_level(LogLevel::Off);
   s.colliders = n;
   s.rays.clear();
   s.centres.clear();
+  s.objects.clear();
+  s.bullet_objects.clear();
   // Density stays the same at every size: one collider per 4 x 4 x 4 cell.
   int side = 1;
   while (side * side * side < n) ++side;
@@ -113,6 +121,7 @@ Scene& scene_with(int n) {
       }
     }
     s.centres.push_back(p);
+    s.objects.push_back(o);
   }
   for (int i = 0; i < 1024; ++i) {
     Vec3 o{rnd() * s.extent, rnd() * s.extent, rnd() * s.extent};
@@ -121,7 +130,21 @@ Scene& scene_with(int n) {
     s.rays.push_back({o, d});
   }
   system<PhysicsWorld>()->sync();
+  auto& all = system<PhysicsWorld>()->bullet().getCollisionObjectArray();
+  s.bullet_objects.resize(s.objects.size());
+  for (int i = 0; i < all.size(); ++i) {
+    auto* c = static_cast<Collider*>(all[i]->getUserPointer());
+    for (size_t k = 0; k < s.objects.size(); ++k)
+      if (s.objects[k]->get_component<Collider>() == c) s.bullet_objects[k] = all[i];
+  }
   return s;
+}
+
+// The collider moved before query i: one of them, in turn, shifted back and forth by a
+// few centimetres, so the world stays the same on average.
+Vec3 moved_position(const Scene& s, size_t i, size_t& which) {
+  which = (i * 7919) % s.objects.size();
+  return s.centres[which] + Vec3{0.05f, 0, 0} * static_cast<float>(i & 1);
 }
 
 constexpr float kRayLength = 40;
@@ -173,6 +196,44 @@ void BM_EngineOverlapSphere(benchmark::State& state) {
       static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
 }
 
+void BM_EngineRaycastMoving(benchmark::State& state) {
+  Scene& s = scene_with(static_cast<int>(state.range(0)));
+  size_t i = 0, hits = 0, which = 0;
+  RaycastHit hit;
+  size_t before = g_allocations;
+  for (auto _ : state) {
+    Vec3 p = moved_position(s, i, which);
+    s.objects[which]->transform().set_position(p);
+    const Ray& r = s.rays[i++ & 1023];
+    hits += physics::raycast(r.origin, r.dir, hit, kRayLength, kAllLayers);
+    benchmark::DoNotOptimize(hit);
+  }
+  state.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+  state.counters["allocs"] =
+      static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
+}
+
+// Bullet's own way to move a static object and cast: set its pose, refit its bounds.
+void BM_BulletRayTestMoving(benchmark::State& state) {
+  Scene& s = scene_with(static_cast<int>(state.range(0)));
+  btDiscreteDynamicsWorld& w = system<PhysicsWorld>()->bullet();
+  size_t i = 0, hits = 0, which = 0;
+  for (auto _ : state) {
+    Vec3 p = moved_position(s, i, which);
+    btCollisionObject* o = s.bullet_objects[which];
+    o->getWorldTransform().setOrigin(btVector3(p.x, p.y, p.z));
+    w.updateSingleAabb(o);
+    const Ray& r = s.rays[i++ & 1023];
+    btVector3 from(r.origin.x, r.origin.y, r.origin.z);
+    btVector3 to = from + btVector3(r.dir.x, r.dir.y, r.dir.z) * kRayLength;
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    w.rayTest(from, to, cb);
+    hits += cb.hasHit();
+    benchmark::DoNotOptimize(cb.m_hitPointWorld);
+  }
+  state.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+
 struct CollectAll : btCollisionWorld::ContactResultCallback {
   std::vector<const btCollisionObject*>* out = nullptr;
   btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
@@ -205,63 +266,104 @@ void BM_BulletContactTest(benchmark::State& state) {
   state.counters["found"] = static_cast<double>(total) / static_cast<double>(state.iterations());
 }
 
+// 200 bodies dropped onto a floor in a fresh world of their own.
 void build_200_bodies() {
-  static bool built = false;
-  if (!built) {
-    built = true;
-    Object* floor = Object::create("Floor");
-    floor->transform().set_position({0, -0.5f, 0});
-    floor->add_component<BoxCollider>()->set_size({60, 1, 60});
-    for (int i = 0; i < 200; ++i) {
-      Object* o = Object::create("Body" + std::to_string(i));
-      o->transform().set_position(
-          {(i % 10) * 1.5f - 7, 1 + (i / 100) * 1.5f + (i % 7) * 0.3f, ((i / 10) % 10) * 1.5f - 7});
-      if (i % 2)
-        o->add_component<SphereCollider>()->set_radius(0.5f);
-      else
-        o->add_component<BoxCollider>()->set_size({0.9f, 0.9f, 0.9f});
-      o->add_component<Rigidbody>();
-    }
+  scene_with(0, true);
+  Object* floor = Object::create("Floor");
+  floor->transform().set_position({0, -0.5f, 0});
+  floor->add_component<BoxCollider>()->set_size({60, 1, 60});
+  for (int i = 0; i < 200; ++i) {
+    Object* o = Object::create("Body" + std::to_string(i));
+    o->transform().set_position(
+        {(i % 10) * 1.5f - 7, 1 + (i / 100) * 1.5f + (i % 7) * 0.3f, ((i / 10) % 10) * 1.5f - 7});
+    if (i % 2)
+      o->add_component<SphereCollider>()->set_radius(0.5f);
+    else
+      o->add_component<BoxCollider>()->set_size({0.9f, 0.9f, 0.9f});
+    o->add_component<Rigidbody>();
   }
 }
 
+// The first 3 s of the pile-up (150 steps of 0.02 s), the world made afresh, untimed, for
+// each: the bodies fall, hit the floor and each other and settle, the costly part.
+constexpr int kPileSteps = 150;
+
+int awake_bodies() {
+  int n = 0;
+  auto& all = system<PhysicsWorld>()->bullet().getCollisionObjectArray();
+  for (int i = 0; i < all.size(); ++i) n += all[i]->isActive() && !all[i]->isStaticOrKinematicObject();
+  return n;
+}
+
 void BM_Step200Bodies(benchmark::State& state) {
-  scene_with(-200);  // a world of its own
-  build_200_bodies();
-  PhysicsWorld& w = *system<PhysicsWorld>();
-  for (auto _ : state) w.physics_step(0.02f);
-  state.counters["bodies"] = static_cast<double>(w.body_count());
+  int awake = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    build_200_bodies();
+    PhysicsWorld& w = *system<PhysicsWorld>();
+    w.sync();
+    state.ResumeTiming();
+    for (int i = 0; i < kPileSteps; ++i) w.physics_step(0.02f);
+    state.PauseTiming();
+    awake = awake_bodies();
+    state.ResumeTiming();
+  }
+  state.counters["steps"] = kPileSteps;
+  state.counters["awake_at_end"] = awake;
 }
 
-// Bullet's own step of the same world, without the engine's sync, write-back and
-// contact events (run after the engine's: it leaves the transforms behind).
+// Bullet's own steps of the same pile-up, without the engine's sync, write-back and
+// contact events.
 void BM_Step200BodiesBulletOnly(benchmark::State& state) {
-  scene_with(-200);
-  build_200_bodies();
-  btDiscreteDynamicsWorld& w = system<PhysicsWorld>()->bullet();
-  for (auto _ : state) w.stepSimulation(0.02f, 0, 0.02f);
+  for (auto _ : state) {
+    state.PauseTiming();
+    build_200_bodies();
+    system<PhysicsWorld>()->sync();
+    btDiscreteDynamicsWorld& w = system<PhysicsWorld>()->bullet();
+    state.ResumeTiming();
+    for (int i = 0; i < kPileSteps; ++i) w.stepSimulation(0.02f, 0, 0.02f);
+  }
+  state.counters["steps"] = kPileSteps;
 }
 
-BENCHMARK(BM_EngineRaycast)->Arg(1000);
-BENCHMARK(BM_BulletRayTest)->Arg(1000);
-BENCHMARK(BM_EngineOverlapSphere)->Arg(1000);
-BENCHMARK(BM_BulletContactTest)->Arg(1000);
-BENCHMARK(BM_EngineRaycast)->Arg(10000);
-BENCHMARK(BM_BulletRayTest)->Arg(10000);
-BENCHMARK(BM_EngineOverlapSphere)->Arg(10000);
-BENCHMARK(BM_BulletContactTest)->Arg(10000);
-BENCHMARK(BM_Step200Bodies)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Step200BodiesBulletOnly)->Unit(benchmark::kMicrosecond);
+// Engine and Bullet alternate, so that a change in the machine's load falls on both.
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_EngineRaycast)->Arg(1000)->Repetitions(kRepetitions);
+BENCHMARK(BM_BulletRayTest)->Arg(1000)->Repetitions(kRepetitions);
+BENCHMARK(BM_EngineOverlapSphere)->Arg(1000)->Repetitions(kRepetitions);
+BENCHMARK(BM_BulletContactTest)->Arg(1000)->Repetitions(kRepetitions);
+BENCHMARK(BM_EngineRaycastMoving)->Arg(1000)->Repetitions(kRepetitions);
+BENCHMARK(BM_BulletRayTestMoving)->Arg(1000)->Repetitions(kRepetitions);
+BENCHMARK(BM_EngineRaycast)->Arg(10000)->Repetitions(kRepetitions);
+BENCHMARK(BM_BulletRayTest)->Arg(10000)->Repetitions(kRepetitions);
+BENCHMARK(BM_EngineOverlapSphere)->Arg(10000)->Repetitions(kRepetitions);
+BENCHMARK(BM_BulletContactTest)->Arg(10000)->Repetitions(kRepetitions);
+BENCHMARK(BM_EngineRaycastMoving)->Arg(10000)->Repetitions(kRepetitions);
+BENCHMARK(BM_BulletRayTestMoving)->Arg(10000)->Repetitions(kRepetitions);
+BENCHMARK(BM_Step200Bodies)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_Step200BodiesBulletOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
-// Keeps each run's time per iteration so that the ratios can be printed at the end.
+// Keeps the CPU time per iteration of every repetition of each benchmark, so that the
+// ratios printed at the end are of medians.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> ns;
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+  // By function and arguments ("BM_EngineRaycast/1000"), without the repetition count.
+  std::map<std::string, std::vector<double>> ns;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-        ns[r.benchmark_name()] = r.GetAdjustedCPUTime();
+      if (r.run_type == Run::RT_Iteration)
+        ns[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)].push_back(
+            r.GetAdjustedCPUTime());
     ConsoleReporter::ReportRuns(runs);
+  }
+  double median(const std::string& name) const {
+    auto it = ns.find(name);
+    if (it == ns.end() || it->second.empty()) return -1;
+    std::vector<double> v = it->second;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
   }
 };
 
@@ -272,20 +374,25 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   bool ok = true;
-  auto ratio = [&](const char* what, const std::string& engine, const std::string& bullet) {
-    auto e = reporter.ns.find(engine), b = reporter.ns.find(bullet);
-    if (e == reporter.ns.end() || b == reporter.ns.end()) return;
-    double r = e->second / b->second;
-    std::printf("overhead ratio %-28s engine / Bullet = %.2f %s\n", what, r,
-                r <= 1.3 ? "(ok, <= 1.3)" : "(OVER 1.3)");
-    ok = ok && r <= 1.3;
+  auto ratio = [&](const std::string& what, const std::string& engine, const std::string& bullet,
+                   bool target) {
+    double e = reporter.median(engine), b = reporter.median(bullet);
+    if (e < 0 || b < 0) return;
+    double r = e / b;
+    std::printf("overhead ratio %-40s engine / Bullet = %.2f %s\n", what.c_str(), r,
+                !target    ? ""
+                : r <= 1.3 ? "(ok, <= 1.3)"
+                           : "(OVER 1.3)");
+    if (target) ok = ok && r <= 1.3;
   };
-  for (const char* n : {"1000", "10000"}) {
-    ratio((std::string("raycast, ") + n + " colliders").c_str(), std::string("BM_EngineRaycast/") + n,
-          std::string("BM_BulletRayTest/") + n);
-    ratio((std::string("overlap_sphere, ") + n + " colliders").c_str(),
-          std::string("BM_EngineOverlapSphere/") + n, std::string("BM_BulletContactTest/") + n);
+  for (std::string n : {"1000", "10000"}) {
+    ratio("raycast, " + n + " colliders", "BM_EngineRaycast/" + n, "BM_BulletRayTest/" + n, true);
+    ratio("overlap_sphere, " + n + " colliders", "BM_EngineOverlapSphere/" + n, "BM_BulletContactTest/" + n,
+          true);
+    ratio("raycast, " + n + " colliders, one moved each", "BM_EngineRaycastMoving/" + n,
+          "BM_BulletRayTestMoving/" + n, true);
   }
+  ratio("200-body pile-up, 3 s (no target)", "BM_Step200Bodies", "BM_Step200BodiesBulletOnly", false);
   benchmark::Shutdown();
   return ok ? 0 : 1;
 }

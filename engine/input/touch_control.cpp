@@ -1,6 +1,8 @@
+#include "engine/core/engine.h"
 #include "engine/input/touch_controls.h"
 
 #include "engine/math/scalar.h"
+#include "engine/ui/ui_system.h"
 
 namespace kx {
 
@@ -39,8 +41,13 @@ void TouchControl::rest() {
   y = held_ ? held_->y : 0;
 }
 
+void TouchControl::on_enable() {
+  if (auto* ui = system<UiSystem>()) ui->track_frame_target(this, true);
+}
+
 void TouchControl::on_disable() {
   drop_finger();
+  if (auto* ui = system<UiSystem>()) ui->track_frame_target(this, false);
 }
 
 }  // namespace kx

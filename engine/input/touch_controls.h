@@ -38,6 +38,7 @@ class TouchControl : public Component, public PointerTarget {
   bool pressed() const { return finger_ >= 0; }
 
   bool accepts_pointer() const override { return visible && touch_enabled && finger_ < 0; }
+  void on_enable() override;
   void on_disable() override;
 
  protected:

@@ -1,9 +1,11 @@
 #include "engine/ui/canvas.h"
+#include "engine/core/engine.h"
 
 #include <cmath>
 
 #include "engine/input/input.h"
 #include "engine/math/scalar.h"
+#include "engine/ui/ui_system.h"
 
 namespace kx {
 
@@ -25,6 +27,14 @@ Vec2 Canvas::size() const {
 }
 
 KX_ENUM(CanvasScaleMode, "ConstantPixelSize", "ScaleWithScreenSize");
+
+void Canvas::on_enable() {
+  if (auto* ui = system<UiSystem>()) ui->track(this, true);
+}
+
+void Canvas::on_disable() {
+  if (auto* ui = system<UiSystem>()) ui->track(this, false);
+}
 
 KX_COMPONENT(Canvas) {
   t.field("uiScaleMode", &Canvas::ui_scale_mode);

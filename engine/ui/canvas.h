@@ -31,6 +31,9 @@ class Canvas : public Component {
   float scale() const;
   // The canvas size in canvas units.
   Vec2 size() const;
+
+  void on_enable() override;
+  void on_disable() override;
 };
 
 }  // namespace kx

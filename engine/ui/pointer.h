@@ -37,7 +37,8 @@ class PointerTarget {
   virtual void pointer_up(const PointerEvent&) {}
   virtual void pointer_click(const PointerEvent&) {}
   // Once per frame before any touch is sent, for every target on an active element under
-  // a canvas: lets per-frame values (a touchpad's movement) start again from rest.
+  // a canvas that asked for it (UiSystem::track_frame_target while switched on): lets
+  // per-frame values (a touchpad's movement) start again from rest.
   virtual void pointer_frame() {}
 };
 

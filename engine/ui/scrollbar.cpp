@@ -1,9 +1,11 @@
 #include "engine/ui/scrollbar.h"
+#include "engine/core/engine.h"
 
 #include <cmath>
 
 #include "engine/core/object.h"
 #include "engine/math/scalar.h"
+#include "engine/ui/ui_system.h"
 
 namespace kx {
 
@@ -56,6 +58,14 @@ void Scrollbar::notify() {
     if (!self) return;
     f(v);
   }
+}
+
+void Scrollbar::on_enable() {
+  if (auto* ui = system<UiSystem>()) ui->track(this, true);
+}
+
+void Scrollbar::on_disable() {
+  if (auto* ui = system<UiSystem>()) ui->track(this, false);
 }
 
 KX_COMPONENT(Scrollbar) {

@@ -29,6 +29,8 @@ class Scrollbar : public Component, public PointerTarget {
   void sync();
 
   void on_create() override;
+  void on_enable() override;
+  void on_disable() override;
   bool accepts_pointer() const override { return interactable; }
   void pointer_down(const PointerEvent& e) override { follow(e); }
   void pointer_drag(const PointerEvent& e) override { follow(e); }

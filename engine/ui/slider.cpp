@@ -1,10 +1,12 @@
 #include "engine/ui/slider.h"
+#include "engine/core/engine.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/object.h"
 #include "engine/math/scalar.h"
+#include "engine/ui/ui_system.h"
 
 namespace kx {
 
@@ -74,6 +76,14 @@ void Slider::notify() {
 }
 
 KX_ENUM(SliderDirection, "LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom");
+
+void Slider::on_enable() {
+  if (auto* ui = system<UiSystem>()) ui->track(this, true);
+}
+
+void Slider::on_disable() {
+  if (auto* ui = system<UiSystem>()) ui->track(this, false);
+}
 
 KX_COMPONENT(Slider) {
   t.field("interactable", &Slider::interactable);

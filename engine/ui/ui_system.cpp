@@ -76,24 +76,62 @@ bool takes_touches(const Object& o) {
   return false;
 }
 
-template <class T>
-const std::vector<T*>& UiSystem::Found<T>::now() {
-  if (epoch != Object::structure_epoch()) {
-    all = engine().find_components<T>(true);
-    epoch = Object::structure_epoch();
-  }
-  return all;
+void UiSystem::track(Canvas* c, bool on) {
+  canvases_.set(c, on);
+}
+void UiSystem::track(Slider* s, bool on) {
+  sliders_.set(s, on);
+}
+void UiSystem::track(Scrollbar* s, bool on) {
+  scrollbars_.set(s, on);
+}
+void UiSystem::track_frame_target(Component* c, bool on) {
+  frame_targets_.set(c, on);
 }
 
+namespace {
+
+// Where an object stands in scene order: its root's place among the roots, then its place
+// among its siblings at every level down.
+std::vector<int> scene_place(const Object& o) {
+  std::vector<int> place;
+  const Transform* t = &o.transform();
+  for (; t->parent(); t = t->parent()) place.push_back(t->sibling_index());
+  const auto& roots = engine().roots();
+  place.push_back(static_cast<int>(std::find(roots.begin(), roots.end(), &t->object()) - roots.begin()));
+  std::reverse(place.begin(), place.end());
+  return place;
+}
+
+// Whether `o` is an element of a canvas being laid out: below an active, enabled outermost
+// canvas, with no switched-off canvas between (the elements collect visits).
+bool on_live_canvas(const Object& o) {
+  if (!o.active_in_hierarchy()) return false;
+  const Canvas* outer = nullptr;
+  bool all_enabled = true;
+  for (const Object* p = &o; p; p = p->parent_object())
+    if (const Canvas* c = p->get_component<Canvas>()) {
+      if (outer) all_enabled = all_enabled && outer->enabled();
+      outer = c;
+    }
+  return outer && all_enabled && outer->enabled() && &outer->object() != &o;
+}
+
+}  // namespace
+
 std::vector<UiElement> UiSystem::elements() const {
-  std::vector<Canvas*> canvases;
-  for (Canvas* c : canvases_.now())
-    if (c->is_active_and_enabled() && outer_canvas(c->object()) == c) canvases.push_back(c);
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](Canvas* a, Canvas* b) { return a->sorting_order < b->sorting_order; });
+  std::vector<std::pair<std::vector<int>, Canvas*>> canvases;
+  for (Canvas* c : canvases_.list)
+    if (c->is_active_and_enabled() && outer_canvas(c->object()) == c)
+      canvases.emplace_back(scene_place(c->object()), c);
+  std::sort(canvases.begin(), canvases.end(), [](const auto& a, const auto& b) {
+    if (a.second->sorting_order != b.second->sorting_order)
+      return a.second->sorting_order < b.second->sorting_order;
+    return a.first < b.first;
+  });
   std::vector<UiElement> out;
   Vec2 screen = kx::input().screen_size();
-  for (Canvas* c : canvases) collect(c->object(), c, LayoutFrame::of_canvas(*c, screen), out);
+  for (auto& [place, c] : canvases) collect(c->object(), c, LayoutFrame::of_canvas(*c, screen), out);
   return out;
 }
 
@@ -108,14 +146,28 @@ void UiSystem::input() {
   // Values written straight into the fields since the last frame are taken up first, so
   // that this frame's touches start from them.
   // Copies: a sync may change the world's shape and with it the lists.
-  std::vector<Slider*> sliders = sliders_.now();
-  for (Slider* s : sliders)
-    if (s->is_active_and_enabled()) s->sync();
-  std::vector<Scrollbar*> bars = scrollbars_.now();
-  for (Scrollbar* s : bars)
-    if (s->is_active_and_enabled()) s->sync();
-  for (const UiElement& e : elements()) send(*e.object, "frame", [](PointerTarget& t) { t.pointer_frame(); });
-  process_touches();
+  // Copies, held by handle: a sync or a frame event may switch others off or destroy them.
+  std::vector<Handle<Component>> list;
+  for (Slider* s : sliders_.list) list.emplace_back(s);
+  for (Scrollbar* s : scrollbars_.list) list.emplace_back(s);
+  for (auto& h : list) {
+    if (auto* s = dynamic_cast<Slider*>(h.get()); s && s->is_active_and_enabled()) s->sync();
+    if (auto* s = dynamic_cast<Scrollbar*>(h.get()); s && s->is_active_and_enabled()) s->sync();
+  }
+  list.clear();
+  for (Component* c : frame_targets_.list) list.emplace_back(c);
+  for (auto& h : list) {
+    Component* c = h.get();
+    if (!c || !c->is_active_and_enabled() || !on_live_canvas(c->object())) continue;
+    auto* t = as_target(c);
+    try {
+      t->pointer_frame();
+    } catch (const std::exception& ex) {
+      log_error(c->object().path() + ": pointer frame failed: " + ex.what());
+    }
+  }
+  // Touches hit-test the laid-out elements: with no finger down there is nothing to lay out.
+  if (!kx::input().touches().empty() || !fingers_.empty()) process_touches();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // values written directly, lays out every canvas and sends touches to the elements under
 // them (see pointer.h for the events and who takes part).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -31,6 +32,14 @@ struct UiElement {
 class UiSystem : public System {
  public:
   void input() override;
+
+  // The components the system visits every frame tell it when they are switched on and
+  // off (enabled on an active object, or not), so that no frame searches the world:
+  // canvases, sliders, scroll bars, and the targets that want pointer_frame.
+  void track(Canvas* c, bool on);
+  void track(Slider* s, bool on);
+  void track(Scrollbar* s, bool on);
+  void track_frame_target(Component* c, bool on);
   void scene_loaded(Scene& scene) override;
   // After the input system.
   int order() const override { return 100; }
@@ -54,18 +63,19 @@ class UiSystem : public System {
   void release(int finger, Finger& f, Vec2 pos, bool over_pressed);
   std::map<int, Finger> fingers_;
 
-  // Every component of a type in the world, switched off ones too, in scene order; looked
-  // for again only when the world changed shape (Object::structure_epoch), so that each
-  // frame only filters them.
+  // In the order they were switched on.
   template <class T>
-  struct Found {
-    uint64_t epoch = ~uint64_t(0);
-    std::vector<T*> all;
-    const std::vector<T*>& now();
+  struct Live {
+    std::vector<T> list;
+    void set(T x, bool on) {
+      std::erase(list, x);
+      if (on) list.push_back(x);
+    }
   };
-  mutable Found<Canvas> canvases_;
-  Found<Slider> sliders_;
-  Found<Scrollbar> scrollbars_;
+  Live<Canvas*> canvases_;
+  Live<Slider*> sliders_;
+  Live<Scrollbar*> scrollbars_;
+  Live<Component*> frame_targets_;
 };
 
 // Whether `o` takes touches now: an enabled pointer target on it accepts them and, where

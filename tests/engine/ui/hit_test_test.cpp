@@ -86,6 +86,20 @@ TEST_F(HitTest, ACanvasWithAHigherSortingOrderIsOnTop) {
   EXPECT_EQ(ui_hit_test(overlap), b) << "a disabled canvas takes nothing";
 }
 
+TEST_F(HitTest, EqualOrdersStackInSceneOrderWhateverOrderTheyWereSwitchedOnIn) {
+  Canvas* over = make_canvas("Over", 0);
+  Object* c = place(over->object(), "C", {0, 0}, {1280, 720});
+  c->add_component<Button>();
+  over->set_enabled(false);
+  canvas->set_enabled(false);
+  over->set_enabled(true);
+  canvas->set_enabled(true);  // switched on last, still first in the scene
+  EXPECT_EQ(ui_hit_test(overlap), c);
+  canvas->object().set_active(false);
+  canvas->object().set_active(true);
+  EXPECT_EQ(ui_hit_test(overlap), c);
+}
+
 TEST_F(HitTest, ATapClicksTheTopmostButtonOnly) {
   int a_clicks = 0, b_clicks = 0;
   a_button->listeners.push_back([&] { ++a_clicks; });
