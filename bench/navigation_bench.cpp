@@ -1,9 +1,12 @@
-// Navigation: building a 200 x 200 level with obstacles, path queries across it, and 100
-// agents moving together through engine frames.
+// Navigation: building a 200 x 200 level with obstacles (afresh, from the disk cache, from
+// memory), path queries across it, and 100 agents moving together through engine frames.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -39,10 +42,12 @@ NavGeometry level_geometry() {
   return g;
 }
 
+// Built every time: nothing kept in memory or on disk.
 void BM_BuildLevel200(benchmark::State& state) {
   NavGeometry g = level_geometry();
   NavBuildSettings s;
   int polys = 0;
+  NavMesh::set_disk_cache(false);
   for (auto _ : state) {
     NavMesh::clear_cache();
     auto m = NavMesh::build(g, s);
@@ -51,9 +56,26 @@ void BM_BuildLevel200(benchmark::State& state) {
     else
       polys = m->polygon_count();
   }
+  NavMesh::set_disk_cache(true);
   state.counters["polygons"] = polys;
 }
 BENCHMARK(BM_BuildLevel200)->Unit(benchmark::kMillisecond);
+
+// As a later run of the game finds it: read from the disk cache.
+void BM_BuildLevel200FromDisk(benchmark::State& state) {
+  NavGeometry g = level_geometry();
+  NavBuildSettings s;
+  NavMesh::clear_cache();
+  NavMesh::build(g, s);
+  bool from_disk = true;
+  for (auto _ : state) {
+    NavMesh::clear_cache();
+    auto m = NavMesh::build(g, s);
+    from_disk = from_disk && m && m->from_disk();
+  }
+  if (!from_disk) state.SkipWithError("not read from disk");
+}
+BENCHMARK(BM_BuildLevel200FromDisk)->Unit(benchmark::kMillisecond);
 
 void BM_BuildLevel200Cached(benchmark::State& state) {
   NavGeometry g = level_geometry();
@@ -114,4 +136,14 @@ BENCHMARK(BM_HundredAgentsFrame)->Args({100, 0})->Args({100, 1})->Unit(benchmark
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Meshes are kept in a folder of the program's own, never in the user's cache.
+int main(int argc, char** argv) {
+  char tmpl[] = "/tmp/kx-bench-nav-XXXXXX";
+  std::string folder = mkdtemp(tmpl);
+  NavMesh::set_cache_folder(folder);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(folder);
+  return 0;
+}
