@@ -350,6 +350,26 @@ Object* Engine::find_with_tag(std::string_view tag) const {
   return all.empty() ? nullptr : all.front();
 }
 
+namespace {
+
+// An object's place in scene order: its root's index among the roots, then its index
+// among its siblings at each level down.
+std::vector<int> scene_place(const Object& o) {
+  std::vector<int> place;
+  const Transform* t = &o.transform();
+  for (; t->parent(); t = t->parent()) place.push_back(t->sibling_index());
+  const auto& roots = Engine::get().roots();
+  place.push_back(static_cast<int>(std::find(roots.begin(), roots.end(), &t->object()) - roots.begin()));
+  std::reverse(place.begin(), place.end());
+  return place;
+}
+
+}  // namespace
+
+bool before_in_scene(const Object& a, const Object& b) {
+  return &a != &b && scene_place(a) < scene_place(b);
+}
+
 std::vector<Object*> Engine::find_all_with_tag(std::string_view tag) const {
   std::vector<Object*> out;
   std::vector<Object*> stack(roots_.rbegin(), roots_.rend());

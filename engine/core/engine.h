@@ -189,6 +189,11 @@ inline Engine& engine() {
   return Engine::get();
 }
 
+// Whether `a` comes before `b` in scene order: the order of their roots among the running
+// engine's roots, then depth first, parents before children, earlier siblings first (the
+// order finds walk in). An object is not before itself.
+bool before_in_scene(const Object& a, const Object& b);
+
 template <class T>
 T* Engine::find_component(bool include_inactive) const {
   for (Object* r : roots_)

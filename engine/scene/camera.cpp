@@ -1,6 +1,7 @@
 #include "engine/scene/camera.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
@@ -22,14 +23,42 @@ Vec2 screen() {
   Vec2 s = input().screen_size();
   return {s.x > 0 ? s.x : 1, s.y > 0 ? s.y : 1};
 }
+
+// The cameras switched on (enabled on an active object), in the order they were.
+std::vector<Camera*>& switched_on() {
+  static std::vector<Camera*> list;
+  return list;
+}
+
 }  // namespace
+
+void Camera::on_enable() {
+  switched_on().push_back(this);
+}
+
+void Camera::on_disable() {
+  std::erase(switched_on(), this);
+}
 
 Camera* Camera::main() {
   if (!Engine::exists()) return nullptr;
-  for (Object* o : Engine::get().find_all_with_tag("MainCamera"))
-    for (Camera* c : o->get_components<Camera>())
-      if (c->is_active_and_enabled()) return c;
-  return nullptr;
+  Camera* first = nullptr;
+  for (Camera* c : switched_on()) {
+    const Object& o = c->object();
+    if (!c->is_active_and_enabled() || o.tag() != "MainCamera" || o.destroying()) continue;
+    if (!first || before_in_scene(o, first->object())) {
+      first = c;
+    } else if (&o == &first->object()) {  // two on one object: the earlier component
+      for (auto& comp : o.components()) {
+        if (comp.get() == first) break;
+        if (comp.get() == c) {
+          first = c;
+          break;
+        }
+      }
+    }
+  }
+  return first;
 }
 
 Vec3 Camera::forward() const {

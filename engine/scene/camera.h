@@ -28,7 +28,8 @@ class Camera : public Component {
   float depth = 0;                                 // cameras draw in rising depth order
   Color background_color{0.19f, 0.30f, 0.47f, 1};  // the clear colour
 
-  // The enabled camera on an active object tagged "MainCamera" (the first found), or null.
+  // The enabled camera on an active object tagged "MainCamera" (the first in scene order),
+  // or null. Cameras keep a list of themselves while switched on, so this is cheap.
   static Camera* main();
 
   Vec3 forward() const;
@@ -43,6 +44,9 @@ class Camera : public Component {
   Vec3 screen_to_world_point(Vec3 screen) const;
   // Whether objects on `layer` are drawn.
   bool draws_layer(int layer) const { return layer >= 0 && layer < 32 && (culling_mask >> layer) & 1; }
+
+  void on_enable() override;
+  void on_disable() override;
 };
 
 }  // namespace kx

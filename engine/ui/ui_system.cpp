@@ -91,18 +91,6 @@ void UiSystem::track_frame_target(Component* c, bool on) {
 
 namespace {
 
-// Where an object stands in scene order: its root's place among the roots, then its place
-// among its siblings at every level down.
-std::vector<int> scene_place(const Object& o) {
-  std::vector<int> place;
-  const Transform* t = &o.transform();
-  for (; t->parent(); t = t->parent()) place.push_back(t->sibling_index());
-  const auto& roots = engine().roots();
-  place.push_back(static_cast<int>(std::find(roots.begin(), roots.end(), &t->object()) - roots.begin()));
-  std::reverse(place.begin(), place.end());
-  return place;
-}
-
 // Whether `o` is an element of a canvas being laid out: below an active, enabled outermost
 // canvas, with no switched-off canvas between (the elements collect visits).
 bool on_live_canvas(const Object& o) {
@@ -120,18 +108,16 @@ bool on_live_canvas(const Object& o) {
 }  // namespace
 
 std::vector<UiElement> UiSystem::elements() const {
-  std::vector<std::pair<std::vector<int>, Canvas*>> canvases;
+  std::vector<Canvas*> canvases;
   for (Canvas* c : canvases_.list)
-    if (c->is_active_and_enabled() && outer_canvas(c->object()) == c)
-      canvases.emplace_back(scene_place(c->object()), c);
-  std::sort(canvases.begin(), canvases.end(), [](const auto& a, const auto& b) {
-    if (a.second->sorting_order != b.second->sorting_order)
-      return a.second->sorting_order < b.second->sorting_order;
-    return a.first < b.first;
+    if (c->is_active_and_enabled() && outer_canvas(c->object()) == c) canvases.push_back(c);
+  std::sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+    if (a->sorting_order != b->sorting_order) return a->sorting_order < b->sorting_order;
+    return before_in_scene(a->object(), b->object());
   });
   std::vector<UiElement> out;
   Vec2 screen = kx::input().screen_size();
-  for (auto& [place, c] : canvases) collect(c->object(), c, LayoutFrame::of_canvas(*c, screen), out);
+  for (Canvas* c : canvases) collect(c->object(), c, LayoutFrame::of_canvas(*c, screen), out);
   return out;
 }
 

@@ -40,6 +40,17 @@ TEST_F(RenderTest, MainCameraIsTheEnabledOneOnAnObjectTaggedMainCamera) {
   on->set_enabled(false);
   off->set_enabled(true);
   EXPECT_EQ(Camera::main(), off);
+  // Two at once: the first in the scene, whichever was switched on last.
+  on->set_enabled(true);
+  EXPECT_EQ(Camera::main(), off);
+  off->set_enabled(false);
+  off->set_enabled(true);
+  EXPECT_EQ(Camera::main(), off);
+  // Tags count as they are now.
+  off->object().set_tag("Untagged");
+  EXPECT_EQ(Camera::main(), on);
+  eng().find("Untagged")->set_tag("MainCamera");
+  EXPECT_EQ(Camera::main(), eng().find("Untagged")->get_component<Camera>());
 }
 
 TEST_F(RenderTest, ScreenRaysAndScreenPointsAreInverse) {
