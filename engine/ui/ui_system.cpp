@@ -16,11 +16,18 @@ PointerTarget* as_target(Component* c) {
   return detail::component_cast<PointerTarget>(c);
 }
 
+// Whether a child of an element is an element too: switched on, and not a switched-off
+// canvas.
+bool is_element(const Object& c) {
+  if (!c.active_self()) return false;
+  const Canvas* nested = c.get_component<Canvas>();
+  return !nested || nested->enabled();
+}
+
 void collect(Object& o, Canvas* canvas, const LayoutFrame& frame, std::vector<UiElement>& out) {
   for (Transform* ch : o.transform().children()) {
     Object& c = ch->object();
-    if (!c.active_self()) continue;
-    if (auto* nested = c.get_component<Canvas>(); nested && !nested->enabled()) continue;
+    if (!is_element(c)) continue;
     UiElement e;
     e.object = &c;
     e.canvas = canvas;
@@ -107,7 +114,7 @@ bool on_live_canvas(const Object& o) {
 
 }  // namespace
 
-std::vector<UiElement> UiSystem::elements() const {
+std::vector<Canvas*> UiSystem::laid_out_canvases() const {
   std::vector<Canvas*> canvases;
   for (Canvas* c : canvases_.list)
     if (c->is_active_and_enabled() && outer_canvas(c->object()) == c) canvases.push_back(c);
@@ -115,16 +122,41 @@ std::vector<UiElement> UiSystem::elements() const {
     if (a->sorting_order != b->sorting_order) return a->sorting_order < b->sorting_order;
     return before_in_scene(a->object(), b->object());
   });
+  return canvases;
+}
+
+std::vector<UiElement> UiSystem::elements() const {
+  std::vector<Canvas*> canvases = laid_out_canvases();
   std::vector<UiElement> out;
   Vec2 screen = kx::input().screen_size();
   for (Canvas* c : canvases) collect(c->object(), c, LayoutFrame::of_canvas(*c, screen), out);
   return out;
 }
 
+namespace {
+
+// The topmost element under `p` that takes touches among the elements below `o`: the
+// elements in reverse draw order (later siblings first, children before their parent),
+// laid out on the way down, stopping at the first hit.
+Object* hit_below(Object& o, const LayoutFrame& frame, Vec2 p) {
+  const auto& children = o.transform().children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    Object& c = (*it)->object();
+    if (!is_element(c)) continue;
+    LayoutFrame f = frame.child(c);
+    if (Object* hit = hit_below(c, f, p)) return hit;
+    if (f.rect().contains(p) && takes_touches(c)) return &c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 Object* UiSystem::hit_test(Vec2 p) const {
-  auto list = elements();
-  for (auto it = list.rbegin(); it != list.rend(); ++it)
-    if (it->takes_touches && it->rect.contains(p)) return it->object;
+  std::vector<Canvas*> canvases = laid_out_canvases();
+  Vec2 screen = kx::input().screen_size();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
+    if (Object* hit = hit_below((*it)->object(), LayoutFrame::of_canvas(**it, screen), p)) return hit;
   return nullptr;
 }
 

@@ -59,6 +59,8 @@ class UiSystem : public System {
     Vec2 press_position;
     Vec2 last_position;
   };
+  // The enabled outermost canvases, back to front.
+  std::vector<Canvas*> laid_out_canvases() const;
   void process_touches();
   void release(int finger, Finger& f, Vec2 pos, bool over_pressed);
   std::map<int, Finger> fingers_;
