@@ -35,6 +35,11 @@ constexpr float kFarDistance = 1.0e5f;
 // the tolerance sits a few steps above that (0.1 mm, and 1e-4 of a radian).
 constexpr float kPoseTolerance = 1e-4f;
 
+// Passes of Bullet's constraint solver per step (Bullet's default is 10). Six hold joints
+// and stacks well at 0.02 s steps, as in most game engines; the solver is the largest part
+// of a step with ragdolls falling, and each pass costs the same.
+constexpr int kSolverIterations = 6;
+
 // Broadphase boxes are widened by this much for queries (see RayQuery).
 constexpr float kBoundsSlack = 1e-3f;
 
@@ -163,6 +168,7 @@ struct PhysicsWorld::Event {
 
 PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<Bullet>()) {
   bt_->world.setGravity(to_bt(gravity_));
+  bt_->world.getSolverInfo().m_numIterations = kSolverIterations;
 }
 
 PhysicsWorld::~PhysicsWorld() {
