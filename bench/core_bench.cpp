@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +43,43 @@ void BM_FramePerComponent(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 BENCHMARK(BM_FramePerComponent)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
+
+// Making N root objects, each with a component, in a running engine (the cost per object
+// should not grow with N).
+void BM_CreateRoots(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto e = fresh();
+    state.ResumeTiming();
+    for (int i = 0; i < n; ++i) kx::Object::create("o")->add_component<Ticker>();
+    state.PauseTiming();
+    e.reset();
+    state.ResumeTiming();
+  }
+  state.counters["ns_per_object"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CreateRoots)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
+
+// Switching off every other one of N new components before their first frame.
+void BM_DisableBeforeStart(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto e = fresh();
+    std::vector<Ticker*> ts;
+    for (int i = 0; i < n; ++i) ts.push_back(kx::Object::create("o")->add_component<Ticker>());
+    state.ResumeTiming();
+    for (size_t i = 0; i < ts.size(); i += 2) ts[i]->set_enabled(false);
+    state.PauseTiming();
+    e.reset();
+    state.ResumeTiming();
+  }
+  state.counters["ns_per_object"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DisableBeforeStart)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 // Scheduling 100,000 delayed calls spread over one second, then firing them all.
 void BM_DelayedCalls(benchmark::State& state) {

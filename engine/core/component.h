@@ -97,6 +97,7 @@ class Component {
   bool live_enabled_ = false;  // on_enable has run without a matching on_disable
   bool destroyed_ = false;
   int update_slot_ = -1, late_slot_ = -1, fixed_slot_ = -1;
+  int start_slot_ = -1;             // index in the engine's list of components to start
   std::vector<uint64_t> invokes_;   // ids of pending delayed calls
   std::vector<uint64_t> routines_;  // ids of running routines
 };

@@ -184,7 +184,9 @@ void Engine::run_starts() {
   // Components enabled by a start hook start in this same pass.
   for (size_t i = 0; i < to_start_.size(); ++i) {
     Component* comp = to_start_[i];
-    if (!comp || comp->started_ || comp->destroyed_ || !comp->live_enabled_) continue;
+    if (!comp) continue;
+    comp->start_slot_ = -1;
+    if (comp->started_ || comp->destroyed_ || !comp->live_enabled_) continue;
     comp->started_ = true;
     guarded(comp, "on_start", [&] { comp->on_start(); });
   }
@@ -236,7 +238,10 @@ void Engine::component_enabled(Component* c) {
   add(update_list_, kHookUpdate);
   add(late_list_, kHookLateUpdate);
   add(fixed_list_, kHookFixedUpdate);
-  if (!c->started_) to_start_.push_back(c);
+  if (!c->started_ && c->start_slot_ < 0) {
+    c->start_slot_ = static_cast<int>(to_start_.size());
+    to_start_.push_back(c);
+  }
 }
 
 void Engine::component_disabled(Component* c) {
@@ -250,8 +255,10 @@ void Engine::component_disabled(Component* c) {
   drop(update_list_, kHookUpdate, update_dirty_);
   drop(late_list_, kHookLateUpdate, late_dirty_);
   drop(fixed_list_, kHookFixedUpdate, fixed_dirty_);
-  for (auto& t : to_start_)
-    if (t == c) t = nullptr;
+  if (c->start_slot_ >= 0) {
+    to_start_[static_cast<size_t>(c->start_slot_)] = nullptr;
+    c->start_slot_ = -1;
+  }
 }
 
 void Engine::component_added_live(Component* c) {
@@ -299,11 +306,15 @@ Object* Engine::create_object(std::string name, Transform* parent) {
 
 void Engine::add_root(Object* o) {
   Object::structure_changed();
-  if (std::find(roots_.begin(), roots_.end(), o) == roots_.end()) roots_.push_back(o);
+  if (o->in_roots_) return;
+  o->in_roots_ = true;
+  roots_.push_back(o);
 }
 
 void Engine::remove_root(Object* o) {
   Object::structure_changed();
+  if (!o->in_roots_) return;
+  o->in_roots_ = false;
   auto it = std::find(roots_.begin(), roots_.end(), o);
   if (it != roots_.end()) roots_.erase(it);
 }

@@ -116,6 +116,7 @@ class Object {
   bool live_ = false;                 // in a loaded scene and past construction
   bool destroy_pending_ = false;
   bool persistent_ = false;
+  bool in_roots_ = false;  // listed among the engine's roots
   Scene* scene_ = nullptr;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;

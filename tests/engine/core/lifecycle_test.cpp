@@ -57,6 +57,47 @@ TEST_F(Lifecycle, InactiveObjectIsCreatedWhenFirstSwitchedOn) {
   EXPECT_EQ(std::count(journal().begin(), journal().end(), "p.start"), 1);
 }
 
+// Which components start at each frame when they are switched off and on before it;
+// a component that has already started must not disturb the starts still due.
+TEST_F(Lifecycle, SwitchingOffBeforeTheFirstFrameLeavesOnlyTheStartsStillDue) {
+  auto make = [](const char* label) {
+    auto* p = Object::create(label)->add_component<Probe>();
+    p->label = label;
+    return p;
+  };
+  auto starts = [] {
+    std::vector<std::string> out;
+    for (const std::string& j : journal())
+      if (j.ends_with(".start")) out.push_back(j);
+    journal().clear();
+    return out;
+  };
+  Probe* a = make("a");
+  Probe* b = make("b");
+  Probe* c = make("c");
+  b->set_enabled(false);
+  c->set_enabled(false);
+  c->set_enabled(true);
+  frames(1);
+  EXPECT_EQ(starts(), (std::vector<std::string>{"a.start", "c.start"}));
+
+  Probe* d = make("d");
+  a->set_enabled(false);
+  a->set_enabled(true);
+  c->object().set_active(false);
+  Probe* e = make("e");
+  e->set_enabled(false);
+  frames(1);
+  EXPECT_EQ(starts(), (std::vector<std::string>{"d.start"}));
+
+  b->set_enabled(true);
+  e->set_enabled(true);
+  e->set_enabled(false);
+  frames(1);
+  EXPECT_EQ(starts(), (std::vector<std::string>{"b.start"}));
+  EXPECT_EQ(d->label, "d");
+}
+
 TEST_F(Lifecycle, DestructionAtFrameEndRunsDisableThenDestroyAndHandlesReadNone) {
   Object* o = Object::create("o");
   auto* p = o->add_component<Probe>();
