@@ -36,6 +36,7 @@
 #include "engine/core/reflection.h"
 #include "engine/input/input.h"
 #include "engine/navigation/nav_mesh.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/store/store.h"
 #include "game/mission/Playercontrol.h"
 #include "game/mission/Poolmanager.h"
@@ -144,9 +145,25 @@ double play(Run& r, const Level& l) {
   return game_time() - start;
 }
 
+// Dynamic bodies in the world and how many of them are still awake (not asleep, not
+// frozen): dead soldiers' bones that have not settled.
+struct BodyCount {
+  int dynamic = 0, awake = 0;
+};
+BodyCount count_bodies() {
+  BodyCount n;
+  for (Rigidbody* rb : engine().find_components<Rigidbody>()) {
+    if (rb->is_kinematic()) continue;
+    ++n.dynamic;
+    n.awake += !rb->is_frozen() && !rb->is_sleeping();
+  }
+  return n;
+}
+
 void BM_SimulateMission(benchmark::State& state) {
   const Level l = levels()[static_cast<size_t>(state.range(0))];
   double game = 0, cpu = 0, wall = 0;
+  BodyCount bodies;
   for (auto _ : state) {
     state.PauseTiming();
     Run r;
@@ -159,6 +176,9 @@ void BM_SimulateMission(benchmark::State& state) {
     game += play(r, l);
     cpu += thread_seconds() - c0;
     wall += seconds_since(t0);
+    state.PauseTiming();
+    bodies = count_bodies();
+    state.ResumeTiming();
   }
   std::string name = std::string(l.kind) + " " + std::to_string(l.number);
   results["sim cpu " + name] = game / cpu;
@@ -167,6 +187,8 @@ void BM_SimulateMission(benchmark::State& state) {
   state.counters["x_cpu"] = game / cpu;
   state.counters["x_wall"] = game / wall;
   state.counters["frame_us"] = cpu / (game * 60) * 1e6;
+  state.counters["bodies_at_end"] = bodies.dynamic;
+  state.counters["awake_at_end"] = bodies.awake;
 }
 BENCHMARK(BM_SimulateMission)->DenseRange(0, 14)->Unit(benchmark::kMillisecond)->Iterations(2);
 

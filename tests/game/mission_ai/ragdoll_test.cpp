@@ -64,9 +64,14 @@ TEST_F(Ragdolls, AHeadShotFellsTheSoldierAsOneBodyAlongTheShot) {
   }
   const float rest_spread = spread(dead[0]);
   float worst = 0;
+  std::vector<int> frozen_at(dead.size(), -1);
   for (int f = 0; f < 6 * 60; ++f) {
     frames(1);
-    for (auto& b : dead) worst = std::max(worst, spread(b));
+    for (size_t i = 0; i < dead.size(); ++i) {
+      worst = std::max(worst, spread(dead[i]));
+      bool all = std::all_of(dead[i].begin(), dead[i].end(), [](Rigidbody* b) { return b->is_frozen(); });
+      if (all && frozen_at[i] < 0) frozen_at[i] = f;
+    }
   }
   EXPECT_LT(worst, kBodyLength) << "standing, the bones spread over " << rest_spread;
   for (size_t i = 0; i < 3; ++i) {
@@ -75,6 +80,9 @@ TEST_F(Ragdolls, AHeadShotFellsTheSoldierAsOneBodyAlongTheShot) {
     Vec3 along{shots[i].x, 0, shots[i].z};
     EXPECT_GT(dot(moved, along.normalized()), 0.3f) << "fell along the shot";
     EXPECT_LT(middle(dead[i]).y, 0.6f) << "lies on the ground";
+    // About a second to fall, then asleep and frozen well within three seconds of rest.
+    EXPECT_GE(frozen_at[i], 0);
+    EXPECT_LT(frozen_at[i], 4 * 60) << "frames from the shot until every bone is frozen";
     for (Rigidbody* b : dead[i]) {
       EXPECT_TRUE(b->is_frozen()) << b->object().name();
       EXPECT_FALSE(b->is_kinematic());
