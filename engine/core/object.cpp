@@ -22,6 +22,7 @@ Object::~Object() {
   transform_.children_.clear();
   for (Transform* t : kids) {
     t->parent_ = nullptr;
+    if (t->known_) t->forget_pose();
     delete &t->object();
   }
   if (transform_.parent_) {
@@ -29,6 +30,7 @@ Object::~Object() {
     auto& sib = transform_.parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), &transform_), sib.end());
     transform_.parent_ = nullptr;
+    if (transform_.known_) transform_.forget_pose();
   }
   components_.clear();
 }

@@ -50,16 +50,38 @@ void Transform::set_local_scale(Vec3 s) {
   touched();
 }
 
+void Transform::forget_pose() {
+  known_ = 0;
+  for (Transform* c : children_)
+    if (c->known_) c->forget_pose();
+}
+
 Vec3 Transform::position() const {
-  return parent_ ? parent_->transform_point(local_position_) : local_position_;
+  if (!parent_) return local_position_;
+  if (!(known_ & kKnowsPosition)) {
+    rotation();
+    world_position_ = parent_->transform_point(local_position_);
+    known_ |= kKnowsPosition;
+  }
+  return world_position_;
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+  if (!(known_ & kKnowsRotation)) {
+    world_rotation_ = parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+    known_ |= kKnowsRotation;
+  }
+  return world_rotation_;
 }
 
 Vec3 Transform::lossy_scale() const {
-  return parent_ ? scale(parent_->lossy_scale(), local_scale_) : local_scale_;
+  if (!parent_) return local_scale_;
+  if (!(known_ & kKnowsScale)) {
+    rotation();
+    world_scale_ = scale(parent_->lossy_scale(), local_scale_);
+    known_ |= kKnowsScale;
+  }
+  return world_scale_;
 }
 
 void Transform::set_position(Vec3 p) {
@@ -81,6 +103,7 @@ void Transform::set_position_and_rotation_unlisted(Vec3 p, Quat q) {
   local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
   local_rotation_ = (parent_ ? parent_->rotation().inverse() * q : q).normalized();
   ++epoch_;
+  if (known_) forget_pose();
 }
 
 Vec3 Transform::transform_point(Vec3 local) const {

@@ -91,7 +91,14 @@ class Transform {
   void touched() {
     ++epoch_;
     if (watched_below_ > 0 && move_slot_ < 0) list_move();
+    if (known_) forget_pose();
   }
+  // World values are kept once worked out, until this transform or one above it changes.
+  // A transform that keeps anything keeps its world rotation, and so does every transform
+  // above it (working out any world value starts from the rotation, which asks the
+  // parent's), so forgetting can stop at a transform that keeps nothing.
+  enum : uint8_t { kKnowsRotation = 1, kKnowsPosition = 2, kKnowsScale = 4 };
+  void forget_pose();
   void list_move();
   void add_watches(int n);  // on this transform and every one above it
   Object& owner_;
@@ -101,7 +108,11 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   int watched_below_ = 0;
-  int move_slot_ = -1;  // index in moves_ while listed
+  int move_slot_ = -1;         // index in moves_ while listed
+  mutable uint8_t known_ = 0;  // which world values below are kept (kKnows...)
+  mutable Quat world_rotation_;
+  mutable Vec3 world_position_;
+  mutable Vec3 world_scale_;
   static inline uint64_t epoch_ = 0;
   static inline std::vector<Transform*> moves_;
 };
