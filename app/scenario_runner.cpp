@@ -13,6 +13,8 @@
 #include "engine/input/input.h"
 #include "engine/input/touch_controls.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/settings.h"
+#include "engine/services/push.h"
 #include "engine/store/store.h"
 #include "engine/ui/notice.h"
 #include "engine/ui/ui.h"
@@ -265,7 +267,7 @@ void Runner::until(const Command& c) {
   }
 }
 
-std::string Runner::find_scene_file(const std::string& path) const {
+std::vector<fs::path> Runner::places(const std::string& path) const {
   fs::path p(path);
   std::vector<fs::path> candidates;
   if (p.is_absolute()) {
@@ -277,11 +279,56 @@ std::string Runner::find_scene_file(const std::string& path) const {
     candidates.push_back(fs::path(KX_SOURCE_DIR) / p);
 #endif
   }
-  for (auto& c : candidates) {
+  return candidates;
+}
+
+std::string Runner::find_scene_file(const std::string& path) const {
+  for (auto& c : places(path)) {
     std::error_code ec;
     if (fs::is_regular_file(c, ec)) return c.string();
   }
   return {};
+}
+
+std::string Runner::find_folder(const std::string& path) const {
+  for (auto& c : places(path)) {
+    std::error_code ec;
+    if (fs::is_directory(c, ec)) return c.string();
+  }
+  return {};
+}
+
+void Runner::serve_config(const Command& c) {
+  if (server_) throw ScriptError("serve-config: a folder is already served in this run");
+  std::string folder = find_folder(c.word);
+  if (folder.empty())
+    throw ScriptError("serve-config: no folder \"" + c.word +
+                      "\" (looked beside the scenario, in the working folder and the source tree)");
+  ConfigServer::Options o;
+  o.folder = folder;
+  if (!c.args.empty()) {
+    o.delay = number(c.args[0], "a delay");
+    if (!(o.delay >= 0) || o.delay > 600) throw ScriptError("serve-config: the delay is 0 to 600 seconds");
+  }
+  try {
+    server_ = std::make_unique<ConfigServer>(o);
+  } catch (const std::exception& e) {
+    throw ScriptError(e.what());
+  }
+  set_setting("config_host", server_->url());
+  set_setting("push_endpoint", server_->push_url());
+}
+
+void Runner::open_reminder(const Command& c) {
+  std::string why;
+  auto* push = system<PushClient>();
+  if (push && push->open(c.word, &why)) {
+    ++passed_;
+    return;
+  }
+  ++failed_;
+  out_ << script_.file << ":" << c.line << ": open-reminder failed: " << (push ? why : "no push client")
+       << "\n";
 }
 
 void Runner::load(const std::string& what) {
@@ -533,6 +580,21 @@ void Runner::execute(const Command& c) {
       }
       case Kd::TestKeys:
         input().test_keys = c.on;
+        break;
+      case Kd::Setting: {
+        Value v = evaluate(c.args[0], vars_);
+        if (v.kind != Value::Kind::String)
+          throw ScriptError("setting takes its value as a string in double quotes");
+        if (!valid_setting_name(c.word))
+          throw ScriptError("\"" + c.word + "\" is not a setting name (letters, digits, '_', '.', '-')");
+        set_setting(c.word, v.text);
+        break;
+      }
+      case Kd::ServeConfig:
+        serve_config(c);
+        break;
+      case Kd::OpenReminder:
+        open_reminder(c);
         break;
     }
     check_draws();  // commands that call the game (call, set, tap) may draw at once

@@ -42,14 +42,13 @@ kx::AdNetworks* Adapter() {
   return a;
 }
 
-// Settings names the configuration host; a trailing '/' is dropped so paths join cleanly.
-std::string Confighost() {
+}  // namespace
+
+std::string AdManager::Confighost() {
   std::string host = kx::setting("config_host");
   while (!host.empty() && host.back() == '/') host.pop_back();
   return host;
 }
-
-}  // namespace
 
 const char* AdManager::Categorypath(GameCategory c) {
   switch (c) {

@@ -121,6 +121,8 @@ class AdManager : public kx::Component {
   void SetInitialAdIndex();
   bool CheckAndDisplayPopUp(int LvlNo);
 
+  // The configuration host of the setting "config_host", without a trailing '/'.
+  static std::string Confighost();
   // The document path of a game category on the configuration host.
   static const char* Categorypath(GameCategory c);
   // The network number at `index` of `list`, or 0 when the index is outside it.

@@ -75,6 +75,11 @@ std::optional<std::vector<int>> XMLReader::Parseintlist(const std::string& text,
   return out;
 }
 
+std::string XMLReader::Resolve(const std::string& address) {
+  if (address.empty() || address[0] != '/') return address;
+  return AdManager::Confighost() + address;
+}
+
 // ---- reading one value ---------------------------------------------------------------------
 
 void XMLReader::Skip(const kx::XmlNode& node, const char* attribute, const std::string& why) {
@@ -335,7 +340,7 @@ void XMLReader::ReadMenuAdXmlData() {
 void XMLReader::Downloadmenupicture() {
   AdManager* ad = AdManager::instance.get();
   kx::Handle<XMLReader> self(this);
-  kx::http_get(ad->MenuAdImgLink,
+  kx::http_get(Resolve(ad->MenuAdImgLink),
                [self](const kx::HttpResponse& r) {
                  AdManager* ad = AdManager::instance.get();
                  if (!self || !ad) return;
@@ -385,7 +390,7 @@ void XMLReader::DownloadImg(std::string url, int Index) {
     return;
   }
   kx::Handle<XMLReader> self(this);
-  kx::http_get(url,
+  kx::http_get(Resolve(url),
                [self, Index](const kx::HttpResponse& r) {
                  AdManager* ad = AdManager::instance.get();
                  if (!self || !ad || Index >= static_cast<int>(ad->MgImgList.size())) return;

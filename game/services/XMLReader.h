@@ -26,6 +26,8 @@
 //
 // Choices where the reading rules leave things open:
 // - An empty list attribute ("") is read as an empty list.
+// - A picture address that starts with '/' is a path on the configuration host, so one
+//   folder of documents and pictures serves from any host (korvantix serve-config).
 // - Replacing either rotation list restarts both rotations (SetInitialAdIndex), so an index
 //   never points past a list that became shorter.
 // - The level-complete more-games strip is asked to build its list (with every slot) when
@@ -61,6 +63,8 @@ class XMLReader : public kx::Component {
   void ReadMenuAdXmlData();
   void DownloadImg(std::string url, int Index);
   int IsFoundMGLink(int Index);
+  // A picture address of the documents as fetched: "/x.png" on the configuration host.
+  static std::string Resolve(const std::string& address);
 
   // Parsing the lists of the documents: "2_5_9" -> {2, 5, 9}; "" -> {}; nothing (and
   // `why` says which piece) when a piece is not a 32-bit whole number.
