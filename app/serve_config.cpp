@@ -106,6 +106,10 @@ ConfigServer::ConfigServer(Options options) : impl_(std::make_unique<Impl>()) {
     im.port = im.options.port;
   }
   im.thread = std::thread([p] { p->server.listen_after_bind(); });
+  // Until it runs, a stop would be missed and the destructor would wait forever.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!im.server.is_running() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 ConfigServer::~ConfigServer() {

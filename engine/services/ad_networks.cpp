@@ -267,10 +267,7 @@ bool AdNetworks::show_rewarded(int network, std::function<void(bool)> closed) {
   } else {
     ok = true;
   }
-  if (!ok) {
-    if (closed) unanswered_.push_back(std::move(closed));
-    return false;
-  }
+  if (!ok) return false;
   closed_ = std::move(closed);
   open_overlay(AdKind::Rewarded, network);
   return true;
@@ -349,9 +346,6 @@ void AdNetworks::close() {
 void AdNetworks::advance(float) {
   if (!configured_) return;
   float dt = unscaled_delta_time();
-  auto answers = std::move(unanswered_);
-  unanswered_.clear();
-  for (auto& a : answers) a(false);
 
   for (int k = 0; k < 2; ++k) {
     auto kind = static_cast<AdKind>(k);

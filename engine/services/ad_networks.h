@@ -30,9 +30,9 @@
 // rewarded video can be closed at any moment, and earns its reward only when closed after
 // its `seconds` have run out.
 //
-// Callbacks: `closed(earned)` of show_rewarded runs exactly once per call, on a later
-// frame, never inside the call: with the outcome when the video closes, or with false when
-// no video could show (none ready, a show error, another ad on screen).
+// Callbacks: `closed(earned)` of a show_rewarded that returned true runs exactly once,
+// when the video closes; a show that returned false (none ready, a show error, another ad
+// on screen) shows nothing and never calls it.
 //
 // Lifecycle of one ad of a kind and network: empty -> loading -> ready -> showing -> empty.
 // With auto_load (from the file, or set_auto_load) an empty one loads again by itself.
@@ -102,7 +102,7 @@ class AdNetworks : public System {
   // Shows the ready interstitial; false (and nothing shows) when none is ready, another ad
   // is on screen or the show fails.
   bool show_interstitial(int network);
-  // Shows the ready rewarded video; false when none shows (then `closed(false)` follows).
+  // Shows the ready rewarded video; false when none shows (and `closed` is dropped).
   bool show_rewarded(int network, std::function<void(bool earned)> closed);
 
   bool showing() const { return showing_kind_ >= 0; }
@@ -140,7 +140,6 @@ class AdNetworks : public System {
   int showing_kind_ = -1, showing_network_ = 0;
   float left_ = 0, saved_time_scale_ = 1;
   std::function<void(bool)> closed_;
-  std::vector<std::function<void(bool)>> unanswered_;  // closed(false) for the next frame
 
   Handle<Object> overlay_;
   Handle<Image> creative_;

@@ -281,7 +281,8 @@ void AdManager::Showrewardnow() {
       bool shows = ads->show_rewarded(network, [self](bool earned) {
         if (self) self->VideoWatchedSuccessfully(earned);
       });
-      if (!shows) ShowToast("No video available right now");
+      // A video already on screen answers the callback just stored when it closes.
+      if (!shows && !ads->showing()) ShowToast("No video available right now");
     }
   }
   RotationVideoAdCheckCount = 0;

@@ -19,8 +19,9 @@
 //   on the values below.
 // - Rotation lists that are empty, or an index past a list that the remote configuration
 //   shortened, name no network: nothing is shown or requested for them.
-// - A rewarded video that the network cannot show (none loaded, no connection) closes at
-//   once as not watched and the toast says so; a pending callback gets `false`.
+// - When the network cannot show a rewarded video (none loaded, no connection) the toast
+//   says so and the callback stays pending, as with an empty rotation; a request while a
+//   video is on screen leaves its callback to be answered when that video closes.
 // - A second start-up scene in the same run keeps the running manager (Serviceshelpers).
 // - The level-complete more-games strip opens with the level-complete page (RunActions LC)
 //   and closes at the next scene load.
