@@ -1,10 +1,12 @@
 #include "app/scenario_runner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/scenario_parser.h"
 #include "app/targets.h"
@@ -12,6 +14,7 @@
 #include "engine/core/reflection.h"
 #include "engine/input/input.h"
 #include "engine/input/touch_controls.h"
+#include "engine/platform/http.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/settings.h"
 #include "engine/services/push.h"
@@ -26,6 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxWhileRounds = 10000;
+constexpr auto kNetworkFrameNap = std::chrono::milliseconds(2);
 constexpr int kMaxLoadFrames = 10000;
 constexpr double kDefaultWithin = 60;
 // Scenarios are hand-written lines, a few KiB each; this is far beyond any of them.
@@ -194,10 +198,14 @@ void Runner::run_block(const std::vector<Command>& block) {
 }
 
 void Runner::step() {
-  if (!frame_)
+  if (!frame_) {
+    // Headless frames run far faster than real time; while a request is on the wire each
+    // frame gives the network a moment, so a few seconds of frames also cover the answer.
+    if (http_pending() > 0) std::this_thread::sleep_for(kNetworkFrameNap);
     engine_.step();
-  else if (!frame_())
+  } else if (!frame_()) {
     throw Stopped{};
+  }
   ++frames_;
   check_draws();
 }

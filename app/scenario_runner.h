@@ -14,6 +14,10 @@
 // last line is `scenario: P passed, F failed`. Exit status 0 when every expectation
 // held, 1 when any failed, 2 for a script error.
 //
+// Frames are headless and fast; while an HTTP request is under way each frame also waits
+// 2 ms of real time, so that `until ... within SECONDS` over a few seconds of frames
+// covers a round trip to a local server.
+//
 // Counting: every expect is one expectation, and so is every until (it fails when its
 // time runs out; the run then goes on) and every open-reminder (it fails when the tray
 // holds no such reminder).
