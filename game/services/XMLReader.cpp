@@ -154,7 +154,8 @@ void XMLReader::on_start() {
 
 void XMLReader::LoadAllCommonXML() {
   AdManager* ad = AdManager::instance.get();
-  if (!ad || !ad->isWifi_OR_Data_Availble()) {
+  if (!ad) return;
+  if (!ad->isWifi_OR_Data_Availble()) {
     kx::log_info("No Internet Connection to get XML data");
     return;
   }
@@ -180,7 +181,8 @@ void XMLReader::LoadAllCommonXML() {
 
 void XMLReader::LoadMenuAdXML() {
   AdManager* ad = AdManager::instance.get();
-  if (!ad || !ad->isWifi_OR_Data_Availble()) {
+  if (!ad) return;
+  if (!ad->isWifi_OR_Data_Availble()) {
     kx::log_info("No Internet Connection to get XML data");
     return;
   }

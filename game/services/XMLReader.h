@@ -73,12 +73,14 @@ class XMLReader : public kx::Component {
   static std::optional<float> Parsefloat(const std::string& text);
   static std::optional<int> Parseint(const std::string& text);
 
+  // A fetched document's text: parsed, then read as above (the fetch callbacks call these).
+  void Commonloaded(const std::string& body);
+  void Menuadloaded(const std::string& body);
+
   void on_create() override;
   void on_start() override;
 
  private:
-  void Commonloaded(const std::string& body);
-  void Menuadloaded(const std::string& body);
   void Downloadmenupicture();
   void Afterslot(int Index);
   // Readers of one attribute of `node` (an element of the document at `source`): each
