@@ -26,6 +26,12 @@ kx::Routine AdCallbacks::AddCoinsWithDelay(float waitTime, int coins, AdManager:
   AddCoins(coins, TypeofDesc, AdManager::RewardType::Coins);
 }
 
+void AdCallbacks::Paylater(int coins, AdManager::RewardDescType TypeofDesc) {
+  if (coins <= 0) return;
+  if (AdCallbacks* cb = instance.get())
+    cb->start_routine(cb->AddCoinsWithDelay(kRewarddelay, coins, TypeofDesc), "AddCoinsWithDelay");
+}
+
 KX_COMPONENT(AdCallbacks) {
   t.static_field("instance", &AdCallbacks::instance);
   t.op("AddCoins", &AdCallbacks::AddCoins);

@@ -14,6 +14,10 @@ class AdCallbacks : public kx::Component {
   void AddCoins(int coins, AdManager::RewardDescType rewardDescType, AdManager::RewardType rewardType);
   // Waits `waitTime` seconds of game time, then adds the coins with reward type Coins.
   kx::Routine AddCoinsWithDelay(float waitTime, int coins, AdManager::RewardDescType TypeofDesc);
+  // The rewards of rating, sharing and following: `coins` 2 s from now when there are any
+  // and the callbacks object runs.
+  static constexpr float kRewarddelay = 2;
+  static void Paylater(int coins, AdManager::RewardDescType TypeofDesc);
 
   void on_create() override;
 };

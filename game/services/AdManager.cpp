@@ -346,9 +346,7 @@ void AdManager::ShowAchievements() {
 
 void AdManager::FacebookShare(int rewardCoins) {
   kx::share::FBShare(ShareUrl);
-  if (rewardCoins > 0)
-    if (AdCallbacks* cb = AdCallbacks::instance.get())
-      cb->start_routine(cb->AddCoinsWithDelay(2, rewardCoins, RewardDescType::Sharing), "AddCoinsWithDelay");
+  AdCallbacks::Paylater(rewardCoins, RewardDescType::Sharing);
 }
 
 void AdManager::ShareIT() {
@@ -358,9 +356,7 @@ void AdManager::ShareIT() {
 void AdManager::Follow(const std::string& link, const char* key, int rewardCoins) {
   kx::open_url(link);
   kx::prefs().set_string(key, "true");
-  if (rewardCoins > 0)
-    if (AdCallbacks* cb = AdCallbacks::instance.get())
-      cb->start_routine(cb->AddCoinsWithDelay(2, rewardCoins, RewardDescType::Sharing), "AddCoinsWithDelay");
+  AdCallbacks::Paylater(rewardCoins, RewardDescType::Sharing);
 }
 
 void AdManager::YoutubeSubscribe(int rewardCoins) {

@@ -130,15 +130,19 @@ void NotificationController::Storelasttime() {
   kx::prefs().set_string(keyy, Generaltext(lasttime));
 }
 
+void NotificationController::Schedulefromnow(Time now) {
+  NoOfNotificationsToSet = TotalNotivationsCount;
+  lasttime = currentTime = now;
+  SetNotification(TotalNotivationsCount);
+}
+
 void NotificationController::GetTimeNSetNotification() {
   const int D = duration, N = TotalNotivationsCount;
   kx::Store& store = kx::prefs();
   Time now = kx::wall_clock_now();
   if (!store.has("firstTime")) {
     store.set_string("firstTime", "false");
-    NoOfNotificationsToSet = N;
-    lasttime = currentTime = now;
-    SetNotification(N);
+    Schedulefromnow(now);
     Storelasttime();
     return;
   }
@@ -148,9 +152,7 @@ void NotificationController::GetTimeNSetNotification() {
   if (!stored) {
     kx::log_error(store.path() + ": \"" + keyy + "\" holds \"" + stored_text +
                   "\", not a date and time (MM/dd/yyyy HH:mm:ss); a reminder is scheduled from now");
-    NoOfNotificationsToSet = N;
-    lasttime = currentTime = now;
-    SetNotification(N);
+    Schedulefromnow(now);
     return;
   }
   lasttime = *stored;
@@ -165,9 +167,7 @@ void NotificationController::GetTimeNSetNotification() {
     kx::log_info("extraTime=" + std::to_string(extra));
     SetNotification(NoOfNotificationsToSet);
   } else if (h <= 0) {
-    NoOfNotificationsToSet = N;
-    lasttime = currentTime = now;
-    SetNotification(N);
+    Schedulefromnow(now);
   }
 }
 

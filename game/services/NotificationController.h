@@ -74,5 +74,7 @@ class NotificationController : public kx::Component {
 
  private:
   void Poststep(int count);
+  // All TotalNotivationsCount reminders, the first `duration` hours after now.
+  void Schedulefromnow(Time now);
   void Storelasttime();
 };

@@ -61,11 +61,8 @@ void RatePage::StarClick(int StarCount) {
 void RatePage::RateClick() {
   kx::prefs().set_string("IsRated", "true");
   kx::open_url("market://details?id=" + kx::application_id());
-  AdManager* ad = AdManager::instance.get();
-  if (ad && ad->RateCoins > 0)
-    if (AdCallbacks* cb = AdCallbacks::instance.get())
-      cb->start_routine(cb->AddCoinsWithDelay(2, ad->RateCoins, AdManager::RewardDescType::Rating),
-                        "AddCoinsWithDelay");
+  if (AdManager* ad = AdManager::instance.get())
+    AdCallbacks::Paylater(ad->RateCoins, AdManager::RewardDescType::Rating);
   Notifylisteners();
   Close();
 }

@@ -20,12 +20,10 @@ void SharePage::Open() {
 
 void SharePage::ShareClick() {
   kx::prefs().set_string("IsFBShared", "true");
-  AdManager* ad = AdManager::instance.get();
-  if (ad) ad->FacebookShare(0);
-  if (ad && ad->ShareCoins > 0)
-    if (AdCallbacks* cb = AdCallbacks::instance.get())
-      cb->start_routine(cb->AddCoinsWithDelay(2, ad->ShareCoins, AdManager::RewardDescType::Sharing),
-                        "AddCoinsWithDelay");
+  if (AdManager* ad = AdManager::instance.get()) {
+    ad->FacebookShare(0);
+    AdCallbacks::Paylater(ad->ShareCoins, AdManager::RewardDescType::Sharing);
+  }
   Close();
 }
 

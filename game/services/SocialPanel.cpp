@@ -33,21 +33,22 @@ void SocialPanel::Close() {
   object().set_active(false);
 }
 
-void SocialPanel::Youtube() {
-  if (AdManager* ad = AdManager::instance.get()) ad->YoutubeSubscribe(Rewardfor("YoutubeUsed", Followcoins));
+void SocialPanel::Follow(void (AdManager::*follow)(int), const char* key) {
+  if (AdManager* ad = AdManager::instance.get()) (ad->*follow)(Rewardfor(key, Followcoins));
   Refresh();
+}
+
+void SocialPanel::Youtube() {
+  Follow(&AdManager::YoutubeSubscribe, "YoutubeUsed");
 }
 void SocialPanel::Twitter() {
-  if (AdManager* ad = AdManager::instance.get()) ad->TwitterFollow(Rewardfor("TwitterUsed", Followcoins));
-  Refresh();
+  Follow(&AdManager::TwitterFollow, "TwitterUsed");
 }
 void SocialPanel::Facebook() {
-  if (AdManager* ad = AdManager::instance.get()) ad->FBLike(Rewardfor("FacebookUsed", Followcoins));
-  Refresh();
+  Follow(&AdManager::FBLike, "FacebookUsed");
 }
 void SocialPanel::Instagram() {
-  if (AdManager* ad = AdManager::instance.get()) ad->InstagramFollow(Rewardfor("InstagramUsed", Followcoins));
-  Refresh();
+  Follow(&AdManager::InstagramFollow, "InstagramUsed");
 }
 
 KX_COMPONENT(SocialPanel) {

@@ -7,6 +7,8 @@
 #pragma once
 #include "engine/core/component.h"
 
+class AdManager;
+
 class SocialPanel : public kx::Component {
  public:
   static inline kx::Handle<SocialPanel> instance;
@@ -26,4 +28,6 @@ class SocialPanel : public kx::Component {
 
  private:
   void Refresh();
+  // One follow button: the manager's operation, paid while the service's key is not "true".
+  void Follow(void (AdManager::*follow)(int), const char* key);
 };

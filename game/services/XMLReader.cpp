@@ -152,55 +152,44 @@ void XMLReader::on_start() {
   LoadMenuAdXML();
 }
 
-void XMLReader::LoadAllCommonXML() {
+void XMLReader::Fetchdocument(const std::string& url, const char* startlog, std::string& source,
+                              void (XMLReader::*loaded)(const std::string&)) {
   AdManager* ad = AdManager::instance.get();
   if (!ad) return;
   if (!ad->isWifi_OR_Data_Availble()) {
     kx::log_info("No Internet Connection to get XML data");
     return;
   }
-  if (ad->AllCommonUrl.empty()) {
+  if (url.empty()) {
     kx::log_info("XMLReader: no configuration host is set (setting config_host); the built-in values stay");
     return;
   }
-  kx::log_info("------------------------XML Reader Start");
-  CommonSource = ad->AllCommonUrl;
+  kx::log_info(startlog);
+  source = url;
   kx::Handle<XMLReader> self(this);
-  kx::http_get(CommonSource,
-               [self](const kx::HttpResponse& r) {
+  kx::http_get(url,
+               [self, loaded](const kx::HttpResponse& r) {
                  if (!self) return;
                  if (!r.ok) {
                    kx::log_info("---------- error DoSomething");
                    kx::log_warning("XMLReader: " + r.error + "; the built-in values stay");
                    return;
                  }
-                 self->Commonloaded(r.body);
+                 (self.get()->*loaded)(r.body);
                },
                {.timeout = kDocumenttimeout, .max_bytes = kDocumentbytes, .owner = &object()});
 }
 
+void XMLReader::LoadAllCommonXML() {
+  AdManager* ad = AdManager::instance.get();
+  Fetchdocument(ad ? ad->AllCommonUrl : "", "------------------------XML Reader Start", CommonSource,
+                &XMLReader::Commonloaded);
+}
+
 void XMLReader::LoadMenuAdXML() {
   AdManager* ad = AdManager::instance.get();
-  if (!ad) return;
-  if (!ad->isWifi_OR_Data_Availble()) {
-    kx::log_info("No Internet Connection to get XML data");
-    return;
-  }
-  if (ad->MenuAdUrl.empty()) return;
-  kx::log_info("------------------------MenuAdXML Reader Start");
-  MenuAdSource = ad->MenuAdUrl;
-  kx::Handle<XMLReader> self(this);
-  kx::http_get(MenuAdSource,
-               [self](const kx::HttpResponse& r) {
-                 if (!self) return;
-                 if (!r.ok) {
-                   kx::log_info("---------- error DoSomething");
-                   kx::log_warning("XMLReader: " + r.error + "; the built-in values stay");
-                   return;
-                 }
-                 self->Menuadloaded(r.body);
-               },
-               {.timeout = kDocumenttimeout, .max_bytes = kDocumentbytes, .owner = &object()});
+  Fetchdocument(ad ? ad->MenuAdUrl : "", "------------------------MenuAdXML Reader Start", MenuAdSource,
+                &XMLReader::Menuadloaded);
 }
 
 void XMLReader::Commonloaded(const std::string& body) {

@@ -82,6 +82,9 @@ class XMLReader : public kx::Component {
 
  private:
   void Downloadmenupicture();
+  // The fetching steps both documents share; `loaded` reads the body.
+  void Fetchdocument(const std::string& url, const char* startlog, std::string& source,
+                     void (XMLReader::*loaded)(const std::string&));
   void Afterslot(int Index);
   // Readers of one attribute of `node` (an element of the document at `source`): each
   // writes its target only when the value reads, and logs why not otherwise.

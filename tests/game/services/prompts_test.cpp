@@ -233,7 +233,7 @@ TEST_F(PromptsTest, TheMenuSignsInOncePerRunSilentlyWhenSignedInBefore) {
   ad().RunActions(AdManager::PageType::Menu, 1, 0);
   frames(1);
   EXPECT_EQ(logged("Sign-in failed"), 1u);  // no second try this run
-  EXPECT_TRUE(ps.IsCheckedSignIn);
+  EXPECT_TRUE(PlayServicesController::instance->IsCheckedSignIn);
 }
 
 TEST_F(PromptsTest, CompletedLevelsUnlockTheirAchievementsAndTheScoreIsKept) {
