@@ -276,7 +276,7 @@ int play_with_store(const CommandLine& cl, kx::Engine& engine, bool windowed) {
         recorder->input_begins();
         recorder->input_ends();
       }
-      engine.step();
+      kx::scenario::step_headless(engine);
       ++run;
     }
     const int recorded = finish_recording(0);

@@ -197,15 +197,18 @@ void Runner::run_block(const std::vector<Command>& block) {
   for (const Command& c : block) execute(c);
 }
 
+void step_headless(Engine& engine) {
+  // Headless frames run far faster than real time; while a request is on the wire each
+  // frame gives the network a moment, so a few seconds of frames also cover the answer.
+  if (http_pending() > 0) std::this_thread::sleep_for(kNetworkFrameNap);
+  engine.step();
+}
+
 void Runner::step() {
-  if (!frame_) {
-    // Headless frames run far faster than real time; while a request is on the wire each
-    // frame gives the network a moment, so a few seconds of frames also cover the answer.
-    if (http_pending() > 0) std::this_thread::sleep_for(kNetworkFrameNap);
-    engine_.step();
-  } else if (!frame_()) {
+  if (!frame_)
+    step_headless(engine_);
+  else if (!frame_())
     throw Stopped{};
-  }
   ++frames_;
   check_draws();
 }

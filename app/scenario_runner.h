@@ -75,6 +75,9 @@ struct RunOptions {
 // Reads, parses and runs a scenario file; returns the exit status.
 int run_scenario_file(const RunOptions& options, std::ostream& out);
 
+// One headless frame; while an HTTP request is under way it first waits 2 ms of real time.
+void step_headless(Engine& engine);
+
 // The start state on a fresh engine (statics already reset): seed, frame time 1/60 s, time
 // scale 1, network reachable, screen 1280 x 720, test keys on, autopilot off.
 void apply_start_state(Engine& engine, uint64_t seed);
