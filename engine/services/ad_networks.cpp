@@ -5,6 +5,7 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/clock.h"
+#include "engine/core/content_reader.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -73,7 +74,7 @@ AdFormat read_format(const json& j, const std::string& path, const std::string& 
 }  // namespace
 
 AdNetworkFile read_ad_networks(const std::string& path) {
-  json doc = SceneLoader::read_json(path);
+  json doc = read_json_file(path);
   if (!doc.is_object() || !doc.contains("networks") || !doc["networks"].is_array())
     throw LoadError(path, "", "an object with an array \"networks\"");
   AdNetworkFile out;

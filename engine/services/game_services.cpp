@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/asset.h"
+#include "engine/core/content_reader.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -61,7 +62,7 @@ std::vector<GameServicesAccount::Entry> read_entries(const json& doc, const char
 }  // namespace
 
 GameServicesAccount read_game_services_account(const std::string& path) {
-  json doc = SceneLoader::read_json(path);
+  json doc = read_json_file(path);
   if (!doc.is_object()) throw LoadError(path, "", "an object with \"achievements\" and \"leaderboards\"");
   for (auto it = doc.begin(); it != doc.end(); ++it)
     if (it.key() != "achievements" && it.key() != "leaderboards")
