@@ -250,7 +250,7 @@ void NotificationController::HandleNotificationOpened(const kx::PushNotification
     if (coins && *coins > 0) {
       kx::log_info("coinsValue=" + std::to_string(*coins));
       if (AdCallbacks* cb = AdCallbacks::instance.get())
-        cb->AddCoins(*coins, AdManager::RewardDescType::Notification, AdManager::RewardType::Coins);
+        cb->AddCoins(*coins, AdManager::RewardDescType::WatchVideo, AdManager::RewardType::Coins);
     } else {
       kx::log_warning("NotificationController: reminder " + result.id + " carries coins " + v.dump() +
                       ", not a positive whole number; nothing paid");

@@ -20,9 +20,7 @@
 //   list posts nothing. A Coins message without an amount pays nothing.
 // - A "NotificationTime" that does not read as a date and time is logged and treated as
 //   due: a new reminder is scheduled from now.
-// - An opened reminder pays with the description Notification (the coins-added popup says
-//   it was the reminder's reward); a "coins" value that is not a positive whole number pays
-//   nothing.
+// - An opened reminder's "coins" value that is not a positive whole number pays nothing.
 #pragma once
 #include <chrono>
 #include <optional>

@@ -137,7 +137,7 @@ TEST_F(NotificationTest, OpeningACoinsReminderPaysOnce) {
   EXPECT_EQ(Upgradepage::CheckCash(), before + 50);
   EXPECT_EQ(logged("coinsValue=50"), 1u);
   EXPECT_TRUE(CoinsAddedPopup::instance->object().active_in_hierarchy());
-  EXPECT_EQ(CoinsAddedPopup::instance->Desc, AdManager::RewardDescType::Notification);
+  EXPECT_EQ(CoinsAddedPopup::instance->Desc, AdManager::RewardDescType::WatchVideo);
   EXPECT_TRUE(push->tray().empty());  // the tray is cleared
   EXPECT_FALSE(push->open(""));
   frames(1);
