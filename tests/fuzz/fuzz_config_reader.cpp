@@ -42,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.Commonloaded(text.substr(0, nul));
   if (nul != std::string::npos) reader.Menuadloaded(text.substr(nul + 1));
   for (int i = 0; i < 3; ++i) engine->step();  // the failed picture fetches and their chain
+  // The log keeps every line for the scenarios' expectations; a run keeps none, so that
+  // each run frees what it took and the leak check stays quiet between real leaks.
+  engine->log().clear();
 
   if (ad.AdInPages.size() != 6) std::abort();
   if (ad.MgImgList.size() != ad.MgImgLinkList.size()) std::abort();
