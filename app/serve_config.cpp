@@ -23,6 +23,7 @@ struct ConfigServer::Impl {
   std::atomic<bool> stopping{false};
   mutable std::mutex mutex;
   std::vector<json> posts;
+  std::vector<std::string> requests;
   std::function<void(const std::string&)> logger;
 
   // Waits `delay` seconds, in short naps so that stopping is not held up.
@@ -59,7 +60,11 @@ ConfigServer::ConfigServer(Options options) : impl_(std::make_unique<Impl>()) {
   im.server.set_file_extension_and_mimetype_mapping("xml", "application/xml");
 
   Impl* p = &im;
-  im.server.set_pre_routing_handler([p](const httplib::Request&, httplib::Response&) {
+  im.server.set_pre_routing_handler([p](const httplib::Request& req, httplib::Response&) {
+    {
+      std::lock_guard lock(p->mutex);
+      p->requests.push_back(req.method + " " + req.path);
+    }
     if (p->options.delay > 0) p->nap();
     return httplib::Server::HandlerResponse::Unhandled;
   });
@@ -129,6 +134,11 @@ std::string ConfigServer::url() const {
 std::vector<json> ConfigServer::posts() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->posts;
+}
+
+std::vector<std::string> ConfigServer::requests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->requests;
 }
 
 void ConfigServer::set_logger(std::function<void(const std::string&)> f) {

@@ -46,8 +46,12 @@ class ConfigServer {
   std::string url() const;  // "http://127.0.0.1:N"
   std::string push_url() const { return url() + "/push"; }
   std::vector<nlohmann::json> posts() const;
-  // Called on the server's thread for every request: "GET /path 200".
+  // Called on the server's thread for every request once it has been answered:
+  // "GET /path 200".
   void set_logger(std::function<void(const std::string&)> f);
+  // Every request so far ("GET /path"), oldest first, each recorded before it is answered:
+  // a client that has its answer finds its request here.
+  std::vector<std::string> requests() const;
 
   // What is wrong with a push message, or empty.
   static std::string push_problem(const nlohmann::json& message);

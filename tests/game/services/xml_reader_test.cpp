@@ -266,7 +266,6 @@ TEST_F(XMLReaderTest, APictureThatDoesNotDecodeIsSkipped) {
 }
 
 TEST_F(XMLReaderTest, MoreGamesPicturesAreFetchedOnceEachAndBoundByTheLinks) {
-  int fetched = 0;
   std::string tile = sample("/pictures/more_games_1.png");
   serve({{"/ads2018/allcomman.xml",
           R"(<GameData><moregames mgImgLink1="/p/a.png" mgImgLink2="/p/a.png" mgImgLink3="/p/bad.png"
@@ -275,9 +274,6 @@ TEST_F(XMLReaderTest, MoreGamesPicturesAreFetchedOnceEachAndBoundByTheLinks) {
          {"/p/a.png", tile},
          {"/p/b.png", tile},
          {"/p/bad.png", "not a picture"}});
-  server->set_logger([&](const std::string& line) {
-    if (line.find("GET /p/") == 0) ++fetched;
-  });
   start();
   ASSERT_TRUE(run_until([&] { return LCMoreGamesStrip::instance->IsListBuilt; }));
   frames(1);
@@ -287,7 +283,9 @@ TEST_F(XMLReaderTest, MoreGamesPicturesAreFetchedOnceEachAndBoundByTheLinks) {
   EXPECT_EQ(a.MgImgList[1], a.MgImgList[0]);  // the same address: copied, not fetched again
   EXPECT_EQ(a.MgImgList[2], nullptr);         // does not decode
   EXPECT_EQ(a.MgImgList[3], nullptr);         // beyond the three links: never fetched
-  EXPECT_EQ(fetched, 2);
+  size_t fetched = 0;
+  for (const std::string& r : server->requests()) fetched += r.rfind("GET /p/", 0) == 0;
+  EXPECT_EQ(fetched, 2u);
   EXPECT_EQ(a.MgLinkToList.size(), 3u);
 
   // The strip shows with the level-complete page, its items open their links.
