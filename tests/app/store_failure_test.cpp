@@ -160,17 +160,22 @@ TEST(StoreFailures, TheGameEndsWithAFailureStatusAndSaysWhereAndWhy) {
        As::Root,
        1,
        {"korvantix: DB: the write-ahead log DB-wal beside the database is not one"}},
-      {"disk full as the menu writes the first defaults",
-       {"play", "--headless", "--frames", "30"},
+      {"disk full as the start-up counts the start and switches to full screen, and the menu "
+       "writes the first defaults",
+       // The welcome gift was taken: the start-up scene opens the menu after its 8 s.
+       {"play", "--headless", "--frames", "600"},
        [](const std::string&, const std::string& db) {
-         Store s(db);  // an empty store: the menu has defaults to write
+         Store s(db);  // no progress yet: the menu has defaults to write
+         s.set_string("IsGotWelcomeGift", "true");
          return nullptr;
        },
        true,
        As::Root,
        1,
-       {"store failed: DB: cannot store the transaction: the disk is full", "frames run: 30",
-        "korvantix: progress was not saved: 1 store failure during the run"}},
+       {"store failed: DB: cannot write key 'SessionCount': the disk is full",
+        "store failed: DB: cannot write key 'EnableFullScreen': the disk is full",
+        "store failed: DB: cannot store the transaction: the disk is full", "frames run: 600",
+        "korvantix: progress was not saved: 3 store failures during the run"}},
       {"disk full when the mission is won",
        autopilot,
        [](const std::string&, const std::string& db) {

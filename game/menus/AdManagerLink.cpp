@@ -1,4 +1,4 @@
-#include "game/services/AdManagerLink.h"
+#include "game/menus/AdManagerLink.h"
 
 #include "game/menus/page_steps.h"
 
