@@ -18,6 +18,7 @@
 #include "engine/platform/settings.h"
 #include "engine/render/window.h"
 #include "engine/services/push.h"
+#include "engine/services/services_store.h"
 #include "engine/store/store.h"
 #include "engine/ui/notice.h"
 #include "game/autopilot/autopilot.h"
@@ -381,6 +382,7 @@ int play(const CommandLine& cl) {
     try {
       if (cl.data_dir) kx::set_data_dir(*cl.data_dir);
       kx::prefs();  // makes the data directory too
+      kx::services_store();
       opened = true;
     } catch (const kx::StoreError& e) {
       status = store_cannot_open(e, cl, windowed);

@@ -18,6 +18,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/settings.h"
 #include "engine/services/push.h"
+#include "engine/services/services_store.h"
 #include "engine/store/store.h"
 #include "engine/ui/notice.h"
 #include "engine/ui/ui.h"
@@ -653,6 +654,7 @@ int run_scenario_file(const RunOptions& options, std::ostream& out) {
   // ends the game.
   try {
     prefs();
+    services_store();
   } catch (const StoreError& e) {
     out << options.file << ": error: " << e.what() << "\n";
     set_data_dir("");

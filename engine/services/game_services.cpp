@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/services/overlay.h"
+#include "engine/services/services_store.h"
 #include "engine/store/store.h"
 
 namespace kx {
@@ -20,7 +21,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kStore = "services";
 constexpr const char* kSignedInKey = "games.signed_in";
 // The screens list at most this many rows (the account's achievements fit).
 constexpr int kRows = 10;
@@ -105,7 +105,7 @@ const GameServicesAccount::Entry* GameServices::find(const std::vector<GameServi
 
 bool GameServices::authenticated() {
   activate();
-  return data_store(kStore).get_int(kSignedInKey) == 1;
+  return services_store().get_int(kSignedInKey) == 1;
 }
 
 void GameServices::authenticate(bool silent, std::function<void(bool)> done) {
@@ -136,7 +136,7 @@ void GameServices::authenticate(bool silent, std::function<void(bool)> done) {
 }
 
 void GameServices::answer_sign_in(bool ok) {
-  if (ok) data_store(kStore).set_int(kSignedInKey, 1);
+  if (ok) services_store().set_int(kSignedInKey, 1);
   debug(ok ? "signed in" : "sign-in declined");
   if (dialog_) dialog_->set_active(false);
   if (layer_ && !screen_showing()) layer_->set_active(false);
@@ -146,7 +146,7 @@ void GameServices::answer_sign_in(bool ok) {
 }
 
 void GameServices::sign_out() {
-  data_store(kStore).set_int(kSignedInKey, 0);
+  services_store().set_int(kSignedInKey, 0);
 }
 
 bool GameServices::dialog_showing() const {
@@ -164,7 +164,7 @@ void GameServices::report_progress(std::string_view id, double percent, std::fun
     log_error("game services: progress of " + std::string(id) + " is not a number");
   } else {
     int p = static_cast<int>(std::clamp(percent, 0.0, 100.0));
-    Store& s = data_store(kStore);
+    Store& s = services_store();
     // Progress never goes back.
     if (p > s.get_int(progress_key(id))) s.set_int(progress_key(id), p);
     ok = true;
@@ -180,24 +180,24 @@ void GameServices::report_score(std::string_view id, int64_t score, std::functio
   } else if (!find(account_.leaderboards, id)) {
     log_error("game services: the account has no leaderboard \"" + std::string(id) + "\"");
   } else {
-    if (score > best_score(id)) data_store(kStore).set_string(best_key(id), std::to_string(score));
+    if (score > best_score(id)) services_store().set_string(best_key(id), std::to_string(score));
     ok = true;
   }
   if (done) later([done = std::move(done), ok] { done(ok); });
 }
 
 double GameServices::progress(std::string_view id) {
-  return data_store(kStore).get_int(progress_key(id));
+  return services_store().get_int(progress_key(id));
 }
 
 int64_t GameServices::best_score(std::string_view id) {
-  std::string v = data_store(kStore).get_string(best_key(id));
+  std::string v = services_store().get_string(best_key(id));
   if (v.empty()) return -1;
   try {
     return std::stoll(v);
   } catch (const std::exception&) {
-    log_error("game services: the best score of " + std::string(id) + " kept in " +
-              data_store(kStore).path() + " is not a number; read as none");
+    log_error("game services: the best score of " + std::string(id) + " kept in " + services_store().path() +
+              " is not a number; read as none");
     return -1;
   }
 }

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/http.h"
 #include "engine/platform/settings.h"
+#include "engine/services/services_store.h"
 #include "engine/store/store.h"
 
 namespace kx {
@@ -17,7 +18,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kStore = "services";
 constexpr const char* kUserIdKey = "push.user_id";
 constexpr const char* kTrayKey = "push.tray";
 // A push service answers a post with a few fields; anything longer is not its answer.
@@ -39,7 +39,7 @@ json to_json(const PushNotification& n) {
 }  // namespace
 
 std::string PushClient::user_id() {
-  Store& s = data_store(kStore);
+  Store& s = services_store();
   std::string id = s.get_string(kUserIdKey);
   if (id.empty()) {
     id = random_id();
@@ -125,11 +125,11 @@ void PushClient::post(json message, std::function<void(const json&)> posted,
 
 std::vector<PushNotification> PushClient::tray() {
   std::vector<PushNotification> out;
-  std::string text = data_store(kStore).get_string(kTrayKey);
+  std::string text = services_store().get_string(kTrayKey);
   if (text.empty()) return out;
   json doc = json::parse(text, nullptr, false);
   if (!doc.is_array()) {
-    log_error("push: the tray kept in " + data_store(kStore).path() + " is not a list; it is read as empty");
+    log_error("push: the tray kept in " + services_store().path() + " is not a list; it is read as empty");
     return out;
   }
   for (const json& j : doc) {
@@ -147,7 +147,7 @@ std::vector<PushNotification> PushClient::tray() {
 void PushClient::save_tray(const std::vector<PushNotification>& t) {
   json doc = json::array();
   for (const auto& n : t) doc.push_back(to_json(n));
-  data_store(kStore).set_string(kTrayKey, doc.dump());
+  services_store().set_string(kTrayKey, doc.dump());
 }
 
 void PushClient::clear_tray() {

@@ -106,6 +106,17 @@ TEST(StoreFailures, TheGameEndsWithAFailureStatusAndSaysWhereAndWhy) {
        As::Root,
        1,
        {"korvantix: DB: not an SQLite database"}},
+      {"corrupt store of the services",
+       autopilot,
+       [](const std::string& data, const std::string& db) {
+         with_defaults(db);
+         write_bytes(data + "/services.db", std::string(8192, '\x5a'));
+         return nullptr;
+       },
+       false,
+       As::Root,
+       1,
+       {"/services.db: not an SQLite database"}},
       {"store locked by another program",
        autopilot,
        [](const std::string&, const std::string& db) -> std::shared_ptr<void> {
@@ -218,6 +229,9 @@ TEST(StoreFailures, TheGameEndsWithAFailureStatusAndSaysWhereAndWhy) {
     fs::create_directory(data);
     chmod(data.c_str(), 0777);
     std::shared_ptr<void> keep = c.make(data, db);
+    // A full disk could not make the services' store, which opens before play as the
+    // game's does: in these runs it is there from earlier ones.
+    if (c.disk_full && !fs::exists(data + "/services.db")) Store services(data + "/services.db");
     auto snapshot = [&] {
       std::string all;
       // An empty write-ahead log comes and goes with each connection; one with content stays.
