@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "app/scenario_runner.h"
+#include "app/serve_config.h"
 #include "app/session_recorder.h"
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/settings.h"
 #include "engine/render/window.h"
+#include "engine/services/push.h"
+#include "engine/services/services_store.h"
 #include "engine/store/store.h"
 #include "engine/ui/notice.h"
 #include "game/autopilot/autopilot.h"
@@ -28,10 +32,12 @@ const char* const kUsage =
     "usage: korvantix play [--headless] [--mission N] [--autopilot] [--frames N] [--seed N]\n"
     "                      [--data-dir DIR] [--log-level LEVEL] [--test-keys] [--fullscreen]\n"
     "                      [--size WxH] [--width N] [--height N] [--screenshot FILE] [--no-vsync]\n"
-    "                      [--no-audio] [--fixed-step] [--record FILE]\n"
+    "                      [--no-audio] [--fixed-step] [--record FILE] [--set NAME=VALUE ...]\n"
+    "                      [--open-reminder[=ID]]\n"
     "       korvantix play --replay FILE [--data-dir DIR] [--seed N] [window options]\n"
     "       korvantix scenario FILE [--data-dir DIR] [--seed N] [--log-level LEVEL]\n"
     "       korvantix scenes\n"
+    "       korvantix serve-config DIR [--port N] [--delay SECONDS] [--record-posts FILE]\n"
     "LEVEL is debug, info, warning, error or off. --test-keys turns on the developer test keys\n"
     "(T sends every soldier running, S makes the helicopter and the gunman fire); scenarios\n"
     "always have them. --record FILE writes the session as a scenario that replays it (the\n"
@@ -56,6 +62,13 @@ struct CommandLine {
   std::string record, replay;  // --record FILE, --replay FILE
   kx::WindowOptions window;
   kx::LogLevel log_level = kx::LogLevel::Warning;
+  std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE
+  bool open_reminder = false;
+  std::string reminder_id;  // --open-reminder=ID
+  int port = 0;             // serve-config
+  double delay = 0;
+  std::string posts_file;     // --record-posts FILE
+  bool serve_option = false;  // one of serve-config's options was given
 };
 
 bool parse_whole(const std::string& s, long long lo, long long hi, long long& out) {
@@ -120,6 +133,37 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
       auto v = take_value();
       if (!v || v->empty()) return a + " needs a FILE";
       (a == "--record" ? cl.record : cl.replay) = *v;
+    } else if (a == "--set") {
+      auto v = take_value();
+      size_t eq = v ? v->find('=') : std::string::npos;
+      if (!v || eq == std::string::npos || !kx::valid_setting_name(v->substr(0, eq)))
+        return "--set needs NAME=VALUE with a NAME of letters, digits, '_', '.' or '-'";
+      cl.settings.emplace_back(v->substr(0, eq), v->substr(eq + 1));
+    } else if (a == "--open-reminder") {
+      cl.open_reminder = true;
+      if (has_inline) {
+        if (value.empty()) return "--open-reminder= needs a reminder id";
+        cl.reminder_id = value;
+      }
+    } else if (a == "--port") {
+      auto v = take_value();
+      long long n;
+      if (!v || !parse_whole(*v, 1, 65535, n)) return "--port needs a port number from 1 to 65535";
+      cl.port = static_cast<int>(n);
+      cl.serve_option = true;
+    } else if (a == "--delay") {
+      auto v = take_value();
+      char* end = nullptr;
+      double d = v ? std::strtod(v->c_str(), &end) : -1;
+      if (!v || v->empty() || *end != '\0' || !(d >= 0) || d > 600)
+        return "--delay needs seconds from 0 to 600";
+      cl.delay = d;
+      cl.serve_option = true;
+    } else if (a == "--record-posts") {
+      auto v = take_value();
+      if (!v || v->empty()) return "--record-posts needs a file";
+      cl.posts_file = *v;
+      cl.serve_option = true;
     } else if (a == "--log-level") {
       auto v = take_value();
       if (!v || !kx::Log::parse_level(*v, cl.log_level))
@@ -166,6 +210,13 @@ std::string start_mission(int n) {
 // Plays with the store open; returns the exit status.
 int play_with_store(const CommandLine& cl, kx::Engine& engine, bool windowed) {
   try {
+    if (cl.open_reminder) {
+      std::string why;
+      if (!kx::system<kx::PushClient>()->open(cl.reminder_id, &why)) {
+        std::cerr << "korvantix: --open-reminder: " << why << "\n";
+        return 1;
+      }
+    }
     const auto& list = engine.build_list();
     if (list.empty()) throw std::runtime_error("the build list is empty");
     int loaded = 0;
@@ -226,7 +277,7 @@ int play_with_store(const CommandLine& cl, kx::Engine& engine, bool windowed) {
         recorder->input_begins();
         recorder->input_ends();
       }
-      engine.step();
+      kx::scenario::step_headless(engine);
       ++run;
     }
     const int recorded = finish_recording(0);
@@ -325,11 +376,13 @@ int play(const CommandLine& cl) {
     engine.log().set_level(cl.log_level);
     kx::scenario::apply_start_state(engine, cl.seed);
     kx::input().test_keys = cl.test_keys;
+    for (auto& [name, value] : cl.settings) kx::set_setting(name, value);
     const bool windowed = !cl.headless && !cl.window.headless && kx::display_available();
     bool opened = false;
     try {
       if (cl.data_dir) kx::set_data_dir(*cl.data_dir);
       kx::prefs();  // makes the data directory too
+      kx::services_store();
       opened = true;
     } catch (const kx::StoreError& e) {
       status = store_cannot_open(e, cl, windowed);
@@ -369,6 +422,10 @@ int run_command_line(int argc, char** argv) {
     o.log_level = cl.log_level;
     return kx::scenario::run_scenario_file(o, std::cout);
   }
+  if (cl.command != "serve-config" && cl.serve_option)
+    return usage_error("--port, --delay and --record-posts are for serve-config");
+  if (cl.command != "play" && (cl.open_reminder || !cl.settings.empty()))
+    return usage_error("--set and --open-reminder are for play");
   if (cl.command == "play") {
     if (!cl.positional.empty()) return usage_error("play takes no FILE");
     if (!cl.replay.empty() &&
@@ -376,6 +433,16 @@ int run_command_line(int argc, char** argv) {
       return usage_error(
           "--replay plays its FILE: it takes no --mission, --autopilot, --test-keys, --frames or --record");
     return play(cl);
+  }
+  if (cl.command == "serve-config") {
+    if (cl.positional.size() != 1) return usage_error("serve-config needs exactly one folder");
+    if (cl.data_dir || cl.frames_given) return usage_error("serve-config takes no --data-dir or --frames");
+    kx::ConfigServer::Options o;
+    o.folder = cl.positional[0];
+    o.port = cl.port;
+    o.delay = cl.delay;
+    o.record = cl.posts_file;
+    return kx::serve_config_command(o, std::cout, std::cerr);
   }
   if (cl.command == "scenes") {
     if (!cl.positional.empty() || cl.data_dir || cl.frames_given)

@@ -2,11 +2,12 @@
 //
 //   korvantix play [--headless] [--mission N] [--autopilot] [--frames N] [--seed N]
 //                  [--data-dir DIR] [--log-level LEVEL] [--test-keys] [--record FILE]
-//                  [window options]
+//                  [--set NAME=VALUE ...] [--open-reminder[=ID]] [window options]
 //   korvantix play --replay FILE [--data-dir DIR] [--seed N] [--log-level LEVEL]
 //                  [window options]
 //   korvantix scenario FILE [--data-dir DIR] [--seed N] [--log-level LEVEL]
 //   korvantix scenes
+//   korvantix serve-config DIR [--port N] [--delay SECONDS] [--record-posts FILE]
 //
 // `play` opens a window on the first scene of the build list (or on mission N's scene)
 // when a display is available; headless, or without a display, it runs N frames (600
@@ -20,10 +21,16 @@
 // (app/session_recorder.h), in the window at the fixed step, or headless: there the
 // frames of --frames, and --autopilot --mission N runs those frames too instead of playing
 // to the end. `play --replay FILE` shows a scenario (a recording) in the window, or runs it
-// headless without a display, as `scenario` does. `scenario` runs a scenario file (see
+// headless without a display, as `scenario` does. `play --set NAME=VALUE` sets a setting
+// for the run (engine/platform/settings.h: config_host, push_endpoint, ...), repeatable;
+// `play --open-reminder[=ID]` opens the newest reminder of the device's tray (or the one
+// with that id) as the player would. `scenario` runs a scenario file (see
 // scenario_runner.h). `scenes` prints the build list, index and name per line.
+// `serve-config` serves a folder of configuration documents and records push posts
+// (serve_config.h).
 //
-// The game's store (engine/store/store.h) is opened before anything is played. One that
+// The game's store (engine/store/store.h) and the services' store
+// (engine/services/services_store.h) are opened before anything is played. One that
 // cannot be opened (corrupt, locked, read-only, no folder for it) ends the run at once with
 // its path, the reason and exit status 1; the window first shows the message until it is
 // tapped or closed. A store failure during play is shown on the screen as it happens and

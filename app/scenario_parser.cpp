@@ -517,6 +517,9 @@ Command parse_command(std::string_view text) {
       {"scroll", Kind::Scroll},
       {"screen", Kind::Screen},
       {"test-keys", Kind::TestKeys},
+      {"setting", Kind::Setting},
+      {"serve-config", Kind::ServeConfig},
+      {"open-reminder", Kind::OpenReminder},
   };
   auto it = names.find(name);
   if (it == names.end()) throw ScriptError("unknown command \"" + name + "\"");
@@ -638,6 +641,17 @@ Command parse_command(std::string_view text) {
     case Kind::Autopilot:
     case Kind::TestKeys:
       cmd.on = on_off(c);
+      break;
+    case Kind::Setting:
+      cmd.word = c.word_or_string("a setting name");
+      value();
+      break;
+    case Kind::ServeConfig:
+      cmd.word = c.word_or_string("a folder");
+      if (!c.at_end()) value();
+      break;
+    case Kind::OpenReminder:
+      if (!c.at_end()) cmd.word = c.word_or_string("a reminder id");
       break;
   }
   expect_end(c);

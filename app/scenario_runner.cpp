@@ -1,10 +1,12 @@
 #include "app/scenario_runner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/scenario_parser.h"
 #include "app/targets.h"
@@ -12,7 +14,11 @@
 #include "engine/core/reflection.h"
 #include "engine/input/input.h"
 #include "engine/input/touch_controls.h"
+#include "engine/platform/http.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/settings.h"
+#include "engine/services/push.h"
+#include "engine/services/services_store.h"
 #include "engine/store/store.h"
 #include "engine/ui/notice.h"
 #include "engine/ui/ui.h"
@@ -24,6 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxWhileRounds = 10000;
+constexpr auto kNetworkFrameNap = std::chrono::milliseconds(2);
 constexpr int kMaxLoadFrames = 10000;
 constexpr double kDefaultWithin = 60;
 // Scenarios are hand-written lines, a few KiB each; this is far beyond any of them.
@@ -191,9 +198,16 @@ void Runner::run_block(const std::vector<Command>& block) {
   for (const Command& c : block) execute(c);
 }
 
+void step_headless(Engine& engine) {
+  // Headless frames run far faster than real time; while a request is on the wire each
+  // frame gives the network a moment, so a few seconds of frames also cover the answer.
+  if (http_pending() > 0) std::this_thread::sleep_for(kNetworkFrameNap);
+  engine.step();
+}
+
 void Runner::step() {
   if (!frame_)
-    engine_.step();
+    step_headless(engine_);
   else if (!frame_())
     throw Stopped{};
   ++frames_;
@@ -265,7 +279,7 @@ void Runner::until(const Command& c) {
   }
 }
 
-std::string Runner::find_scene_file(const std::string& path) const {
+std::vector<fs::path> Runner::places(const std::string& path) const {
   fs::path p(path);
   std::vector<fs::path> candidates;
   if (p.is_absolute()) {
@@ -277,11 +291,56 @@ std::string Runner::find_scene_file(const std::string& path) const {
     candidates.push_back(fs::path(KX_SOURCE_DIR) / p);
 #endif
   }
-  for (auto& c : candidates) {
+  return candidates;
+}
+
+std::string Runner::find_scene_file(const std::string& path) const {
+  for (auto& c : places(path)) {
     std::error_code ec;
     if (fs::is_regular_file(c, ec)) return c.string();
   }
   return {};
+}
+
+std::string Runner::find_folder(const std::string& path) const {
+  for (auto& c : places(path)) {
+    std::error_code ec;
+    if (fs::is_directory(c, ec)) return c.string();
+  }
+  return {};
+}
+
+void Runner::serve_config(const Command& c) {
+  if (server_) throw ScriptError("serve-config: a folder is already served in this run");
+  std::string folder = find_folder(c.word);
+  if (folder.empty())
+    throw ScriptError("serve-config: no folder \"" + c.word +
+                      "\" (looked beside the scenario, in the working folder and the source tree)");
+  ConfigServer::Options o;
+  o.folder = folder;
+  if (!c.args.empty()) {
+    o.delay = number(c.args[0], "a delay");
+    if (!(o.delay >= 0) || o.delay > 600) throw ScriptError("serve-config: the delay is 0 to 600 seconds");
+  }
+  try {
+    server_ = std::make_unique<ConfigServer>(o);
+  } catch (const std::exception& e) {
+    throw ScriptError(e.what());
+  }
+  set_setting("config_host", server_->url());
+  set_setting("push_endpoint", server_->push_url());
+}
+
+void Runner::open_reminder(const Command& c) {
+  std::string why;
+  auto* push = system<PushClient>();
+  if (push && push->open(c.word, &why)) {
+    ++passed_;
+    return;
+  }
+  ++failed_;
+  out_ << script_.file << ":" << c.line << ": open-reminder failed: " << (push ? why : "no push client")
+       << "\n";
 }
 
 void Runner::load(const std::string& what) {
@@ -534,6 +593,21 @@ void Runner::execute(const Command& c) {
       case Kd::TestKeys:
         input().test_keys = c.on;
         break;
+      case Kd::Setting: {
+        Value v = evaluate(c.args[0], vars_);
+        if (v.kind != Value::Kind::String)
+          throw ScriptError("setting takes its value as a string in double quotes");
+        if (!valid_setting_name(c.word))
+          throw ScriptError("\"" + c.word + "\" is not a setting name (letters, digits, '_', '.', '-')");
+        set_setting(c.word, v.text);
+        break;
+      }
+      case Kd::ServeConfig:
+        serve_config(c);
+        break;
+      case Kd::OpenReminder:
+        open_reminder(c);
+        break;
     }
     check_draws();  // commands that call the game (call, set, tap) may draw at once
   } catch (ScriptError& e) {
@@ -580,6 +654,7 @@ int run_scenario_file(const RunOptions& options, std::ostream& out) {
   // ends the game.
   try {
     prefs();
+    services_store();
   } catch (const StoreError& e) {
     out << options.file << ": error: " << e.what() << "\n";
     set_data_dir("");

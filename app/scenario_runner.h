@@ -14,8 +14,13 @@
 // last line is `scenario: P passed, F failed`. Exit status 0 when every expectation
 // held, 1 when any failed, 2 for a script error.
 //
+// Frames are headless and fast; while an HTTP request is under way each frame also waits
+// 2 ms of real time, so that `until ... within SECONDS` over a few seconds of frames
+// covers a round trip to a local server.
+//
 // Counting: every expect is one expectation, and so is every until (it fails when its
-// time runs out; the run then goes on).
+// time runs out; the run then goes on) and every open-reminder (it fails when the tray
+// holds no such reminder).
 //
 // The store: it is opened before the first line, and one that cannot be opened ends the run
 // with its path, the reason and exit status 1. A store failure during the run prints
@@ -26,8 +31,16 @@
 // ordinary scenario; the one thing read differently is a last line without its newline,
 // which the recording's writer did not finish: it is left out, with a note, and the run
 // goes up to the last complete frame.
+//
+// The services' commands: `setting NAME "VALUE"` sets a setting for the run;
+// `serve-config DIR [SECONDS]` serves DIR (beside the scenario, in the working folder or
+// the source tree) on a free loopback port for the rest of the run, optionally answering
+// SECONDS late, and points the settings config_host and push_endpoint at it (so it comes
+// before `load 0`); `open-reminder ["ID"]` opens the newest reminder of the device's tray,
+// or the one with that id, as the player would.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -36,6 +49,7 @@
 
 #include "app/scenario_script.h"
 #include "app/scenario_values.h"
+#include "app/serve_config.h"
 #include "engine/core/log.h"
 
 namespace kx {
@@ -60,6 +74,9 @@ struct RunOptions {
 
 // Reads, parses and runs a scenario file; returns the exit status.
 int run_scenario_file(const RunOptions& options, std::ostream& out);
+
+// One headless frame; while an HTTP request is under way it first waits 2 ms of real time.
+void step_headless(Engine& engine);
 
 // The start state on a fresh engine (statics already reset): seed, frame time 1/60 s, time
 // scale 1, network reachable, screen 1280 x 720, test keys on, autopilot off.
@@ -96,6 +113,12 @@ class Runner {
   void steps(long long n);
   void load(const std::string& what);
   void tap(const std::string& path);
+  void serve_config(const Command& c);
+  void open_reminder(const Command& c);
+  std::string find_folder(const std::string& path) const;
+  // Where a relative path may be: beside the scenario, in the working folder, in the
+  // source tree.
+  std::vector<std::filesystem::path> places(const std::string& path) const;
   void expect(const Command& c);
   void until(const Command& c);
   bool condition_now(const Condition& c);  // strict: a target that names nothing is an error
@@ -112,6 +135,7 @@ class Runner {
   std::shared_ptr<LoadWatch> watch_ = std::make_shared<LoadWatch>();
 
   std::function<bool()> frame_;
+  std::unique_ptr<ConfigServer> server_;
   Engine& engine_;
   const Script& script_;
   std::ostream& out_;

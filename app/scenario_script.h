@@ -115,11 +115,15 @@ struct Command {
     Scroll,
     Screen,
     TestKeys,
+    Setting,
+    ServeConfig,
+    OpenReminder,
   };
   Kind kind = Kind::Frames;
   int line = 0;
   std::string text;         // the line, trimmed, without its comment
-  std::string word;         // prefs key, scene, operation, variable, key, axis or PATH
+  std::string word;         // prefs key, scene, operation, variable, key, axis, PATH, setting,
+                            // folder or reminder id
   std::vector<Expr> args;   // the VALUEs, in order
   bool has_target = false;  // let and print: a target rather than a value
   Target target;

@@ -22,6 +22,7 @@ bool g_headless = true;
 std::string g_last_url;
 bool g_full_screen = false;
 bool g_reachable = true;
+double g_clock_shift = 0;
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -58,6 +59,7 @@ KX_COMPONENT(PlatformSettings) {
   t.static_field("lastOpenedUrl", &g_last_url, std::string());
   t.static_field("fullScreen", &g_full_screen, false);
   t.static_field("networkReachable", &g_reachable, true);
+  t.static_field("wallClockShift", &g_clock_shift, 0.0);
 }
 
 const std::string& application_id() {
@@ -123,6 +125,20 @@ bool network_reachable() {
 }
 void set_network_reachable(bool on) {
   g_reachable = on;
+}
+
+}  // namespace kx
+
+namespace kx {
+
+std::chrono::system_clock::time_point wall_clock_now() {
+  auto shift = std::chrono::duration_cast<std::chrono::system_clock::duration>(
+      std::chrono::duration<double>(g_clock_shift));
+  return std::chrono::system_clock::now() + shift;
+}
+
+void shift_wall_clock(double seconds) {
+  g_clock_shift += seconds;
 }
 
 }  // namespace kx

@@ -1,10 +1,11 @@
 // Platform services: the application identifier, the platform kind, opening a web
-// address, quitting, the full-screen flag and network reachability.
+// address, quitting, the full-screen flag, network reachability and the wall clock.
 //
 // A new run (Registry::reset_statics, as every test does) restores the full-screen flag,
-// reachability and the last opened address; the application identifier and the
-// headless flag describe the process and are kept.
+// reachability, the last opened address and the wall clock's shift; the application
+// identifier and the headless flag describe the process and are kept.
 #pragma once
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,11 @@ void set_full_screen(bool on);
 // off; HTTP requests then fail at once.
 bool network_reachable();
 void set_network_reachable(bool on);
+
+// The device's date and time (not game time: it runs on between runs of the game), moved
+// by a shift that tests and scenarios set to see what a start days later does
+// (PlatformSettings.wallClockShift, in seconds).
+std::chrono::system_clock::time_point wall_clock_now();
+void shift_wall_clock(double seconds);
 
 }  // namespace kx

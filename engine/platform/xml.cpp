@@ -64,6 +64,12 @@ XmlNode XmlNode::select(std::string_view element) const {
       [&](const pugi::xml_node& n) { return n.type() == pugi::node_element && element == n.name(); }));
 }
 
+XmlNode XmlNode::child(std::string_view element) const {
+  for (pugi::xml_node c : node_.children())
+    if (c.type() == pugi::node_element && element == c.name()) return XmlNode(c);
+  return {};
+}
+
 std::vector<XmlNode> XmlNode::children(std::string_view element) const {
   std::vector<XmlNode> out;
   for (pugi::xml_node c : node_.children())

@@ -48,6 +48,9 @@ class XmlNode {
   // The first element named `element` anywhere below this node, in document order
   // (this node itself excluded); empty when there is none.
   XmlNode select(std::string_view element) const;
+  // The first child element named `element` (directly below this node); empty when there
+  // is none.
+  XmlNode child(std::string_view element) const;
   // Child elements, all of them or those named `element`.
   std::vector<XmlNode> children(std::string_view element = {}) const;
 

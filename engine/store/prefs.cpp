@@ -1,7 +1,8 @@
-// The data directory and the game's store in it.
+// The data directory and the stores in it.
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <system_error>
 
@@ -14,7 +15,8 @@ namespace {
 
 std::string chosen_dir;    // set_data_dir's, or empty
 std::string resolved_dir;  // what data_dir() last returned
-std::unique_ptr<Store> game_store;
+// By name: "prefs" is the game's own.
+std::map<std::string, std::unique_ptr<Store>, std::less<>> stores;
 StoreFailures failures;
 std::function<void(const StoreError&)> failure_listener;
 
@@ -51,17 +53,23 @@ void set_data_dir(const std::string& path) {
   resolved_dir.clear();
 }
 
-Store& prefs() {
-  if (!game_store) {
-    game_store = std::make_unique<Store>();
-    game_store->set_failure_handler(&game_store_failed);
+Store& data_store(std::string_view name) {
+  auto it = stores.find(name);
+  if (it == stores.end()) {
+    it = stores.emplace(std::string(name), std::make_unique<Store>()).first;
+    it->second->set_failure_handler(&game_store_failed);
   }
-  if (!game_store->is_open()) game_store->open(data_dir() + "/prefs.db");
-  return *game_store;
+  Store& s = *it->second;
+  if (!s.is_open()) s.open(data_dir() + "/" + std::string(name) + ".db");
+  return s;
+}
+
+Store& prefs() {
+  return data_store("prefs");
 }
 
 void close_prefs() {
-  if (game_store) game_store->close();
+  for (auto& [name, s] : stores) s->close();
 }
 
 const StoreFailures& store_failures() {

@@ -205,7 +205,13 @@ void set_data_dir(const std::string& path);
 // set with on_store_failure() (the executable shows it on the screen and ends with a
 // failure status).
 Store& prefs();
-// Closes the game's store; the next prefs() opens it again, in the data directory of then.
+// Another store of the data directory, `<data_dir>/<name>.db`, opened and kept like prefs()
+// and with its failures reported the same way: the platform's own records (a push client's
+// device id, a game-services account) live apart from the game's progress. prefs() is
+// data_store("prefs").
+Store& data_store(std::string_view name);
+// Closes every store of the data directory; the next use opens it again, in the data
+// directory of then.
 void close_prefs();
 
 struct StoreFailures {

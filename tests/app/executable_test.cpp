@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/serve_config.h"
 #include "tests/engine/render/display.h"
 
 namespace {
@@ -294,6 +295,37 @@ TEST_F(ExecutableTest, TheLogLevelOptionControlsWhatTheEngineReportsOnStderr) {
   EXPECT_EQ(quiet.status, 0) << quiet.out;  // lines are kept for `log` whatever is printed
   EXPECT_NE(loud.err.find("scene loaded"), std::string::npos) << loud.err;
   EXPECT_EQ(quiet.err, "");
+}
+
+TEST_F(ExecutableTest, PlaySettingsReachTheServicesAndAnOpenedReminderPaysOnce) {
+  // The sample configuration over the loopback address: a start posts the next reminder
+  // (the second message, 50 coins) to the push endpoint; a later start opening it pays its
+  // coins, a second opening finds the tray empty.
+  kx::ConfigServer server({.folder = std::string(KX_SOURCE_DIR) + "/content/config"});
+  std::string data = "--data-dir '" + (dir_ / "data").string() + "'";
+  std::string settings = "--set config_host=" + server.url() + " --set push_endpoint=" + server.push_url();
+  auto seed = write("seed.scn",
+                    "prefs-string IsGotWelcomeGift \"true\"\nprefs-string IsGoogleAuthenticate \"true\"\n"
+                    "prefs-int LastUsedNotificationID 1\n");
+  ASSERT_EQ(run(scenario(seed, data)).status, 0);
+
+  Result first = run("play --headless --frames 1500 --log-level info " + data + " " + settings);
+  EXPECT_EQ(first.status, 0) << first.out << first.err;
+  EXPECT_NE(first.out.find("scene loaded: Menu"), std::string::npos) << first.out;
+  ASSERT_EQ(server.posts().size(), 1u) << first.err;
+  EXPECT_EQ(server.posts()[0]["data"]["coins"], "50");
+
+  Result opened =
+      run("play --headless --frames 30 --open-reminder --log-level info " + data + " " + settings);
+  EXPECT_EQ(opened.status, 0) << opened.out << opened.err;
+  EXPECT_NE(opened.err.find("coinsValue=50"), std::string::npos) << opened.err;
+  Result again = run("play --headless --frames 30 --open-reminder " + data + " " + settings);
+  EXPECT_EQ(again.status, 1) << again.out << again.err;
+  EXPECT_NE(again.err.find("--open-reminder: "), std::string::npos) << again.err;
+  auto paid = write("paid.scn", "expect prefs-int TotalcashCounterkorvantix == 50\n");
+  Result check = run(scenario(paid, data));
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(server.posts().size(), 1u);  // no start within the 48 hours posted again
 }
 
 }  // namespace

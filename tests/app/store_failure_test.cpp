@@ -106,6 +106,17 @@ TEST(StoreFailures, TheGameEndsWithAFailureStatusAndSaysWhereAndWhy) {
        As::Root,
        1,
        {"korvantix: DB: not an SQLite database"}},
+      {"corrupt store of the services",
+       autopilot,
+       [](const std::string& data, const std::string& db) {
+         with_defaults(db);
+         write_bytes(data + "/services.db", std::string(8192, '\x5a'));
+         return nullptr;
+       },
+       false,
+       As::Root,
+       1,
+       {"/services.db: not an SQLite database"}},
       {"store locked by another program",
        autopilot,
        [](const std::string&, const std::string& db) -> std::shared_ptr<void> {
@@ -160,17 +171,22 @@ TEST(StoreFailures, TheGameEndsWithAFailureStatusAndSaysWhereAndWhy) {
        As::Root,
        1,
        {"korvantix: DB: the write-ahead log DB-wal beside the database is not one"}},
-      {"disk full as the menu writes the first defaults",
-       {"play", "--headless", "--frames", "30"},
+      {"disk full as the start-up counts the start and switches to full screen, and the menu "
+       "writes the first defaults",
+       // The welcome gift was taken: the start-up scene opens the menu after its 8 s.
+       {"play", "--headless", "--frames", "600"},
        [](const std::string&, const std::string& db) {
-         Store s(db);  // an empty store: the menu has defaults to write
+         Store s(db);  // no progress yet: the menu has defaults to write
+         s.set_string("IsGotWelcomeGift", "true");
          return nullptr;
        },
        true,
        As::Root,
        1,
-       {"store failed: DB: cannot store the transaction: the disk is full", "frames run: 30",
-        "korvantix: progress was not saved: 1 store failure during the run"}},
+       {"store failed: DB: cannot write key 'SessionCount': the disk is full",
+        "store failed: DB: cannot write key 'EnableFullScreen': the disk is full",
+        "store failed: DB: cannot store the transaction: the disk is full", "frames run: 600",
+        "korvantix: progress was not saved: 3 store failures during the run"}},
       {"disk full when the mission is won",
        autopilot,
        [](const std::string&, const std::string& db) {
@@ -213,6 +229,9 @@ TEST(StoreFailures, TheGameEndsWithAFailureStatusAndSaysWhereAndWhy) {
     fs::create_directory(data);
     chmod(data.c_str(), 0777);
     std::shared_ptr<void> keep = c.make(data, db);
+    // A full disk could not make the services' store, which opens before play as the
+    // game's does: in these runs it is there from earlier ones.
+    if (c.disk_full && !fs::exists(data + "/services.db")) Store services(data + "/services.db");
     auto snapshot = [&] {
       std::string all;
       // An empty write-ahead log comes and goes with each connection; one with content stays.

@@ -35,6 +35,15 @@ TEST(Xml, SelectsTheFirstElementByNameAnywhereBelow) {
   EXPECT_EQ(promo.children().size(), 3u);
 }
 
+TEST(Xml, ChildLooksOnlyDirectlyBelow) {
+  XmlDocument doc = XmlDocument::parse(kConfig);
+  XmlNode root = doc.root();
+  EXPECT_EQ(root.child("Ads").attribute("AdDelay"), "90");
+  EXPECT_FALSE(root.child("Interstitial"));  // it lies deeper, under Ads
+  EXPECT_EQ(root.child("Promo").child("Item").attribute("Name"), "one");
+  EXPECT_FALSE(root.child("Nowhere").child("Item"));
+}
+
 TEST(Xml, AttributesFallBackToTheirDefaults) {
   XmlDocument doc = XmlDocument::parse(kConfig);
   XmlNode ads = doc.select("Ads");
