@@ -1,0 +1,196 @@
+#include "game/thirdperson/GameManager.h"
+
+#include "engine/audio/audio.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/store/store.h"
+#include "game/menus/Loadinganim.h"
+#include "game/menus/Settingspage.h"
+#include "game/mission/UIcontrol.h"
+#include "game/progress/MyGamePrefs.h"
+#include "game/progress/Upgradepage.h"
+#include "game/thirdperson/LevelDetailsManager.h"
+#include "game/thirdperson/LevelManager.h"
+#include "game/thirdperson/PlayAreaManager.h"
+#include "game/thirdperson/SoundsManager.h"
+#include "game/thirdperson/Tween_LC.h"
+
+namespace {
+constexpr size_t kStars = 3;
+}
+
+void GameManager::on_create() {
+  myScript = this;
+}
+
+void GameManager::on_start() {
+  SoundsManager::stop_all_and_play(&SoundsManager::Sound_PlayBGBS);
+}
+
+void GameManager::on_update() {
+  kx::Store& store = kx::prefs();
+  Count_Grenade = store.get_int(MyGamePrefs::TotalGrenades);
+  Count_FireBottle = store.get_int(MyGamePrefs::TotalFireBottles);
+  if (Text_Grenade) Text_Grenade->text = std::to_string(Count_Grenade);
+  if (Text_FireBottle) Text_FireBottle->text = std::to_string(Count_FireBottle);
+  if (TotalKills != 0)
+    Accuracy = ShootedBulletCount != 0
+                   ? static_cast<float>(TotalKills) / static_cast<float>(ShootedBulletCount) * 100.0f
+                   : 0.0f;
+}
+
+float GameManager::restored_volume() {
+  kx::Store& store = kx::prefs();
+  if (!store.has("SoundString")) return Settingspage::IsMute ? 0.0f : 1.0f;
+  return store.get_string("SoundString") == "On" ? 1.0f : 0.0f;
+}
+
+void GameManager::BtnPause_Call() {
+  kx::set_active(PlayArea_Obj, false);
+  kx::set_active(Pause_Obj, true);
+  kx::set_master_volume(0);
+  kx::set_time_scale(0);
+}
+
+void GameManager::BtnPause_CallOut() {
+  kx::set_active(PlayArea_Obj, true);
+  kx::set_active(Pause_Obj, false);
+  kx::set_master_volume(restored_volume());
+  kx::set_time_scale(1);
+}
+
+void GameManager::leave_level(const std::string& scene) {
+  kx::set_time_scale(1);
+  kx::set_master_volume(restored_volume());
+  Loadinganim::open_loading(scene);
+}
+
+void GameManager::BtnRetry_Call() {
+  leave_level(kx::engine().active_scene_name());
+}
+
+void GameManager::BtnHome_Call() {
+  leave_level(kMenuScene);
+}
+
+void GameManager::BtnNext_Call() {
+  if (mission_number > 0) UIcontrol::Levelselected = mission_number + 1;
+  leave_level(next_scene.empty() ? std::string(kMenuScene) : next_scene);
+}
+
+void GameManager::LevelWin_Call(float Delay) {
+  if (SoundsManager* sounds = SoundsManager::myScript.get()) sounds->StopAllSounds();
+  CurrentGameState = GameStates::At_LC;
+  invoke("LevelWinCallWithDelay", Delay);
+}
+
+void GameManager::LevelWinCallWithDelay() {
+  kx::set_active(LevelComplete_Obj, true);
+  if (PlayAreaManager* area = PlayAreaManager::myScript.get()) area->Controls_Off();
+  kx::log_info("Game State At Level Win");
+  LevelComplete_Stuff();
+}
+
+void GameManager::LevelFail_Call() {
+  CurrentGameState = GameStates::At_LF;
+  kx::set_active(LevelFail_Obj, true);
+  if (PlayAreaManager* area = PlayAreaManager::myScript.get()) area->Controls_Off();
+  kx::log_info("Game State At LevelFail");
+}
+
+void GameManager::PushMedalPrefs(int MedalsToAdd) {
+  kx::Store& store = kx::prefs();
+  store.set_int(MyGamePrefs::TotalBadge, store.get_int(MyGamePrefs::TotalBadge) + MedalsToAdd);
+}
+
+void GameManager::PushCashPrefs(int CashToAdd) {
+  kx::Store& store = kx::prefs();
+  store.set_int(MyGamePrefs::TotalCash, store.get_int(MyGamePrefs::TotalCash) + CashToAdd);
+}
+
+std::string GameManager::earn_stars(std::string record, int head_shots, int kills, float accuracy) {
+  record.resize(kStars, '0');
+  record[0] = '1';
+  if (record[1] != '1' && head_shots / 2 >= kills) record[1] = '1';
+  if (record[2] != '1' && accuracy >= kAccuracyStar) record[2] = '1';
+  return record;
+}
+
+void GameManager::LevelComplete_Stuff() {
+  LevelManager* levels = LevelManager::myScript.get();
+  if (!levels) {
+    kx::log_error(object().path() + ":GameManager: no LevelManager in the scene; the level pays nothing");
+    return;
+  }
+  const int L = levels->SelectedLevel;
+  const int s = levels->level_slot();
+  kx::Vec2 reward = LevelDetailsManager::myScript ? LevelDetailsManager::myScript->reward_of(s) : kx::Vec2{};
+  std::string star_key;
+  if (s >= 0 && s < static_cast<int>(MyGamePrefs::StarCount.size()))
+    star_key = MyGamePrefs::StarCount[static_cast<size_t>(s)];
+  else
+    kx::log_error(object().path() + ":GameManager: level slot " + std::to_string(s) +
+                  " has no star record (" + std::to_string(MyGamePrefs::StarCount.size()) +
+                  " records); no stars stored");
+
+  // Every write of the completion, in one place.
+  kx::Store& store = kx::prefs();
+  if (L >= store.get_int(MyGamePrefs::UnlockedLevels)) store.set_int(MyGamePrefs::UnlockedLevels, L + 1);
+  if (mission_number > 0 && mission_number >= store.get_int(Upgradepage::Totalmissionsunlocked))
+    store.set_int(Upgradepage::Totalmissionsunlocked, mission_number + 1);
+  PushMedalPrefs(static_cast<int>(reward.x));
+  PushCashPrefs(static_cast<int>(reward.y + static_cast<float>(kCoinsPerHeadShot * HeadShotCount)));
+  if (!star_key.empty()) {
+    temp = store.get_string(star_key);
+    if (!temp.empty() && temp.size() != kStars)
+      kx::log_error("star record " + star_key + " holds \"" + temp +
+                    "\", not three characters; reading it as \"" + (temp + "000").substr(0, kStars) + "\"");
+    temp = earn_stars(temp, HeadShotCount, TotalKills, Accuracy);
+  }
+
+  if (Tween_LC* screen = Tween_LC::myScript.get()) {
+    screen->invoke("OnStar1", 1.0f);
+    screen->invoke("OnStar2", 1.5f);
+    screen->invoke("OnStar3", 2.0f);
+  }
+  if (!star_key.empty()) {
+    store.set_string(star_key, temp);
+    if (kx::engine().active_scene_name() == LevelManager::kFirstLevelScene)
+      kx::log_info("Temp : " + store.get_string(star_key));
+  }
+}
+
+KX_ENUM(GameManager::GameStates, "At_InGame", "At_Pause", "At_LC", "At_LF");
+
+KX_COMPONENT(GameManager) {
+  t.static_field("myScript", &GameManager::myScript);
+  t.field("CurrentGameState", &GameManager::CurrentGameState);
+  t.field("LevelTime", &GameManager::LevelTime);
+  t.field("PlayArea_Obj", &GameManager::PlayArea_Obj);
+  t.field("Pause_Obj", &GameManager::Pause_Obj);
+  t.field("LevelFail_Obj", &GameManager::LevelFail_Obj);
+  t.field("LevelComplete_Obj", &GameManager::LevelComplete_Obj);
+  t.field("Text_Grenade", &GameManager::Text_Grenade);
+  t.field("Text_FireBottle", &GameManager::Text_FireBottle);
+  t.field("Count_Grenade", &GameManager::Count_Grenade);
+  t.field("Count_FireBottle", &GameManager::Count_FireBottle);
+  t.field("HeadShotCount", &GameManager::HeadShotCount);
+  t.field("TotalKills", &GameManager::TotalKills);
+  t.field("ShootedBulletCount", &GameManager::ShootedBulletCount);
+  t.field("Accuracy", &GameManager::Accuracy);
+  t.field("temp", &GameManager::temp);
+  t.field("mission_number", &GameManager::mission_number);
+  t.field("next_scene", &GameManager::next_scene);
+  t.op("BtnPause_Call", &GameManager::BtnPause_Call);
+  t.op("BtnPause_CallOut", &GameManager::BtnPause_CallOut);
+  t.op("BtnRetry_Call", &GameManager::BtnRetry_Call);
+  t.op("BtnHome_Call", &GameManager::BtnHome_Call);
+  t.op("BtnNext_Call", &GameManager::BtnNext_Call);
+  t.op("LevelWin_Call", &GameManager::LevelWin_Call);
+  t.op("LevelWinCallWithDelay", &GameManager::LevelWinCallWithDelay);
+  t.op("LevelFail_Call", &GameManager::LevelFail_Call);
+  t.op("LevelComplete_Stuff", &GameManager::LevelComplete_Stuff);
+  t.op("PushMedalPrefs", &GameManager::PushMedalPrefs);
+  t.op("PushCashPrefs", &GameManager::PushCashPrefs);
+}
