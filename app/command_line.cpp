@@ -20,6 +20,8 @@
 #include "game/mission/Levelshandler.h"
 #include "game/mission/Playercontrol.h"
 #include "game/mission/UIcontrol.h"
+#include "game/progress/Upgradepage.h"
+#include "game/thirdperson/GameManager.h"
 
 namespace {
 
@@ -148,9 +150,14 @@ size_t count_objects(const kx::Object& o) {
   return n;
 }
 
-// Starts mission n as the menu would (UIcontrol::start_mission). Returns why the mission
-// cannot be played, or "".
-std::string start_mission(int n) {
+// Starts mission n as the menu would: a ground mission of the menu's list in its
+// third-person level (GameManager::start_ground_mission), any other in the sniper mission
+// scene (UIcontrol::start_mission). Returns why the mission cannot be played, or "".
+std::string start_mission(int n, const std::string& ground_level) {
+  if (!ground_level.empty()) {
+    GameManager::start_ground_mission(n, ground_level);
+    return "";
+  }
   UIcontrol::start_mission(n);
   return Levelshandler::mission_error(n);
 }
@@ -169,12 +176,16 @@ int play_with_store(const CommandLine& cl, kx::Engine& engine, bool windowed) {
                 << " object" << (objects == 1 ? "" : "s") << " in " << engine.roots().size() << " root"
                 << (engine.roots().size() == 1 ? "" : "s") << " at frame " << engine.clock().frame << "\n";
     });
+    // The level a ground mission plays, as the menu's list names it ("" for a sniper mission).
+    bool ground = false;
+    std::string level = cl.mission > 0 ? Upgradepage::menu_mission_scene(cl.mission, &ground) : "";
+    if (!ground) level.clear();
     if (cl.autopilot && cl.mission > 0 && !windowed) {
       // Plays the mission to its end and prints the outcome.
       return run_autopilot_mission(cl.mission, cl.seed);
     }
     if (cl.mission > 0) {
-      if (std::string why = start_mission(cl.mission); !why.empty()) {
+      if (std::string why = start_mission(cl.mission, level); !why.empty()) {
         std::cerr << "korvantix: --mission: " << why << "\n";
         return 2;
       }

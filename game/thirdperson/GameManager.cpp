@@ -46,6 +46,12 @@ float GameManager::restored_volume() {
   return store.get_string("SoundString") == "On" ? 1.0f : 0.0f;
 }
 
+void GameManager::start_ground_mission(int mission, const std::string& scene) {
+  Upgradepage::Initializedata();
+  UIcontrol::Levelselected = mission;
+  kx::engine().load_scene_now(scene);
+}
+
 void GameManager::BtnPause_Call() {
   kx::set_active(PlayArea_Obj, false);
   kx::set_active(Pause_Obj, true);

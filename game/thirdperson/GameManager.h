@@ -82,6 +82,9 @@ class GameManager : public kx::Component {
   static std::string earn_stars(std::string record, int head_shots, int kills, float accuracy);
   // The master volume that resume, retry, home and next restore.
   static float restored_volume();
+  // Starts ground mission `mission` straight away, as the menu would: the progress
+  // defaults written, the menu's choice set, and the level scene `scene` loaded now.
+  static void start_ground_mission(int mission, const std::string& scene);
 
   void on_create() override;
   void on_start() override;
