@@ -132,8 +132,11 @@ def cover(name, x, z, heading, width=2.4):
 
 
 def vault(name, x, z, heading, width=4):
-    """A low obstacle tagged "Vault_Front": the soldier pushing into it vaults over."""
-    return [solid(name, [x, 0.4, z], [width, 0.8, 0.3], WOOD, rot=[0, heading, 0], tag="Vault_Front")]
+    """A low obstacle tagged "Vault_Front": the soldier pushing into it vaults over. It leaves the
+    navigation mesh whole, so the soldier's agent lets the soldier over it and only the body
+    collider meets it."""
+    return [solid(name, [x, 0.4, z], [width, 0.8, 0.25], WOOD, rot=[0, heading, 0], tag="Vault_Front",
+                  obstacle=False)]
 
 
 def crate(name, x, z, size=1.2, heading=0):
@@ -177,7 +180,7 @@ def player(start, heading, gun):
                     "CharCollider": ref("Player/CharCollider"), "SpineBone": ref("Player/Body/Hips/Spine"),
                     "CameraPivot": ref("rig/Pivot"), "PlayerCamera": ref("camera"),
                     "CharacterAnim": ref("player"), "Move_JoyStick": ref("movestick"),
-                    "Fire_JoyStick": ref("firestick"), "SwipeJoyStick": ref("touchpad"), "MoveSpeed": 5,
+                    "Fire_JoyStick": ref("firestick"), "SwipeJoyStick": ref("touchpad"), "MoveSpeed": 5.5,
                     "PlayerMesh": [ref("Player/Body")], "SelectedWeaponType": 1, "SelectedGunType": 1,
                     "Guns": [ref("gun1")], "Playercolliderobj": ref("Player/CharCollider"),
                     "_tRunPos": ref("runpos")},
@@ -186,6 +189,15 @@ def player(start, heading, gun):
                    {"type": "NavMeshAgent", "speed": 6, "acceleration": 20, "angularSpeed": 360,
                     "stoppingDistance": 0.5},
                    {"type": "Animator", "controller": "TPSPlayer"},
+                   {"type": "StatePose", "animator": ref("player"), "bone": ref("Player/Body/Hips"), "poses": [
+                       {"state": "Crouch", "offset": [0, -0.42, 0], "euler": [8, 0, 0]},
+                       {"state": "CrouchShoot", "offset": [0, -0.3, 0]},
+                       {"state": "CrouchReload", "offset": [0, -0.42, 0], "euler": [12, 0, 0]},
+                       {"state": "VaultFront", "lift": 0.9, "euler": [-10, 0, 0]},
+                       {"state": "VaultBack", "lift": 0.9, "euler": [10, 0, 0]},
+                       {"state": "Hit1", "euler": [-12, 0, 0]},
+                       {"state": "Hit2", "euler": [-8, 10, 0]},
+                       {"state": "Dead", "offset": [0, -0.75, 0.4], "euler": [-85, 0, 0]}]},
                    {"type": "AudioSource", "playOnAwake": False, "volume": 0.5},
                ],
                children=[
@@ -516,7 +528,8 @@ def controller(scene, level, levels_of_scene, rewards):
         {"type": "PlayerManager", "PlayerHealth": 100, "Text_LF": ref("failreason"),
          "Hurtsounds": ["Hurt1", "Hurt2", "Hurt3"], "Currentaudiosource": ref("player")},
         {"type": "HelpManager", "SwipeToRotateHelpObj": ref("helpswipe"), "MoveJoyHelpObj": ref("helpmove"),
-         "CrouchHelpObj": ref("helpcover"), "FireHelpObj": ref("helpfire")},
+         "CrouchHelpObj": ref("helpcover"), "FireHelpObj": ref("helpfire"),
+         "ColliderObj": ref("tutorial") if level.get("tutorial") else None},
         {"type": "MedKitManager", "Text_MedKitCount": ref("medkitcount")},
     ])
 
@@ -526,6 +539,14 @@ def level_layout(level):
     children = [obj("Start", pos=level["start"], rot=[0, level["heading"], 0]),
                 obj("RunPos", id="runpos", pos=level["runpos"])]
     children += level["props"]
+    if level.get("tutorial"):
+        move_at, cover_at = level["tutorial"]
+        zone = lambda name, at, r, op, flag, cover: obj(name, pos=at, comps=[
+            {"type": "SphereCollider", "radius": r, "isTrigger": True},
+            {"type": "HelpZone", "op": op, "while_flag": flag, "in_cover": cover}])
+        children.append(obj("Tutorial", id="tutorial", children=[
+            zone("Moved", move_at, 2.5, "HideHelp_MoveJoy", "Is_MoveJoyStickHelp", False),
+            zone("Covered", cover_at, 0.8, "HideHelp_Crouch", "Is_CrocuhHelp", True)]))
     for i, wave in enumerate(level["waves"]):
         enemies = [target_dummy(e["name"], e["x"], e["z"], e.get("heading", 180)) for e in wave]
         children.append(obj("Wave%d" % (i + 1), active=(i == 0), children=enemies))
@@ -576,8 +597,9 @@ def abandoned_city_1():
         [{"name": "Dummy8", "x": -6, "z": 112}, {"name": "Dummy9", "x": 0, "z": 120},
          {"name": "Dummy10", "x": 5, "z": 116}, {"name": "Dummy11", "x": 2, "z": 130}],
     ]
-    return {"level": 1, "time": 240, "start": [0, 0, 0], "heading": 0, "runpos": [0, 0, 55], "city": city,
-            "props": props, "waves": waves, "reward": [2, 500], "mission": 5, "next": "THEME1"}
+    return {"level": 1, "time": 240, "start": [0, 0, 0], "heading": 0, "runpos": [0, 0, 30], "city": city,
+            "props": props, "waves": waves, "reward": [2, 500], "mission": 5, "next": "THEME1",
+            "tutorial": ([0, 0, 6], [-3, 0, 11.25])}
 
 
 SCENE_LEVELS = {

@@ -59,11 +59,13 @@ void PlayAreaManager::on_update() {
   }
   kx::Input& in = kx::input();
   if (in.key_down("o")) Call_Revive();
+  // Key F presses the fire control while the gun is ready and lets go while it is not; it
+  // leaves the on-screen fire control alone, whose own press and release govern it.
   if (WeaponManger* shared = WeaponManger::myScript.get()) {
-    if (!shared->Is_ReadyToFire)
+    if (in.key("f"))
+      FireCheck(shared->Is_ReadyToFire);
+    else if (in.key_up("f"))
       FireCheck(false);
-    else if (in.key("f"))
-      FireCheck(true);
   }
   if (in.key_down("r")) Btn_ReloadCall(1);
   if (!Is_OnFireButton) return;
@@ -268,7 +270,10 @@ void PlayAreaManager::IncRewards(int _val) {
   set_label(Text_TotalRewards, _val);
 }
 
-void PlayAreaManager::Call_LF() {}
+void PlayAreaManager::Call_LF() {
+  if (!in_game()) return;
+  if (TimerScript* clock = TimerScript::myScript.get()) clock->Is_RunTimer = true;
+}
 void PlayAreaManager::OnBtnClick(std::string) {}
 
 void PlayAreaManager::UpdateTargetText() {

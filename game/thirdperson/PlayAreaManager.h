@@ -12,9 +12,15 @@
 // without a new press. Desktop keys: F fires while held, R reloads standing, O opens the
 // revive countdown.
 //
-// Choice where the rules leave it open: the revive countdown's end (Call_LF) does
-// nothing, as written: the panel closes and the level clock stays stopped, so the level
-// waits for the player's accept (Call_ResumeGamePlay) or the pause panel's home button.
+// Mended: the keyboard step that lets go of the fire control whenever the gun is not
+// ready applies only while key F is held (and when it is let go). Applied always, it let
+// go of the on-screen fire control after every shot, so holding it fired once and a
+// reload never resumed the fire.
+//
+// Choice where the rules leave it open: when the revive countdown runs out without an
+// accept, its end (Call_LF) starts the level clock again, so the level carries on as
+// before the panel opened instead of standing without a clock (and with a player no enemy
+// can hurt) for good.
 #pragma once
 #include <string>
 
