@@ -163,8 +163,8 @@ def target_dummy(name, x, z, heading, fire_interval=2.5, damage=4):
                    obj("Body", pos=[0, 1.3, 0], scale=[0.55, 0.8, 0.3], tag="Hitbox", layer="Enemy",
                        comps=[mesh("box", DUMMY), {"type": "BoxCollider"}]),
                    obj("Head", pos=[0, 1.9, 0], tag="Neckhead", layer="Enemy",
-                       comps=[mesh("sphere", DUMMY), {"type": "SphereCollider", "radius": 0.2}],
-                       scale=[0.4, 0.4, 0.4]),
+                       comps=[mesh("sphere", DUMMY), {"type": "SphereCollider", "radius": 0.5}],
+                       scale=[0.36, 0.36, 0.36]),
                    obj("Muzzle", pos=[0.3, 1.5, 0.35]),
                ])
 
