@@ -58,7 +58,7 @@ void PlayAreaManager::on_update() {
     if (HealthBar) HealthBar->fill_amount = static_cast<float>(player->PlayerHealth) / 100.0f;
   }
   kx::Input& in = kx::input();
-  if (in.key_down("o")) Call_Revive();
+  if (in.test_key_down("o")) Call_Revive();
   // Key F presses the fire control while the gun is ready and lets go while it is not; it
   // leaves the on-screen fire control alone, whose own press and release govern it.
   if (WeaponManger* shared = WeaponManger::myScript.get()) {

@@ -9,8 +9,8 @@
 // manned vulcan gun, else the carried gun whenever it is ready (in a scene without a
 // sniper manager), else the sniper gun while its Is_SniperFire is set. A reload clears
 // Is_OnFireButton but keeps Is_FireBtnPressd, so that firing resumes after the reload
-// without a new press. Desktop keys: F fires while held, R reloads standing, O opens the
-// revive countdown.
+// without a new press. Desktop keys: F fires while held, R reloads standing; the developer
+// test key O (kx::Input::test_keys) opens the revive countdown.
 //
 // Mended: the keyboard step that lets go of the fire control whenever the gun is not
 // ready applies only while key F is held (and when it is let go). Applied always, it let

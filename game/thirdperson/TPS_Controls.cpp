@@ -121,7 +121,7 @@ void TPS_Controls::on_update() {
     MoveDirInput = {};
     return;
   }
-  if (kx::input().key_down("m")) GotoNextWave();
+  if (kx::input().test_key_down("m")) GotoNextWave();
   if (mb_CanAutoMove) {
     AutoMove();
     if (PlayAreaManager* area = PlayAreaManager::myScript.get()) area->Call_PlayArea(false);

@@ -3,8 +3,8 @@
 // on-screen movement joystick on phones), moves Character, keeps PlayerState and drives
 // the soldier's animator. It vaults over "Vault_Front" obstacles, takes cover at
 // "CrouchPoint"s, mounts a vulcan gun, fires, reloads, throws, enters the sniper view,
-// plays hit and death reactions, runs by itself to the next position (GotoNextWave, key
-// M) and moves the camera: field-of-view changes by value tween and a camera pivot that
+// plays hit and death reactions, runs by itself to the next position (GotoNextWave, the
+// developer test key M) and moves the camera: field-of-view changes by value tween and a camera pivot that
 // follows the stand and crouch heights.
 //
 // Input thresholds (x sideways, y forward, each -1 to 1):
