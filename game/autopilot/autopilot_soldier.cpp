@@ -253,14 +253,24 @@ bool AutopilotSoldier::in_cover() const {
          tps->PlayerState == S::CrouchReloading;
 }
 
+void AutopilotSoldier::refresh_scene_lists() {
+  if (lists_epoch_ == kx::Object::structure_epoch()) return;
+  lists_epoch_ = kx::Object::structure_epoch();
+  zones_.clear();
+  for (HelpZone* z : kx::engine().find_components<HelpZone>(true)) zones_.emplace_back(z);
+  crouch_points_.clear();
+  for (kx::Object* p : kx::engine().find_all_with_tag("CrouchPoint")) crouch_points_.emplace_back(p);
+}
+
 std::optional<kx::Vec3> AutopilotSoldier::cover_near(const Target& t) const {
   TPS_Controls* tps = controller();
   if (!tps) return std::nullopt;
   kx::Vec3 me = body_of(*tps);
   std::optional<kx::Vec3> best;
   float best_d = 0;
-  for (kx::Object* p : kx::engine().find_all_with_tag("CrouchPoint")) {
-    if (!p->active_in_hierarchy()) continue;
+  for (const auto& h : crouch_points_) {
+    kx::Object* p = h.get();
+    if (!p || !p->active_in_hierarchy()) continue;
     kx::Vec3 at = p->transform().position();
     float d = kx::distance(me, at);
     // Worth it when near, and not farther from the enemy than where the soldier stands.
@@ -296,16 +306,19 @@ bool AutopilotSoldier::walk_to(kx::Vec3 goal, float near, float speed) {
     push(-1);
     return false;
   }
-  kx::NavPath path = nav->mesh()->find_path(me, goal);
-  kx::Vec3 next = goal;
-  for (kx::Vec3 c : path.corners) {
+  if (now >= path_until_ || kx::distance(goal, path_goal_) > 0.5f) {
+    path_ = nav->mesh()->find_path(me, goal).corners;
+    path_goal_ = goal;
+    path_until_ = now + kReplanSeconds;
+    path_next_ = 1;  // corner 0 is where the soldier stood
+  }
+  auto flat_distance = [&](kx::Vec3 c) {
     kx::Vec3 g = c - me;
     g.y = 0;
-    if (g.length() > 0.8f) {
-      next = c;
-      break;
-    }
-  }
+    return g.length();
+  };
+  while (path_next_ < path_.size() && flat_distance(path_[path_next_]) < 0.8f) ++path_next_;
+  kx::Vec3 next = path_next_ < path_.size() ? path_[path_next_] : goal;
   kx::Vec3 d = next - me;
   float heading = std::atan2(d.x, d.z) * kx::kRad2Deg;
   FreeCameraLook* r = rig();
@@ -354,8 +367,9 @@ bool AutopilotSoldier::tutorial() {
     return true;
   }
   // The move and cover hints end at the tutorial's own zones.
-  for (HelpZone* zone : kx::engine().find_components<HelpZone>()) {
-    if (!zone->is_active_and_enabled()) continue;
+  for (const auto& h : zones_) {
+    HelpZone* zone = h.get();
+    if (!zone || !zone->is_active_and_enabled()) continue;
     bool open = (zone->while_flag == "Is_MoveJoyStickHelp" && help->Is_MoveJoyStickHelp &&
                  !help->Is_SwipeToRotHelp) ||
                 (zone->while_flag == "Is_CrocuhHelp" && help->Is_CrocuhHelp);
@@ -389,6 +403,7 @@ void AutopilotSoldier::on_update() {
     return;
   }
   if (kx::time_scale() == 0) return;  // paused: hands off
+  refresh_scene_lists();
   if (in_cover() && !was_in_cover_) ++covers_taken;
   was_in_cover_ = in_cover();
   if (accept_offers()) return;

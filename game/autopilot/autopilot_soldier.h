@@ -17,9 +17,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/math/vector.h"
+
+class HelpZone;
 
 class AutopilotSoldier : public kx::Component {
  public:
@@ -31,6 +34,7 @@ class AutopilotSoldier : public kx::Component {
   static constexpr float kCoverReach = 9;      // units: crouch points this near are worth taking
   static constexpr float kAimDegrees = 0.25f;  // the crosshair this near the aim: fire
   static constexpr float kStuckSeconds = 3;
+  static constexpr float kReplanSeconds = 0.3f;
 
   static inline kx::Handle<AutopilotSoldier> current;
 
@@ -65,6 +69,9 @@ class AutopilotSoldier : public kx::Component {
   void hold_fire(bool on);
   bool tap(const char* component, const char* op);
   std::optional<kx::Vec3> cover_near(const Target& t) const;
+  // The scene's tutorial zones and crouch points, looked for again only when the world
+  // changed shape (Object::structure_epoch).
+  void refresh_scene_lists();
   bool in_cover() const;
 
   bool looking_ = false;
@@ -80,6 +87,14 @@ class AutopilotSoldier : public kx::Component {
   kx::Vec3 moved_from_;
   double unstick_until_ = 0;
   double swipe_turned_ = 0;
+  uint64_t lists_epoch_ = ~uint64_t(0);
+  std::vector<kx::Handle<HelpZone>> zones_;
+  std::vector<kx::Handle<kx::Object>> crouch_points_;
+  // The way to the last goal, planned again every kReplanSeconds or for a new goal.
+  std::vector<kx::Vec3> path_;
+  kx::Vec3 path_goal_;
+  double path_until_ = 0;
+  size_t path_next_ = 1;
   bool was_in_cover_ = false;
 };
 
