@@ -18,8 +18,10 @@ namespace kx {
 // run these same steps, so both accept and refuse the same files.
 class SceneBuild {
  public:
-  // `doc` and `ctx` must outlive the build. Throws LoadError.
-  SceneBuild(const nlohmann::json& doc, LoadContext& ctx);
+  // `doc` and `ctx` must outlive the build. `variant` names the variant of the description
+  // to build ("" for none; see scene.h). Throws LoadError, also for a variant the
+  // description does not have.
+  SceneBuild(const nlohmann::json& doc, LoadContext& ctx, const std::string& variant = "");
   // Discards whatever was built and not taken.
   ~SceneBuild();
   SceneBuild(const SceneBuild&) = delete;
@@ -35,7 +37,11 @@ class SceneBuild {
   std::vector<Object*> take();
 
  private:
+  void apply_variant();
+
   const nlohmann::json* objects_ = nullptr;
+  const nlohmann::json* variant_ = nullptr;
+  std::string variant_name_;
   LoadContext& ctx_;
   size_t next_ = 0;
   bool complete_ = false;
