@@ -87,6 +87,7 @@ class LoadContext {
   // every loaded scene.
   Object* resolve(const std::string& ref) const;
   void add_id(const std::string& id, Object* o) { ids_[id] = o; }
+  bool has_id(const std::string& id) const { return ids_.count(id) != 0; }
   void add_root(Object* o) { roots_.push_back(o); }
   void forget_root(Object* o) { std::erase(roots_, o); }
   void clear_roots() { roots_.clear(); }

@@ -241,7 +241,12 @@ Object* SceneLoader::build_object(const json& desc, LoadContext& ctx, Object* pa
   try {
     load_members(o, desc, ctx);
     if (const json* id = r.opt(desc, "id"))
-      ctx.add_id(r.at("id", [&] { return r.string(*id, "a string id"); }), o);
+      r.at("id", [&] {
+        std::string name = r.string(*id, "a string id");
+        // A reference to an id written twice would reach one of the two by chance.
+        if (ctx.has_id(name)) r.fail("an id used once in the file, found a second \"" + name + "\"");
+        ctx.add_id(name, o);
+      });
     if (const json* comps = r.opt(desc, "components"))
       r.at("components", [&] { load_components(o, *comps, r); });
     if (const json* ov = r.opt(desc, "overrides")) r.at("overrides", [&] { load_overrides(o, *ov, r); });
@@ -299,7 +304,7 @@ SceneBuild::SceneBuild(const json& doc, LoadContext& ctx, const std::string& var
   variant_ = v;
 }
 
-// The changes of the chosen variant, on the built objects before their references resolve.
+// The changes of the chosen variant, on the built objects.
 void SceneBuild::apply_variant() {
   ContentReader r(ctx_);
   const std::vector<Object*> roots = ctx_.roots();
@@ -355,8 +360,13 @@ bool SceneBuild::step(size_t max_objects) {
     }
     ctx_.pop();
     if (next_ >= objects_->size()) {
-      if (variant_) apply_variant();
       ctx_.run_deferred();
+      // The variant's references resolve after the description's own: a change that
+      // replaces a list of references leaves nothing pending on the list it replaced.
+      if (variant_) {
+        apply_variant();
+        ctx_.run_deferred();
+      }
       complete_ = true;
     }
   } catch (...) {

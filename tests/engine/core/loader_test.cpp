@@ -48,6 +48,8 @@ const Broken kBroken[] = {
     {"other top key", "{\"things\": []}", "/things", "one of the keys \"objects\", \"variants\""},
     {"unknown top key", "{\"objects\": [], \"x\": 1}", "/x", "one of the keys \"objects\", \"variants\""},
     {"objects not a list", "{\"objects\": {}}", "/objects", "an array"},
+    {"id written twice", "{\"objects\": [{\"id\": \"a\"}, {\"children\": [{\"id\": \"a\"}]}]}",
+     "/objects/1/children/0/id", "an id used once in the file, found a second \"a\""},
     {"unknown object key", "{\"objects\": [{\"nam\": \"A\"}]}", "/objects/0/nam",
      "one of the keys \"id\", \"name\""},
     {"overrides without template", "{\"objects\": [{\"overrides\": {}}]}", "/objects/0/overrides",

@@ -184,6 +184,9 @@ TEST_F(SceneManager, AVariantOfADescriptionLoadsWithItsChangesUnderTheSceneName)
     EXPECT_EQ(state->value, c.value) << c.load_name;
     ASSERT_TRUE(state->peer);
     EXPECT_EQ(state->peer->label, c.peer) << c.load_name;
+    // A list of references replaced whole by the variant.
+    ASSERT_EQ(state->list.size(), c.two_active ? 1u : 2u) << c.load_name;
+    EXPECT_EQ(state->list[0].get(), eng().find_path(c.two_active ? "Levels/Two" : "Levels/One"));
   }
 }
 
