@@ -16,7 +16,7 @@ import os
 import random
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-SCENES = os.path.join(ROOT, "content", "scenes")
+SCENES_DIR = os.path.join(ROOT, "content", "scenes")
 
 # ---- colours -----------------------------------------------------------------------------
 ASPHALT = [0.22, 0.22, 0.24, 1]
@@ -151,9 +151,9 @@ def car(name, x, z, heading, colour=RUST):
 
 # ---- enemies ----------------------------------------------------------------------------
 
-def target_dummy(name, x, z, heading, fire_interval=2.5, damage=4):
-    """A stand-in enemy: body and head zones on a post, facing `heading`."""
-    id = name.lower().replace(" ", "")
+def target_dummy(level, name, x, z, heading, fire_interval=2.5, damage=4):
+    """A stand-in enemy of level `level`: body and head zones on a post, facing `heading`."""
+    id = "level%d%s" % (level, name.lower().replace(" ", ""))
     return obj(name, id=id, pos=[x, 0, z], rot=[0, heading, 0], layer="Enemy",
                comps=[{"type": "TargetDummy", "health": 60, "fire_interval": fire_interval, "range": 35,
                        "damage": damage, "muzzle": ref(id + "/Muzzle")},
@@ -183,7 +183,7 @@ def player(start, heading, gun):
                     "Fire_JoyStick": ref("firestick"), "SwipeJoyStick": ref("touchpad"), "MoveSpeed": 5.5,
                     "PlayerMesh": [ref("Player/Body")], "SelectedWeaponType": 1, "SelectedGunType": 1,
                     "Guns": [ref("gun1")], "Playercolliderobj": ref("Player/CharCollider"),
-                    "_tRunPos": ref("runpos")},
+                    "_tRunPos": ref("runpos1")},
                    {"type": "Rigidbody", "mass": 70, "drag": 8, "useGravity": False,
                     "constraints": 116},  # rotation and height held: the soldier is moved, not thrown
                    {"type": "NavMeshAgent", "speed": 6, "acceleration": 20, "angularSpeed": 360,
@@ -510,34 +510,40 @@ def sounds():
     return obj("Sounds", comps=[comp], children=[source(f, c, loop, 0.6 if loop else 1.0) for f, c, loop in names])
 
 
-def controller(scene, level, levels_of_scene, rewards):
+def waves_of(level):
+    return [{"WaveName": "Wave %d" % (i + 1),
+             "Enemies": [ref("Levels/Level%d/Wave%d/%s" % (level["level"], i + 1, e["name"])) for e in wave]}
+            for i, wave in enumerate(level["waves"])]
+
+
+def controller(first, levels, rewards):
+    """The level state objects. Their values are those of the scene's first level; the
+    variant of each level (see scene()) sets the ones that differ."""
     return obj("GameController", id="controller", comps=[
-        {"type": "GameManager", "LevelTime": [l["time"] for l in levels_of_scene],
+        {"type": "GameManager", "LevelTime": [l["time"] for l in levels],
          "PlayArea_Obj": ref("playarea"), "Pause_Obj": ref("pausepanel"), "LevelFail_Obj": ref("levelfail"),
          "LevelComplete_Obj": ref("levelcomplete"), "Text_Grenade": ref("grenadecount"),
-         "Text_FireBottle": ref("bottlecount"), "mission_number": level.get("mission", 0),
-         "next_scene": level.get("next", "Menu")},
-        {"type": "LevelManager", "SelectedLevel": level["level"],
-         "LevelPositions": [ref("Levels/Level%d/Start" % l["level"]) for l in levels_of_scene]},
+         "Text_FireBottle": ref("bottlecount"), "mission_number": first.get("mission", 0),
+         "next_scene": first["next"]},
+        {"type": "LevelManager", "SelectedLevel": first["level"],
+         "LevelPositions": [ref("Levels/Level%d/Start" % l["level"]) for l in levels]},
         {"type": "LevelDetailsManager", "LevelReward": rewards},
-        {"type": "Level_Info", "Total_Waves": [
-            {"WaveName": "Wave %d" % (i + 1), "Enemies": [ref("Levels/Level%d/Wave%d/%s" % (level["level"], i + 1, e["name"]))
-                                                          for e in wave]}
-            for i, wave in enumerate(level["waves"])]},
+        {"type": "Level_Info", "Total_Waves": waves_of(first)},
         {"type": "TimerScript", "Text_Time": ref("clock"), "Text_LF": ref("failreason")},
         {"type": "PlayerManager", "PlayerHealth": 100, "Text_LF": ref("failreason"),
          "Hurtsounds": ["Hurt1", "Hurt2", "Hurt3"], "Currentaudiosource": ref("player")},
+        # The tutorial's object sits in level 1; the tutorial runs only there.
         {"type": "HelpManager", "SwipeToRotateHelpObj": ref("helpswipe"), "MoveJoyHelpObj": ref("helpmove"),
          "CrouchHelpObj": ref("helpcover"), "FireHelpObj": ref("helpfire"),
-         "ColliderObj": ref("tutorial") if level.get("tutorial") else None},
+         "ColliderObj": ref("tutorial") if any(l.get("tutorial") for l in levels) else None},
         {"type": "MedKitManager", "Text_MedKitCount": ref("medkitcount")},
     ])
 
 
-def level_layout(level):
+def level_layout(level, active):
     k = level["level"]
     children = [obj("Start", pos=level["start"], rot=[0, level["heading"], 0]),
-                obj("RunPos", id="runpos", pos=level["runpos"])]
+                obj("RunPos", id="runpos%d" % k, pos=level["runpos"])]
     children += level["props"]
     if level.get("tutorial"):
         move_at, cover_at = level["tutorial"]
@@ -548,42 +554,101 @@ def level_layout(level):
             zone("Moved", move_at, 2.5, "HideHelp_MoveJoy", "Is_MoveJoyStickHelp", False),
             zone("Covered", cover_at, 0.8, "HideHelp_Crouch", "Is_CrocuhHelp", True)]))
     for i, wave in enumerate(level["waves"]):
-        enemies = [target_dummy(e["name"], e["x"], e["z"], e.get("heading", 180)) for e in wave]
+        enemies = [target_dummy(k, e["name"], e["x"], e["z"], e.get("heading", level["enemy_heading"])) for e in wave]
         children.append(obj("Wave%d" % (i + 1), active=(i == 0), children=enemies))
-    return obj("Level%d" % k, children=children)
+    return obj("Level%d" % k, active=active, children=children)
 
 
-def scene(name, levels, level, rewards):
-    ground = obj("Ground", pos=[0, -0.5, 60], scale=[220, 1, 260],
-                 comps=[{"type": "BoxCollider"}, {"type": "NavMeshWalkable"}, mesh("box", DIRT)])
+def variant(level, levels):
+    """What level `level` changes in the scene: SelectedLevel, its mission of the menu and
+    the scene its next button loads, its waves, the soldier's and the camera's start, and
+    which level layout is live."""
+    k = level["level"]
+    changes = {
+        "GameController:LevelManager": {"SelectedLevel": k},
+        "GameController:GameManager": {"mission_number": level.get("mission", 0), "next_scene": level["next"]},
+        "GameController:Level_Info": {"Total_Waves": waves_of(level)},
+        "Player": {"position": level["start"], "rotation": [0, level["heading"], 0]},
+        "Player:TPS_Controls": {"_tRunPos": ref("runpos%d" % k)},
+        "Camera Rig": {"position": level["start"], "rotation": [0, level["heading"], 0]},
+        "Camera Rig:FreeCameraLook": {"lookAngle": level["heading"] % 360},
+    }
+    for other in levels:
+        changes["Levels/Level%d" % other["level"]] = {"active": other["level"] == k}
+    return changes
+
+
+def scene(name, levels, rewards, ground):
+    first = levels[0]
     objects = [
         obj("Directional Light", rot=[50, -30, 0], comps=[{"type": "Light", "intensity": 1.1}]),
         obj("Navigation", comps=[{"type": "NavMeshSurface", "agentRadius": 0.4, "agentHeight": 1.8,
                                   "voxelSize": 0.25}]),
         ground,
-        obj("City", children=level["city"]),
-        obj("Levels", children=[level_layout(level)]),
-        controller(name, level, levels, rewards),
+        obj("City", children=first["city"]),
+        obj("Levels", children=[level_layout(l, l is first) for l in levels]),
+        controller(first, levels, rewards),
         sounds(),
-        player(level["start"], level["heading"], rifle()),
-        camera_rig(level["start"], level["heading"]),
-        canvas(level),
+        player(first["start"], first["heading"], rifle()),
+        camera_rig(first["start"], first["heading"]),
+        canvas(first),
         obj("Pool", comps=[{"type": "Poolmanager", "Allbulletobjects": [
             {"Objecttoinstantiate": "Bodyhiteffect", "Maximumvalue": 8},
             {"Objecttoinstantiate": "Impacteffect", "Maximumvalue": 12}] +
             [{"Objecttoinstantiate": "", "Maximumvalue": 0}] * 14}]),
     ]
-    return {"objects": objects}
+    return {"objects": objects, "variants": {str(l["level"]): variant(l, levels) for l in levels}}
 
 
 # ---- the levels -----------------------------------------------------------------------------
+#
+# A level is played as "<scene>/<level>": the scene's description with the variant of that
+# level. The menu's ground missions (Upgradepage.ground_levels in content/scenes/Menu.json)
+# name these; each level names its mission and the scene of the mission after it, so that
+# next follows the menu's list (MISSIONS below, kept in step with the menu).
 
-def abandoned_city_1():
+# The menu's missions 1 to 15: the ground ones play these levels, the others the sniper
+# mission scene THEME1.
+GROUND_MISSIONS = {5: "1_AbandonedCity/1", 10: "1_AbandonedCity/2", 15: "2_RuinedHarbour/1"}
+LAST_MISSION = 15
+
+
+def mission_scene(mission):
+    if mission > LAST_MISSION:
+        return "Menu"
+    return GROUND_MISSIONS.get(mission, "THEME1")
+
+
+def mission_of(scene_name, k):
+    for m, s in GROUND_MISSIONS.items():
+        if s == "%s/%d" % (scene_name, k):
+            return m
+    return 0
+
+
+def next_of(scene_name, k, count):
+    """The scene the next button loads: the next mission of the menu's list for a level on
+    the list; for a level off the list the scene's next level, and the menu after its last."""
+    m = mission_of(scene_name, k)
+    if m:
+        return mission_scene(m + 1)
+    return "%s/%d" % (scene_name, k + 1) if k < count else "Menu"
+
+
+CITY_HALF = 9
+
+
+def abandoned_city():
     rng = random.Random(101)
-    half = 9
+    half = CITY_HALF
     city = street(-20, 160, half) + city_blocks(rng, -20, 160, half)
     city += [solid("Back Wall", [0, 2, -21], [2 * half, 4, 1], BRICK),
              solid("Far Wall", [0, 2, 161], [2 * half, 4, 1], BRICK)]
+    return city
+
+
+def abandoned_city_1(city):
+    half = CITY_HALF
     props = []
     props += cover("Cover A", -3, 12, 0) + cover("Cover B", 4, 24, 0)
     props += vault("Barricade", 0, 48, 0, width=2 * half - 3)
@@ -597,14 +662,128 @@ def abandoned_city_1():
         [{"name": "Dummy8", "x": -6, "z": 112}, {"name": "Dummy9", "x": 0, "z": 120},
          {"name": "Dummy10", "x": 5, "z": 116}, {"name": "Dummy11", "x": 2, "z": 130}],
     ]
-    return {"level": 1, "time": 240, "start": [0, 0, 0], "heading": 0, "runpos": [0, 0, 30], "city": city,
-            "props": props, "waves": waves, "reward": [2, 500], "mission": 5, "next": "THEME1",
+    return {"level": 1, "time": 240, "start": [0, 0, 0], "heading": 0, "enemy_heading": 180, "runpos": [0, 0, 30],
+            "city": city, "props": props, "waves": waves, "reward": [2, 500],
             "tutorial": ([0, 0, 6], [-3, 0, 11.25])}
 
 
-SCENE_LEVELS = {
-    "1_AbandonedCity": [abandoned_city_1],
-}
+def street_level(k, seed, start_z, forward, waves, time, reward, half=CITY_HALF, vault_at=2):
+    """A level along a street: from start_z toward +z (forward 1) or -z (forward -1), one
+    stretch of ground per wave: cover walls with their crouch points first, a car and crates
+    beside the way, the wave's enemies at the far end; a barricade to vault across the whole
+    street before stretch `vault_at` (counted from 1)."""
+    rng = random.Random(seed)
+    heading = 0 if forward > 0 else 180
+    props = []
+    enemies = []
+    n = 1
+    z = start_z
+    stretch = 34
+    for w, count in enumerate(waves):
+        at = lambda d: z + forward * d
+        if w + 1 == vault_at:
+            props += vault("Barricade %d" % (w + 1), 0, at(4), heading, width=2 * half - 3)
+            z = at(6)
+            at = lambda d: z + forward * d
+        x1 = rng.choice([-4, -3, 3, 4])
+        props += cover("Cover %d A" % (w + 1), x1, at(10), heading)
+        props += cover("Cover %d B" % (w + 1), -x1 + rng.uniform(-1, 1), at(19), heading)
+        side = rng.choice([-1, 1])
+        props += car("Wreck %d" % (w + 1), side * 5.5, at(15), rng.uniform(-15, 15))
+        props += crate("Crate %d" % (w + 1), -side * 6, at(24), rng.choice([0.9, 1.2]), rng.uniform(0, 40))
+        wave = []
+        for e in range(count):
+            x = -6 + 12 * (e + 0.5) / count + rng.uniform(-1, 1)
+            wave.append({"name": "Dummy%d" % n, "x": rnd(x), "z": rnd(at(rng.uniform(26, 33)))})
+            n += 1
+        enemies.append(wave)
+        z = at(stretch)
+    return {"level": k, "time": time, "start": [0, 0, start_z], "heading": heading,
+            "enemy_heading": (heading + 180) % 360, "runpos": [0, 0, start_z + forward * 30],
+            "props": props, "waves": enemies, "reward": reward}
+
+
+def abandoned_city_levels():
+    city = abandoned_city()
+    levels = [abandoned_city_1(city),
+              street_level(2, 202, 150, -1, [3, 4, 4], 240, [2, 700]),
+              street_level(3, 303, -12, 1, [4, 4, 5], 260, [3, 900]),
+              street_level(4, 404, 154, -1, [4, 5, 5], 260, [3, 1100], vault_at=3),
+              street_level(5, 505, -15, 1, [3, 4, 5, 5], 300, [4, 1400], vault_at=2)]
+    for l in levels:
+        l["city"] = city
+    return levels
+
+
+HARBOUR_HALF = 10
+WATER = [0.16, 0.3, 0.42, 1]
+STEEL = [0.3, 0.34, 0.38, 1]
+CONTAINER_COLOURS = [[0.55, 0.18, 0.12, 1], [0.15, 0.3, 0.5, 1], [0.2, 0.42, 0.25, 1], [0.6, 0.48, 0.16, 1]]
+
+
+def harbour():
+    """A quay along +z: burnt-out warehouses on the left (-x), the water beyond a low quay
+    edge on the right, stacks of containers between the sheds."""
+    rng = random.Random(707)
+    half = HARBOUR_HALF
+    z_from, z_to = -20, 250
+    city = [plate("Quay", [0, 0.005, (z_from + z_to) / 2], [2 * half, 0.01, z_to - z_from], CONCRETE),
+            plate("Water", [half + 30, -0.3, (z_from + z_to) / 2], [60, 0.01, z_to - z_from], WATER),
+            solid("Quay Edge", [half + 0.4, 0.5, (z_from + z_to) / 2], [0.8, 1, z_to - z_from], STEEL),
+            solid("Back Fence", [0, 1.5, z_from - 1], [2 * half, 3, 1], RUST),
+            solid("Far Fence", [0, 1.5, z_to + 1], [2 * half, 3, 1], RUST)]
+    z = z_from
+    i = 0
+    while z < z_to:
+        length = min(rng.uniform(20, 30), z_to - z)
+        h = rng.uniform(6, 11)
+        colour = BUILDING_COLOURS[rng.randrange(len(BUILDING_COLOURS))]
+        city.append(solid("Warehouse %d" % i, [-half - 9, h / 2, z + length / 2], [18, h, length], colour))
+        if rng.random() < 0.6:
+            city.append(obj("Roof Ruin %d" % i, pos=[-half - 9 + rng.uniform(-4, 4), h + 0.6, z + length / 2],
+                            rot=[0, 0, rng.uniform(-12, 12)], scale=[12, 1.2, length * 0.5],
+                            comps=[mesh("box", colour)]))
+        gap = 6
+        if z + length + gap < z_to:
+            city.append(solid("Shed Wall %d" % i, [-half - 3, 1.2, z + length + gap / 2], [1.2, 2.4, gap], BRICK))
+        z += length + gap
+        i += 1
+    return city
+
+
+def container(name, x, z, heading, colour, stacked=False):
+    out = [solid(name, [x, 1.3, z], [2.4, 2.6, 6], colour, rot=[0, heading, 0])]
+    if stacked:
+        out.append(solid(name + " Top", [x, 3.9, z], [2.4, 2.6, 6], CONTAINER_COLOURS[0], rot=[0, heading, 0]))
+    return out
+
+
+def harbour_level(k, seed, start_z, waves, time, reward):
+    """A level along the quay toward +z: containers beside the way, a pipe stack to vault,
+    cover walls with their crouch points, the wave's enemies at the end of each stretch."""
+    level = street_level(k, seed, start_z, 1, waves, time, reward, half=HARBOUR_HALF)
+    rng = random.Random(seed + 1)
+    for w in range(len(waves)):
+        z = start_z + 12 + 36 * w
+        colour = CONTAINER_COLOURS[rng.randrange(len(CONTAINER_COLOURS))]
+        level["props"] += container("Container %d" % (w + 1), -7.5, z, rng.uniform(-5, 5), colour,
+                                    stacked=rng.random() < 0.5)
+    return level
+
+
+def ruined_harbour_levels():
+    city = harbour()
+    levels = [harbour_level(1, 811, 0, [3, 4], 220, [3, 1000]),
+              harbour_level(2, 822, 120, [3, 4, 4], 240, [5, 1500])]
+    for l in levels:
+        l["city"] = city
+    return levels
+
+
+SCENES = [
+    ("1_AbandonedCity", abandoned_city_levels, [0, -0.5, 70], [220, 1, 240]),
+    ("2_RuinedHarbour", ruined_harbour_levels, [0, -0.5, 115], [220, 1, 300]),
+]
 
 
 def rewards_table():
@@ -617,14 +796,18 @@ def rewards_table():
 
 
 def main():
-    for name, makers in SCENE_LEVELS.items():
-        levels = [m() for m in makers]
+    for name, make, ground_at, ground_size in SCENES:
+        levels = make()
         rewards = rewards_table()
         for l in levels:
             slot = l["level"] - 1 if name == "1_AbandonedCity" else l["level"] + 24
             rewards[slot] = l["reward"]
-        doc = scene(name, levels, levels[0], rewards)
-        path = os.path.join(SCENES, name + ".json")
+            l["mission"] = mission_of(name, l["level"])
+            l["next"] = next_of(name, l["level"], len(levels))
+        ground = obj("Ground", pos=ground_at, scale=ground_size,
+                     comps=[{"type": "BoxCollider"}, {"type": "NavMeshWalkable"}, mesh("box", DIRT)])
+        doc = scene(name, levels, rewards, ground)
+        path = os.path.join(SCENES_DIR, name + ".json")
         with open(path, "w") as f:
             json.dump(doc, f, indent=1)
             f.write("\n")

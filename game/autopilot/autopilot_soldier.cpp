@@ -526,7 +526,7 @@ int run_autopilot_ground_mission(int mission, const std::string& scene, uint64_t
   bool won = gm->CurrentGameState == GameManager::GameStates::At_LC;
   kx::Autopilot::set(false);
   kx::Store& store = kx::prefs();
-  int slot = LevelManager::level_slot(scene, level);
+  int slot = LevelManager::level_slot(e.active_scene_name(), level);
   kx::Vec2 reward =
       LevelDetailsManager::myScript ? LevelDetailsManager::myScript->reward_of(slot) : kx::Vec2{};
   std::string stars = slot >= 0 && slot < static_cast<int>(MyGamePrefs::StarCount.size())
