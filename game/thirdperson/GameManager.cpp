@@ -73,7 +73,8 @@ void GameManager::leave_level(const std::string& scene) {
 }
 
 void GameManager::BtnRetry_Call() {
-  leave_level(kx::engine().active_scene_name());
+  kx::Scene* scene = kx::engine().active_scene();
+  leave_level(scene ? scene->load_name() : std::string(kMenuScene));
 }
 
 void GameManager::BtnHome_Call() {
@@ -129,30 +130,26 @@ void GameManager::LevelComplete_Stuff() {
     kx::log_error(object().path() + ":GameManager: no LevelManager in the scene; the level pays nothing");
     return;
   }
-  const int L = levels->SelectedLevel;
   const int s = levels->level_slot();
   kx::Vec2 reward = LevelDetailsManager::myScript ? LevelDetailsManager::myScript->reward_of(s) : kx::Vec2{};
-  std::string star_key;
+  Completion done;
+  done.level = levels->SelectedLevel;
+  done.mission = mission_number;
+  done.medals = static_cast<int>(reward.x);
+  done.coins = static_cast<int>(reward.y + static_cast<float>(kCoinsPerHeadShot * HeadShotCount));
   if (s >= 0 && s < static_cast<int>(MyGamePrefs::StarCount.size()))
-    star_key = MyGamePrefs::StarCount[static_cast<size_t>(s)];
+    done.star_key = MyGamePrefs::StarCount[static_cast<size_t>(s)];
   else
     kx::log_error(object().path() + ":GameManager: level slot " + std::to_string(s) +
                   " has no star record (" + std::to_string(MyGamePrefs::StarCount.size()) +
                   " records); no stars stored");
-
-  // Every write of the completion, in one place.
-  kx::Store& store = kx::prefs();
-  if (L >= store.get_int(MyGamePrefs::UnlockedLevels)) store.set_int(MyGamePrefs::UnlockedLevels, L + 1);
-  if (mission_number > 0 && mission_number >= store.get_int(Upgradepage::Totalmissionsunlocked))
-    store.set_int(Upgradepage::Totalmissionsunlocked, mission_number + 1);
-  PushMedalPrefs(static_cast<int>(reward.x));
-  PushCashPrefs(static_cast<int>(reward.y + static_cast<float>(kCoinsPerHeadShot * HeadShotCount)));
-  if (!star_key.empty()) {
-    temp = store.get_string(star_key);
+  if (!done.star_key.empty()) {
+    temp = kx::prefs().get_string(done.star_key);
     if (!temp.empty() && temp.size() != kStars)
-      kx::log_error("star record " + star_key + " holds \"" + temp +
+      kx::log_error("star record " + done.star_key + " holds \"" + temp +
                     "\", not three characters; reading it as \"" + (temp + "000").substr(0, kStars) + "\"");
     temp = earn_stars(temp, HeadShotCount, TotalKills, Accuracy);
+    done.stars = temp;
   }
 
   if (Tween_LC* screen = Tween_LC::myScript.get()) {
@@ -160,11 +157,22 @@ void GameManager::LevelComplete_Stuff() {
     screen->invoke("OnStar2", 1.5f);
     screen->invoke("OnStar3", 2.0f);
   }
-  if (!star_key.empty()) {
-    store.set_string(star_key, temp);
-    if (kx::engine().active_scene_name() == LevelManager::kFirstLevelScene)
-      kx::log_info("Temp : " + store.get_string(star_key));
-  }
+  store_completion(done);
+  if (!done.star_key.empty() && kx::engine().active_scene_name() == LevelManager::kFirstLevelScene)
+    kx::log_info("Temp : " + kx::prefs().get_string(done.star_key));
+}
+
+void GameManager::store_completion(const Completion& done) {
+  // Every write of one completion, together: they belong in one store step (all of them
+  // stored or none).
+  kx::Store& store = kx::prefs();
+  if (done.level >= store.get_int(MyGamePrefs::UnlockedLevels))
+    store.set_int(MyGamePrefs::UnlockedLevels, done.level + 1);
+  if (done.mission > 0 && done.mission >= store.get_int(Upgradepage::Totalmissionsunlocked))
+    store.set_int(Upgradepage::Totalmissionsunlocked, done.mission + 1);
+  PushMedalPrefs(done.medals);
+  PushCashPrefs(done.coins);
+  if (!done.star_key.empty()) store.set_string(done.star_key, done.stars);
 }
 
 KX_ENUM(GameManager::GameStates, "At_InGame", "At_Pause", "At_LC", "At_LF");

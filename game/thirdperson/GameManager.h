@@ -17,14 +17,20 @@
 // state at At_InGame.
 //
 // How a level meets the menu's list of missions (choices of this game):
+// - A level scene holds every level of its map; each level is a variant of the scene's
+//   description (engine/core/scene.h) that sets its SelectedLevel, waves, start and which
+//   level layout is live, so SelectedLevel stays a scene value. "1_AbandonedCity/2" plays
+//   level 2 in the scene named "1_AbandonedCity". The menu's ground missions name their
+//   level so (Upgradepage.ground_levels: missions 5 and 10 play levels 1 and 2 of
+//   "1_AbandonedCity", mission 15 level 1 of "2_RuinedHarbour").
 // - mission_number is the mission of the menu's list that this level is (0: none). Winning
 //   it also unlocks the next mission of the list, by the menu's own rule: when the
 //   mission is at least the stored unlocked count, the count becomes the mission + 1.
 //   The level's rewards stay the third-person ones above.
-// - Retry loads this level again, home the menu, and next the scene next_scene (the next
-//   mission of the list, sniper or ground, or the menu after the last) with the menu's
-//   choice UIcontrol.Levelselected moved on to mission_number + 1; all three go through
-//   the scene "Loading", whose Loadinganim.Levelname they set.
+// - Retry loads this level again (the same variant), home the menu, and next the scene
+//   next_scene (the next mission of the list, sniper or ground, or the menu after the
+//   last) with the menu's choice UIcontrol.Levelselected moved on to mission_number + 1;
+//   all three go through the scene "Loading", whose Loadinganim.Levelname they set.
 // - Accuracy with kills but no bullet fired (every kill by explosives) is 0, so it earns
 //   no accuracy star; the Part's division would be by zero.
 // - The master volume restored by resume, retry, home and next is 1 when the stored
@@ -91,5 +97,12 @@ class GameManager : public kx::Component {
   void on_update() override;
 
  private:
+  // What one completion stores: the level and the menu's mission it unlocks past, the pay
+  // and the star record (key "" for none).
+  struct Completion {
+    int level = 0, mission = 0, medals = 0, coins = 0;
+    std::string star_key, stars;
+  };
+  void store_completion(const Completion& done);
   void leave_level(const std::string& scene);
 };
