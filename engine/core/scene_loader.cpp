@@ -280,6 +280,17 @@ Object* SceneLoader::build_template(const std::string& name) {
 
 // ---- scenes in steps ---------------------------------------------------------------------
 
+namespace {
+std::vector<SceneCheck>& scene_checks() {
+  static std::vector<SceneCheck> checks;
+  return checks;
+}
+}  // namespace
+
+void add_scene_check(SceneCheck check) {
+  scene_checks().push_back(std::move(check));
+}
+
 SceneBuild::SceneBuild(const json& doc, LoadContext& ctx, const std::string& variant)
     : variant_name_(variant), ctx_(ctx) {
   ContentReader r(ctx);
@@ -367,6 +378,8 @@ bool SceneBuild::step(size_t max_objects) {
         apply_variant();
         ctx_.run_deferred();
       }
+      const std::vector<Object*> roots = ctx_.roots();
+      for (const SceneCheck& check : scene_checks()) check(roots, ctx_);
       complete_ = true;
     }
   } catch (...) {

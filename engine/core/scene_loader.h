@@ -3,7 +3,9 @@
 // live (Engine::make_live), or discards it when loading fails.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -45,6 +47,16 @@ class SceneBuild {
   LoadContext& ctx_;
   size_t next_ = 0;
   bool complete_ = false;
+};
+
+// A check of a whole scene: it sees the objects of a complete scene file, built but not
+// yet live, and refuses the file by failing through `ctx` (LoadError naming the file).
+// Game modules register theirs at start-up with SceneCheckRegistrar; every scene file,
+// loaded at once or in the background, passes every check before it goes live.
+using SceneCheck = std::function<void(const std::vector<Object*>& roots, LoadContext& ctx)>;
+void add_scene_check(SceneCheck check);
+struct SceneCheckRegistrar {
+  explicit SceneCheckRegistrar(SceneCheck check) { add_scene_check(std::move(check)); }
 };
 
 class SceneLoader {
