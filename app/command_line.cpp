@@ -17,6 +17,7 @@
 #include "engine/store/store.h"
 #include "engine/ui/notice.h"
 #include "game/autopilot/autopilot.h"
+#include "game/autopilot/autopilot_soldier.h"
 #include "game/mission/Levelshandler.h"
 #include "game/mission/Playercontrol.h"
 #include "game/mission/UIcontrol.h"
@@ -172,9 +173,10 @@ int play_with_store(const CommandLine& cl, kx::Engine& engine, bool windowed) {
       ++loaded;
       size_t objects = 0;
       for (kx::Object* r : engine.roots()) objects += count_objects(*r);
-      std::cout << "scene loaded: " << scene.name << " (build index " << scene.build_index << "), " << objects
-                << " object" << (objects == 1 ? "" : "s") << " in " << engine.roots().size() << " root"
-                << (engine.roots().size() == 1 ? "" : "s") << " at frame " << engine.clock().frame << "\n";
+      std::cout << "scene loaded: " << scene.load_name() << " (build index " << scene.build_index << "), "
+                << objects << " object" << (objects == 1 ? "" : "s") << " in " << engine.roots().size()
+                << " root" << (engine.roots().size() == 1 ? "" : "s") << " at frame " << engine.clock().frame
+                << "\n";
     });
     // The level a ground mission plays, as the menu's list names it ("" for a sniper mission).
     bool ground = false;
@@ -182,7 +184,8 @@ int play_with_store(const CommandLine& cl, kx::Engine& engine, bool windowed) {
     if (!ground) level.clear();
     if (cl.autopilot && cl.mission > 0 && !windowed) {
       // Plays the mission to its end and prints the outcome.
-      return run_autopilot_mission(cl.mission, cl.seed);
+      return ground ? run_autopilot_ground_mission(cl.mission, level, cl.seed)
+                    : run_autopilot_mission(cl.mission, cl.seed);
     }
     if (cl.mission > 0) {
       if (std::string why = start_mission(cl.mission, level); !why.empty()) {

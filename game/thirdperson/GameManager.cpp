@@ -1,5 +1,7 @@
 #include "game/thirdperson/GameManager.h"
 
+#include <algorithm>
+
 #include "engine/audio/audio.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
@@ -8,6 +10,7 @@
 #include "game/menus/Loadinganim.h"
 #include "game/menus/Settingspage.h"
 #include "game/mission/UIcontrol.h"
+#include "game/progress/Counters.h"
 #include "game/progress/MyGamePrefs.h"
 #include "game/progress/Upgradepage.h"
 #include "game/thirdperson/LevelDetailsManager.h"
@@ -108,12 +111,14 @@ void GameManager::LevelFail_Call() {
 
 void GameManager::PushMedalPrefs(int MedalsToAdd) {
   kx::Store& store = kx::prefs();
-  store.set_int(MyGamePrefs::TotalBadge, store.get_int(MyGamePrefs::TotalBadge) + MedalsToAdd);
+  store.set_int(MyGamePrefs::TotalBadge,
+                Counters::add(store.get_int(MyGamePrefs::TotalBadge), MedalsToAdd, "medals"));
 }
 
 void GameManager::PushCashPrefs(int CashToAdd) {
   kx::Store& store = kx::prefs();
-  store.set_int(MyGamePrefs::TotalCash, store.get_int(MyGamePrefs::TotalCash) + CashToAdd);
+  store.set_int(MyGamePrefs::TotalCash,
+                Counters::add(store.get_int(MyGamePrefs::TotalCash), CashToAdd, "third-person coins"));
 }
 
 std::string GameManager::earn_stars(std::string record, int head_shots, int kills, float accuracy) {
@@ -135,8 +140,10 @@ void GameManager::LevelComplete_Stuff() {
   Completion done;
   done.level = levels->SelectedLevel;
   done.mission = mission_number;
-  done.medals = static_cast<int>(reward.x);
-  done.coins = static_cast<int>(reward.y + static_cast<float>(kCoinsPerHeadShot * HeadShotCount));
+  done.medals = static_cast<int>(std::clamp(static_cast<double>(reward.x), -2147483648.0, 2147483647.0));
+  // The float sum truncated, held within the 32-bit coin count.
+  const double coins = static_cast<double>(reward.y) + static_cast<double>(kCoinsPerHeadShot) * HeadShotCount;
+  done.coins = static_cast<int>(std::clamp(coins, -2147483648.0, 2147483647.0));
   if (s >= 0 && s < static_cast<int>(MyGamePrefs::StarCount.size()))
     done.star_key = MyGamePrefs::StarCount[static_cast<size_t>(s)];
   else
@@ -163,9 +170,9 @@ void GameManager::LevelComplete_Stuff() {
 }
 
 void GameManager::store_completion(const Completion& done) {
-  // Every write of one completion, together: they belong in one store step (all of them
-  // stored or none).
+  // One store transaction: a crash or a failing store leaves all of the completion or none.
   kx::Store& store = kx::prefs();
+  kx::Transaction completion(store);
   if (done.level >= store.get_int(MyGamePrefs::UnlockedLevels))
     store.set_int(MyGamePrefs::UnlockedLevels, done.level + 1);
   if (done.mission > 0 && done.mission >= store.get_int(Upgradepage::Totalmissionsunlocked))
@@ -173,6 +180,7 @@ void GameManager::store_completion(const Completion& done) {
   PushMedalPrefs(done.medals);
   PushCashPrefs(done.coins);
   if (!done.star_key.empty()) store.set_string(done.star_key, done.stars);
+  completion.commit();
 }
 
 KX_ENUM(GameManager::GameStates, "At_InGame", "At_Pause", "At_LC", "At_LF");

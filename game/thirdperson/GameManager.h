@@ -7,11 +7,14 @@
 // runs:
 //   1. MyGamePrefs.UnlockedLevels becomes SelectedLevel + 1 when the level reaches it;
 //   2. medals: the x of the level slot's LevelReward; coins (MyGamePrefs.TotalCash, apart
-//      from the menu's coins): its y plus 100 per head-shot;
+//      from the menu's coins): its y plus 100 per head-shot; both held at the 32-bit limit
+//      (Counters);
 //   3. the level slot's star record (three characters, '1' for an earned star): star 1
 //      always, star 2 when HeadShotCount / 2 >= TotalKills, star 3 when Accuracy >= 25;
 //      a star once earned is never cleared. The complete screen lights all three stars at
 //      1.0, 1.5 and 2.0 s whatever the record says.
+// The writes of one completion (the unlocks, medals, coins and star record) are one store
+// transaction: all of them are stored or none.
 // The failure (LevelFail_Call) sets At_LF, shows the fail panel and switches the touch
 // controls off. Pausing sets the time scale and the master volume to 0 and leaves the
 // state at At_InGame.
