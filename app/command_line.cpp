@@ -22,9 +22,12 @@
 #include "engine/store/store.h"
 #include "engine/ui/notice.h"
 #include "game/autopilot/autopilot.h"
+#include "game/autopilot/autopilot_soldier.h"
 #include "game/mission/Levelshandler.h"
 #include "game/mission/Playercontrol.h"
 #include "game/mission/UIcontrol.h"
+#include "game/progress/Upgradepage.h"
+#include "game/thirdperson/GameManager.h"
 
 namespace {
 
@@ -200,9 +203,14 @@ size_t count_objects(const kx::Object& o) {
   return n;
 }
 
-// Starts mission n as the menu would (UIcontrol::start_mission). Returns why the mission
-// cannot be played, or "".
-std::string start_mission(int n) {
+// Starts mission n as the menu would: a ground mission of the menu's list in its
+// third-person level (GameManager::start_ground_mission), any other in the sniper mission
+// scene (UIcontrol::start_mission). Returns why the mission cannot be played, or "".
+std::string start_mission(int n, const std::string& ground_level) {
+  if (!ground_level.empty()) {
+    GameManager::start_ground_mission(n, ground_level);
+    return "";
+  }
   UIcontrol::start_mission(n);
   return Levelshandler::mission_error(n);
 }
@@ -224,13 +232,19 @@ int play_with_store(const CommandLine& cl, kx::Engine& engine, bool windowed) {
       ++loaded;
       size_t objects = 0;
       for (kx::Object* r : engine.roots()) objects += count_objects(*r);
-      std::cout << "scene loaded: " << scene.name << " (build index " << scene.build_index << "), " << objects
-                << " object" << (objects == 1 ? "" : "s") << " in " << engine.roots().size() << " root"
-                << (engine.roots().size() == 1 ? "" : "s") << " at frame " << engine.clock().frame << "\n";
+      std::cout << "scene loaded: " << scene.load_name() << " (build index " << scene.build_index << "), "
+                << objects << " object" << (objects == 1 ? "" : "s") << " in " << engine.roots().size()
+                << " root" << (engine.roots().size() == 1 ? "" : "s") << " at frame " << engine.clock().frame
+                << "\n";
     });
+    // The level a ground mission plays, as the menu's list names it ("" for a sniper mission).
+    bool ground = false;
+    std::string level = cl.mission > 0 ? Upgradepage::menu_mission_scene(cl.mission, &ground) : "";
+    if (!ground) level.clear();
     if (cl.autopilot && cl.mission > 0 && !windowed && cl.record.empty()) {
       // Plays the mission to its end and prints the outcome.
-      return run_autopilot_mission(cl.mission, cl.seed);
+      return ground ? run_autopilot_ground_mission(cl.mission, level, cl.seed)
+                    : run_autopilot_mission(cl.mission, cl.seed);
     }
     std::optional<kx::scenario::SessionRecorder> recorder;
     if (!cl.record.empty()) recorder.emplace(cl.record, cl.seed);
@@ -247,8 +261,11 @@ int play_with_store(const CommandLine& cl, kx::Engine& engine, bool windowed) {
       return st;
     };
     if (cl.mission > 0) {
-      if (recorder) recorder->start_mission(cl.mission);
-      if (std::string why = start_mission(cl.mission); !why.empty()) {
+      if (recorder && ground)
+        recorder->start_ground_mission(cl.mission, level);
+      else if (recorder)
+        recorder->start_mission(cl.mission);
+      if (std::string why = start_mission(cl.mission, level); !why.empty()) {
         std::cerr << "korvantix: --mission: " << why << "\n";
         return 2;
       }

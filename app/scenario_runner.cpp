@@ -164,7 +164,7 @@ Runner::Runner(Engine& engine, const Script& script, std::ostream& out)
     : engine_(engine), script_(script), out_(out) {
   std::weak_ptr<LoadWatch> watch = watch_;
   engine_.on_scene_loaded([watch](Scene& s) {
-    if (auto w = watch.lock()) w->loaded.push_back(s.name);
+    if (auto w = watch.lock()) w->loaded.push_back(s.load_name());
   });
 }
 

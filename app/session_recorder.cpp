@@ -75,6 +75,10 @@ void SessionRecorder::start_mission(int n) {
   line("call UIcontrol.start_mission " + std::to_string(n));
 }
 
+void SessionRecorder::start_ground_mission(int n, const std::string& scene) {
+  line("call GameManager.start_ground_mission " + std::to_string(n) + " \"" + scene + "\"");
+}
+
 void SessionRecorder::start_scene(const std::string& scene) {
   load_scene_ = scene;
 }

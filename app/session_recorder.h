@@ -74,6 +74,9 @@ class SessionRecorder {
 
   // The session starts mission `n` (UIcontrol::start_mission): call it just before.
   void start_mission(int n);
+  // The session starts ground mission `n` in the level scene `scene`
+  // (GameManager::start_ground_mission): call it just before.
+  void start_ground_mission(int n, const std::string& scene);
   // The session starts by loading `scene` in its first frame (Engine::load_scene).
   void start_scene(const std::string& scene);
   // The built-in player plays (kx::Autopilot::set(true), before the first frame).

@@ -13,6 +13,8 @@
 // At the end the program prints the multiples against their targets (simulation >= 1,000x
 // for every mission, whole process >= 500x with a warm cache) and the cost each soldier
 // adds to a frame between the fight sizes (linear: about the same at every size).
+//
+// Third-person levels: a whole level played headless by the autopilot.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -43,6 +45,7 @@
 #include "game/mission/UIcontrol.h"
 #include "game/mission_ai/AIbehaviour.h"
 #include "game/progress/Upgradepage.h"
+#include "game/thirdperson/GameManager.h"
 
 namespace {
 
@@ -331,6 +334,49 @@ void summary() {
   }
   if (lo > 0) std::printf("fight, most / least cost per soldier added: %.2f (linear: near 1)\n", hi / lo);
 }
+
+// Ground mission 5, level 1 of "1_AbandonedCity", from the scene going live to the win,
+// the autopilot playing (tutorial, cover, three waves of stand-in targets). The load
+// (navigation mesh build included) is timed apart.
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_AutopilotGroundLevel(benchmark::State& state) {
+  double sim = 0, wall = 0, load = 0, cpu = 0;
+  bool won = true;
+  for (auto _ : state) {
+    Run r;
+    Upgradepage::Initializedata();
+    UIcontrol::Levelselected = 5;
+    auto t0 = std::chrono::steady_clock::now();
+    r.engine->load_scene_now("1_AbandonedCity");
+    auto t1 = std::chrono::steady_clock::now();
+    double c1 = thread_cpu_seconds();
+    Autopilot::set(true);
+    double start = game_time();
+    GameManager* gm = GameManager::myScript.get();
+    while (gm->CurrentGameState == GameManager::GameStates::At_InGame && game_time() - start < 600)
+      r.engine->step();
+    auto t2 = std::chrono::steady_clock::now();
+    cpu += thread_cpu_seconds() - c1;
+    Autopilot::set(false);
+    won = won && gm->CurrentGameState == GameManager::GameStates::At_LC;
+    sim += game_time() - start;
+    load += std::chrono::duration<double>(t1 - t0).count();
+    wall += std::chrono::duration<double>(t2 - t1).count();
+  }
+  if (!won) state.SkipWithError("the autopilot did not win the level");
+  state.counters["level_s"] = sim / static_cast<double>(state.iterations());
+  state.counters["sim_over_wall"] = sim / wall;
+  // The same over the main thread's own processor time: what a quiet machine would show.
+  state.counters["sim_over_cpu"] = sim / cpu;
+  state.counters["load_ms"] = load * 1000 / static_cast<double>(state.iterations());
+  state.counters["frame_us"] = wall / (sim * 60) * 1e6;
+}
+BENCHMARK(BM_AutopilotGroundLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 
 #include "engine/core/asset.h"
 #include "engine/core/content_reader.h"
@@ -581,8 +582,9 @@ const std::vector<std::string>& Engine::build_list() {
 
 int Engine::build_index_of(std::string_view name) {
   auto& l = build_list();
+  const std::string scene = Scene::split_name(name).first;
   for (size_t i = 0; i < l.size(); ++i)
-    if (l[i] == name) return static_cast<int>(i);
+    if (l[i] == scene) return static_cast<int>(i);
   return -1;
 }
 
@@ -624,23 +626,23 @@ void Engine::unload_current_scene() {
 void Engine::finish_scene_load(std::vector<Object*> roots, std::string name, int index) {
   unload_current_scene();
   active_scene_ = std::make_unique<Scene>();
-  active_scene_->name = std::move(name);
+  std::tie(active_scene_->name, active_scene_->variant) = Scene::split_name(name);
   active_scene_->build_index = index;
   make_live(roots, active_scene_.get());
-  log_info("scene loaded: " + active_scene_->name);
+  log_info("scene loaded: " + active_scene_->load_name());
   for (System* s : systems_ordered_) s->scene_loaded(*active_scene_);
   auto callbacks = scene_loaded_;
   for (auto& f : callbacks) f(*active_scene_);
 }
 
 static std::string scene_path(const std::string& name) {
-  return content_dir() + "/scenes/" + name + ".json";
+  return content_dir() + "/scenes/" + Scene::split_name(name).first + ".json";
 }
 
 void Engine::load_scene_file(const std::string& path, std::string name) {
   nlohmann::json doc = read_json_file(path);
   LoadContext ctx(path);
-  SceneBuild build(doc, ctx);
+  SceneBuild build(doc, ctx, Scene::split_name(name).second);
   build.step(std::numeric_limits<size_t>::max());
   int index = build_index_of_nothrow(name);
   finish_scene_load(build.take(), std::move(name), index);
@@ -712,7 +714,7 @@ void Engine::advance_async_loads() {
     if (!st.build) {
       st.doc = read_json_file(st.path);
       st.ctx = std::make_unique<LoadContext>(st.path);
-      st.build = std::make_unique<SceneBuild>(st.doc, *st.ctx);
+      st.build = std::make_unique<SceneBuild>(st.doc, *st.ctx, Scene::split_name(st.op->scene).second);
       st.op->progress = 0.1f;
       return;
     }
@@ -735,6 +737,12 @@ void Engine::advance_async_loads() {
     st.op->failed = st.op->done = true;
     async_states_.erase(async_states_.begin());
   }
+}
+
+std::pair<std::string, std::string> Scene::split_name(std::string_view load_name) {
+  size_t slash = load_name.find('/');
+  if (slash == std::string_view::npos) return {std::string(load_name), ""};
+  return {std::string(load_name.substr(0, slash)), std::string(load_name.substr(slash + 1))};
 }
 
 std::vector<Object*> Scene::roots() const {

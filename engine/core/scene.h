@@ -24,13 +24,28 @@
 // wrong kind or a reference to nothing throws LoadError naming the file, the JSON pointer
 // and what was expected, and nothing of the failed file stays loaded. The loader itself
 // (and the JSON it reads) is in scene_loader.h.
+//
+// Variants: one description may serve several scenes that differ in a few values (the
+// levels of one map). Beside "objects" it lists them by name,
+//
+//   "variants": {"2": {"Levels/Level1": {"active": false}, "Levels/Level2": {"active": true},
+//                      "GameController:LevelManager": {"SelectedLevel": 2}}}
+//
+// each a set of changes: "path" sets the object's own members ("active", "position",
+// "rotation", "scale", "tag", "layer"), "path:ComponentType" sets field values of its first
+// component of that type (references resolve as anywhere in the file). The scene name
+// "<scene>/<variant>" loads content/scenes/<scene>.json with the changes of that variant
+// applied; the scene is still named <scene> and keeps the variant in Scene::variant. The
+// plain name loads the description as it stands.
 #pragma once
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -46,8 +61,15 @@ struct LoadError : std::runtime_error {
 class Scene {
  public:
   std::string name;
+  // The variant of the description loaded ("" for the description as it stands).
+  std::string variant;
   int build_index = -1;
   std::vector<Object*> roots() const;
+  // The name that loads this scene again, variant included: "<name>" or "<name>/<variant>".
+  std::string load_name() const { return variant.empty() ? name : name + "/" + variant; }
+  // Splits a scene name into the scene and its variant ("Map/2" -> {"Map", "2"}; a name
+  // without '/' has no variant).
+  static std::pair<std::string, std::string> split_name(std::string_view load_name);
 };
 
 // What a field loader sees: the file, where in it, and how to resolve references.
@@ -65,6 +87,7 @@ class LoadContext {
   // every loaded scene.
   Object* resolve(const std::string& ref) const;
   void add_id(const std::string& id, Object* o) { ids_[id] = o; }
+  bool has_id(const std::string& id) const { return ids_.count(id) != 0; }
   void add_root(Object* o) { roots_.push_back(o); }
   void forget_root(Object* o) { std::erase(roots_, o); }
   void clear_roots() { roots_.clear(); }

@@ -241,7 +241,12 @@ Object* SceneLoader::build_object(const json& desc, LoadContext& ctx, Object* pa
   try {
     load_members(o, desc, ctx);
     if (const json* id = r.opt(desc, "id"))
-      ctx.add_id(r.at("id", [&] { return r.string(*id, "a string id"); }), o);
+      r.at("id", [&] {
+        std::string name = r.string(*id, "a string id");
+        // A reference to an id written twice would reach one of the two by chance.
+        if (ctx.has_id(name)) r.fail("an id used once in the file, found a second \"" + name + "\"");
+        ctx.add_id(name, o);
+      });
     if (const json* comps = r.opt(desc, "components"))
       r.at("components", [&] { load_components(o, *comps, r); });
     if (const json* ov = r.opt(desc, "overrides")) r.at("overrides", [&] { load_overrides(o, *ov, r); });
@@ -275,12 +280,78 @@ Object* SceneLoader::build_template(const std::string& name) {
 
 // ---- scenes in steps ---------------------------------------------------------------------
 
-SceneBuild::SceneBuild(const json& doc, LoadContext& ctx) : ctx_(ctx) {
+namespace {
+std::vector<SceneCheck>& scene_checks() {
+  static std::vector<SceneCheck> checks;
+  return checks;
+}
+}  // namespace
+
+void add_scene_check(SceneCheck check) {
+  scene_checks().push_back(std::move(check));
+}
+
+SceneBuild::SceneBuild(const json& doc, LoadContext& ctx, const std::string& variant)
+    : variant_name_(variant), ctx_(ctx) {
   ContentReader r(ctx);
   r.object(doc, "a scene {\"objects\": [...]}");
-  r.only_keys(doc, {"objects"});
+  r.only_keys(doc, {"objects", "variants"});
   objects_ = &r.need(doc, "objects", "the scene's objects");
   r.at("objects", [&] { r.array(*objects_, "the scene's objects"); });
+  const json* variants = r.opt(doc, "variants");
+  if (variants) r.at("variants", [&] { r.object(*variants, "the scene's variants by name"); });
+  if (variant.empty()) return;
+  std::string have;
+  if (variants)
+    for (auto it = variants->begin(); it != variants->end(); ++it)
+      have += (have.empty() ? "" : ", ") + it.key();
+  const json* v = variants ? r.opt(*variants, variant) : nullptr;
+  if (!v && variants)
+    r.at("variants", [&] { r.fail("a variant \"" + variant + "\" of the scene (it has " + have + ")"); });
+  if (!v)
+    r.fail("a variant \"" + variant + "\" of the scene (" +
+           (have.empty() ? "it has none" : "it has " + have) + ")");
+  r.at("variants", [&] { r.at(variant, [&] { r.object(*v, "the variant's changes by object path"); }); });
+  variant_ = v;
+}
+
+// The changes of the chosen variant, on the built objects.
+void SceneBuild::apply_variant() {
+  ContentReader r(ctx_);
+  const std::vector<Object*> roots = ctx_.roots();
+  auto find = [&](const std::string& path) -> Object* {
+    size_t slash = path.find('/');
+    std::string first = path.substr(0, slash);
+    for (Object* root : roots) {
+      if (root->name() != first) continue;
+      if (slash == std::string::npos) return root;
+      if (Transform* t = root->transform().find(path.substr(slash + 1))) return &t->object();
+    }
+    return nullptr;
+  };
+  r.at("variants", [&] {
+    r.at(variant_name_, [&] {
+      for (auto it = variant_->begin(); it != variant_->end(); ++it) {
+        r.at(it.key(), [&] {
+          const std::string& key = it.key();
+          size_t colon = key.rfind(':');
+          std::string path = key.substr(0, colon);
+          Object* o = find(path);
+          if (!o) r.fail("the path of an object of the scene, found nothing at \"" + path + "\"");
+          r.object(it.value(), colon == std::string::npos ? "the object's members" : "field values");
+          if (colon == std::string::npos) {
+            r.only_keys(it.value(), {"active", "position", "rotation", "scale", "tag", "layer"});
+            load_members(o, it.value(), ctx_);
+            return;
+          }
+          std::string type = key.substr(colon + 1);
+          Component* comp = o->get_component(type);
+          if (!comp) r.fail("a " + type + " component on \"" + path + "\"");
+          load_component_fields(comp, it.value(), r, false);
+        });
+      }
+    });
+  });
 }
 
 SceneBuild::~SceneBuild() {
@@ -301,6 +372,14 @@ bool SceneBuild::step(size_t max_objects) {
     ctx_.pop();
     if (next_ >= objects_->size()) {
       ctx_.run_deferred();
+      // The variant's references resolve after the description's own: a change that
+      // replaces a list of references leaves nothing pending on the list it replaced.
+      if (variant_) {
+        apply_variant();
+        ctx_.run_deferred();
+      }
+      const std::vector<Object*> roots = ctx_.roots();
+      for (const SceneCheck& check : scene_checks()) check(roots, ctx_);
       complete_ = true;
     }
   } catch (...) {

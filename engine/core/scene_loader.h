@@ -3,7 +3,9 @@
 // live (Engine::make_live), or discards it when loading fails.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -18,8 +20,10 @@ namespace kx {
 // run these same steps, so both accept and refuse the same files.
 class SceneBuild {
  public:
-  // `doc` and `ctx` must outlive the build. Throws LoadError.
-  SceneBuild(const nlohmann::json& doc, LoadContext& ctx);
+  // `doc` and `ctx` must outlive the build. `variant` names the variant of the description
+  // to build ("" for none; see scene.h). Throws LoadError, also for a variant the
+  // description does not have.
+  SceneBuild(const nlohmann::json& doc, LoadContext& ctx, const std::string& variant = "");
   // Discards whatever was built and not taken.
   ~SceneBuild();
   SceneBuild(const SceneBuild&) = delete;
@@ -35,10 +39,24 @@ class SceneBuild {
   std::vector<Object*> take();
 
  private:
+  void apply_variant();
+
   const nlohmann::json* objects_ = nullptr;
+  const nlohmann::json* variant_ = nullptr;
+  std::string variant_name_;
   LoadContext& ctx_;
   size_t next_ = 0;
   bool complete_ = false;
+};
+
+// A check of a whole scene: it sees the objects of a complete scene file, built but not
+// yet live, and refuses the file by failing through `ctx` (LoadError naming the file).
+// Game modules register theirs at start-up with SceneCheckRegistrar; every scene file,
+// loaded at once or in the background, passes every check before it goes live.
+using SceneCheck = std::function<void(const std::vector<Object*>& roots, LoadContext& ctx)>;
+void add_scene_check(SceneCheck check);
+struct SceneCheckRegistrar {
+  explicit SceneCheckRegistrar(SceneCheck check) { add_scene_check(std::move(check)); }
 };
 
 class SceneLoader {

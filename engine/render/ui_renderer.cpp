@@ -1,16 +1,20 @@
 #include "engine/render/ui_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include <stb/stb_image.h>
 
 #include "engine/core/asset.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/math/scalar.h"
 #include "engine/render/builtin_pictures.h"
 #include "engine/render/image_fill.h"
+#include "engine/scene/minimap.h"
+#include "engine/scene/screen_overlay.h"
 #include "engine/ui/ui.h"
 
 namespace kx {
@@ -213,9 +217,53 @@ void UiRenderer::flush() {
   batch_.clear();
 }
 
+void UiRenderer::draw_overlays(Vec2 screen) {
+  for (ScreenOverlay* o : engine().find_components<ScreenOverlay>()) {
+    if (!o->is_active_and_enabled() || o->intensity <= 0) continue;
+    const Color c = o->color;
+    const float a = c.a * std::clamp(o->intensity, 0.0f, 1.0f);
+    // A fan from the middle of the screen to its rim: with a vignette the tint gathers at
+    // the edges and leaves the middle clear.
+    const float middle = o->vignette ? 0.0f : a;
+    const Vec2 m = screen * 0.5f;
+    const Vec2 rim[8] = {{0, 0},          {m.x, 0},      {screen.x, 0}, {screen.x, m.y}, {screen.x, screen.y},
+                         {m.x, screen.y}, {0, screen.y}, {0, m.y}};
+    for (int i = 0; i < 8; ++i) {
+      const Vec2 p = rim[i], q = rim[(i + 1) % 8];
+      push({m.x, m.y, 0, 0, c.r, c.g, c.b, middle}, white_, true);
+      push({p.x, p.y, 0, 0, c.r, c.g, c.b, a}, white_, true);
+      push({q.x, q.y, 0, 0, c.r, c.g, c.b, a}, white_, true);
+    }
+  }
+}
+
+void UiRenderer::draw_minimap(const Minimap& map, const Rect& r) {
+  GLuint disc = builtin(BuiltinPicture::Disc);
+  auto quad = [&](Vec2 lo, Vec2 hi, Color k) {
+    const Vertex a{lo.x, lo.y, 0, 1, k.r, k.g, k.b, k.a}, b{hi.x, lo.y, 1, 1, k.r, k.g, k.b, k.a},
+        c{hi.x, hi.y, 1, 0, k.r, k.g, k.b, k.a}, d{lo.x, hi.y, 0, 0, k.r, k.g, k.b, k.a};
+    for (const Vertex& v : {a, b, c, a, c, d}) push(v, disc, true);
+  };
+  quad(r.min, r.max(), map.background_color);
+  const Vec2 centre = r.center();
+  const float radius = 0.5f * std::min(r.size.x, r.size.y);
+  // The player at the middle, in white.
+  const float own = 0.05f * radius;
+  quad(centre - Vec2{own, own}, centre + Vec2{own, own}, Color::white());
+  for (const Minimap::Blip& b : map.blips()) {
+    const Vec2 at = centre + b.at * (radius * 0.92f);
+    const float half = 0.5f * b.size * 2 * radius;
+    quad(at - Vec2{half, half}, at + Vec2{half, half},
+         b.on_rim ? b.color.with_alpha(b.color.a * 0.6f) : b.color);
+  }
+}
+
 void UiRenderer::draw(Vec2 screen) {
   std::vector<UiElement> elements = ui_draw_list();
-  if (elements.empty()) return;
+  bool overlays = false;
+  for (ScreenOverlay* o : engine().find_components<ScreenOverlay>())
+    overlays = overlays || (o->is_active_and_enabled() && o->intensity > 0);
+  if (elements.empty() && !overlays) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -229,6 +277,7 @@ void UiRenderer::draw(Vec2 screen) {
   batch_texture_ = 0;
   batch_blend_ = true;
 
+  draw_overlays(screen);
   for (const UiElement& e : elements) {
     if (auto* img = e.object->get_component<Image>(); img && img->enabled() && img->color.a > 0) {
       GLuint tex = texture_for(img->sprite);
@@ -243,6 +292,8 @@ void UiRenderer::draw(Vec2 screen) {
           push({v.position.x, v.position.y, v.uv.x, v.uv.y, c.r, c.g, c.b, c.a}, tex, blend);
       }
     }
+    if (auto* map = e.object->get_component<Minimap>(); map && map->is_active_and_enabled())
+      draw_minimap(*map, e.rect);
     if (auto* txt = e.object->get_component<Text>();
         txt && txt->enabled() && !txt->text.empty() && txt->color.a > 0) {
       const float size = static_cast<float>(txt->font_size) * std::fabs(e.frame.scale.y);

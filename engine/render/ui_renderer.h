@@ -1,6 +1,8 @@
-// Draws the user interface over the scene: every element of ui_draw_list() back to front,
-// images (sprite pictures tinted by their colour, filled ones partly) and texts in the
-// packaged font. Window side only: needs a current OpenGL 3.3 context.
+// Draws the user interface over the scene: first the screen overlays (ScreenOverlay, a tint
+// of the whole screen at its intensity), then every element of ui_draw_list() back to
+// front: images (sprite pictures tinted by their colour, filled ones partly), minimaps (a
+// disc with a dot per marker, engine/scene/minimap.h) and texts in the packaged font.
+// Window side only: needs a current OpenGL 3.3 context.
 //
 // Pictures: a sprite's file (below the content folder) or its in-memory bytes, decoded
 // with stb_image; a sprite without either draws a built-in picture guessed from its name
@@ -19,6 +21,8 @@
 namespace kx {
 
 struct Sprite;
+struct Rect;
+class Minimap;
 
 class UiRenderer {
  public:
@@ -42,6 +46,8 @@ class UiRenderer {
     size_t size = 0;
   };
   GLuint texture_for(const Sprite* s);
+  void draw_overlays(Vec2 screen);
+  void draw_minimap(const Minimap& map, const Rect& r);
   GLuint builtin(BuiltinPicture kind);
   void push(const Vertex& v, GLuint texture, bool blend);
   void flush();

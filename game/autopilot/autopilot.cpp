@@ -16,6 +16,8 @@
 #include "engine/scene/camera.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui.h"
+#include "game/autopilot/autopilot_eyes.h"
+#include "game/autopilot/autopilot_soldier.h"
 #include "game/mission/Levelshandler.h"
 #include "game/mission/MouseOrbitImproved.h"
 #include "game/mission/Playercontrol.h"
@@ -27,35 +29,11 @@
 
 namespace {
 
+using autopilot::angles_of;
+using autopilot::control_center;
+
 constexpr int kTapFinger = 9;
 constexpr float kAlignedDegrees = 0.08f;  // camera this close to the aim: the shot will tell
-
-// Heading and pitch (pitch positive looking down) of a direction.
-kx::Vec2 angles_of(kx::Vec3 d) {
-  float flat = std::sqrt(d.x * d.x + d.z * d.z);
-  return {-std::atan2(d.y, flat) * kx::kRad2Deg, std::atan2(d.x, d.z) * kx::kRad2Deg};
-}
-
-bool bound_to(const std::vector<kx::UiBinding>& bindings, const char* component, const char* op) {
-  for (const kx::UiBinding& b : bindings)
-    if (b.component == component && b.op == op) return true;
-  return false;
-}
-
-// The screen centre of the active control bound to `component`.`op`.
-std::optional<kx::Vec2> control_center(const char* component, const char* op, bool held_control) {
-  kx::Engine& e = kx::engine();
-  if (held_control) {
-    for (kx::EventTrigger* t : e.find_components<kx::EventTrigger>())
-      if (t->is_active_and_enabled() && bound_to(t->on_pointer_down, component, op))
-        return kx::ui_screen_center(t->object());
-  } else {
-    for (kx::Button* b : e.find_components<kx::Button>())
-      if (b->is_active_and_enabled() && b->interactable && bound_to(b->on_click, component, op))
-        return kx::ui_screen_center(b->object());
-  }
-  return std::nullopt;
-}
 
 kx::Object* head_of(AIbehaviour& s) {
   if (s.Playeranim)
@@ -363,10 +341,13 @@ void drive(bool on) {
     kx::Object* o = kx::engine().create_object("Autopilot");
     o->keep_across_loads();
     o->add_component<AutopilotPlayer>();
+    o->add_component<AutopilotSoldier>();
   } else if (AutopilotPlayer* a = AutopilotPlayer::current.get()) {
     a->set_enabled(false);
+    if (AutopilotSoldier* s = AutopilotSoldier::current.get()) s->set_enabled(false);
     a->object().destroy();
     AutopilotPlayer::current = nullptr;
+    AutopilotSoldier::current = nullptr;
   }
 }
 const bool installed = (install_autopilot(), true);

@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/asset.h"
+#include "engine/core/content_reader.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_loader.h"
 #include "engine/store/store.h"
+#include "game/menus/Loadinganim.h"
 #include "game/menus/Menupage.h"
 #include "game/menus/Missionselectionpage.h"
 #include "game/menus/Purchasegunpopup.h"
@@ -146,17 +150,53 @@ void Upgradepage::Playbuttonclicked() {
   play_button_sound();
 }
 
-void Upgradepage::Gotoscene() {
-  const int at = UIcontrol::Levelselected - 1;
+bool Upgradepage::is_ground_mission(int mission) const {
+  const int at = mission - 1;
+  return at >= 0 && at < static_cast<int>(ground_levels.size()) &&
+         !ground_levels[static_cast<size_t>(at)].empty();
+}
+
+std::string Upgradepage::mission_scene(int mission) const {
+  const int at = mission - 1;
+  if (is_ground_mission(mission)) return ground_levels[static_cast<size_t>(at)];
   if (at < 0 || at >= static_cast<int>(Themenumbers.size())) {
     kx::log_error(object().path() + ":Upgradepage.Themenumbers has no scene for mission " +
-                  std::to_string(UIcontrol::Levelselected) + " (" + std::to_string(Themenumbers.size()) +
+                  std::to_string(mission) + " (" + std::to_string(Themenumbers.size()) +
                   " entries); no mission loaded");
+    return "";
+  }
+  return "THEME" + std::to_string(Themenumbers[static_cast<size_t>(at)]);
+}
+
+std::string Upgradepage::menu_mission_scene(int mission, bool* ground) {
+  const std::string path = kx::content_dir() + "/scenes/Menu.json";
+  kx::LoadContext ctx(path);
+  std::vector<kx::Object*> roots = kx::SceneLoader::build_scene(kx::read_json_file(path), ctx);
+  Upgradepage* page = nullptr;
+  for (kx::Object* r : roots)
+    if (!page) page = r->get_component_in_children<Upgradepage>(true);
+  std::string scene;
+  if (page) {
+    scene = page->mission_scene(mission);
+    if (ground) *ground = page->is_ground_mission(mission);
+  }
+  kx::SceneLoader::discard(roots);
+  if (!page) throw kx::LoadError(path, "", "a scene holding the upgrade page (Upgradepage)");
+  return scene;
+}
+
+void Upgradepage::Gotoscene() {
+  const int mission = UIcontrol::Levelselected;
+  std::string scene = mission_scene(mission);
+  if (scene.empty()) return;
+  if (is_ground_mission(mission)) {
+    kx::log_info("Ground level to load..." + scene);
+    Loadinganim::open_loading(scene);
     return;
   }
-  Themetoload = Themenumbers[static_cast<size_t>(at)];
+  Themetoload = Themenumbers[static_cast<size_t>(mission - 1)];
   kx::log_info("THeme to load..." + std::to_string(Themetoload));
-  kx::engine().load_scene("THEME" + std::to_string(Themetoload));
+  kx::engine().load_scene(scene);
 }
 
 void Upgradepage::ShowMenunow() {
@@ -232,6 +272,7 @@ KX_COMPONENT(Upgradepage) {
   t.field("Gunanim", &Upgradepage::Gunanim);
   t.field("Gunupgradepopup", &Upgradepage::Gunupgradepopup);
   t.field("Themenumbers", &Upgradepage::Themenumbers);
+  t.field("ground_levels", &Upgradepage::ground_levels);
   t.field("Themetoload", &Upgradepage::Themetoload);
   t.field("col", &Upgradepage::col);
   t.op("Upgradeup", &Upgradepage::Upgradeup);

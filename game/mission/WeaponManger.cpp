@@ -113,7 +113,11 @@ void WeaponManger::Firenow() {
       // The head of a soldier already down counts no head-shot (it would count every shot
       // into the fallen body); a head zone of no soldier still counts.
       bool living = !(zone && zone->is_on_dead_soldier());
-      if (zone) zone->Applydamage(Applydamagevalue, transform().forward(), hit.rigidbody);
+      if (zone)
+        zone->Applydamage(Applydamagevalue, transform().forward(), hit.rigidbody);
+      else if (kx::Component* enemy = Peers::find_upwards(&o, "ApplyDamage", 2))
+        Peers::call(enemy, "ApplyDamage",
+                    {kx::Value::of(Applydamagevalue), kx::Value::of(o.compare_tag("Neckhead") ? 1 : 0)});
       if (o.compare_tag("Neckhead") && living)
         UIcontrol::Noofheadshots = Counters::add(UIcontrol::Noofheadshots, 1, "UIcontrol.Noofheadshots");
       place_pool_effect(0, hit.point, nullptr);

@@ -5,6 +5,10 @@
 //   "Hitbox"      the zone's Hitbox takes Applydamagevalue; a body-hit effect (pool entry 0)
 //   "Neckhead"    the same, and one head-shot more (UIcontrol::Noofheadshots), unless the
 //                 zone's soldier was already dead before the shot
+// A zone without a Hitbox belongs to a third-person enemy: the enemy that owns it (the
+// first component on the zone or above it offering ApplyDamage(amount, ValueFrom), as
+// EnemyStatus does) takes Applydamagevalue with ValueFrom 0 on the body and 1 on the head
+// zone ("Neckhead"), so that head-shots count in third-person levels too.
 //   "Helicopter"  the attack helicopter's own damage (AIChopper.CheckHealth)
 //   "Untagged"    a surface impact (pool entry 1), its up along the surface normal
 // Each shot also counts the magazine (the owning player is asked to reload when it is used

@@ -41,6 +41,11 @@
 // mission; otherwise the class default of Levelselected (2) would start mission 2 while it
 // is locked, and its win would pay and unlock out of order.
 //
+// Ground missions (a choice of this game): ground_levels names, by mission number - 1, the
+// third-person level scene a ground mission plays ("" for a sniper mission); Gotoscene
+// sends the player there through the loading screen ("Loading"), as the level's own retry,
+// home and next buttons do. mission_scene answers for both kinds.
+//
 // The page switches itself and Upgradecam off when it is created; the scene holds it
 // switched on so that its creation runs at load. It follows the page-change pattern of
 // Menupage.
@@ -112,6 +117,7 @@ class Upgradepage : public kx::Component {
   kx::Handle<kx::Animator> Gunanim;
   kx::Handle<kx::Object> Gunupgradepopup;
   std::vector<int> Themenumbers;
+  std::vector<std::string> ground_levels;
 
   // ---- working state ----
   int Themetoload = 0;
@@ -126,6 +132,15 @@ class Upgradepage : public kx::Component {
   void Purchasegunnow();
   void Playbuttonclicked();
   void Gotoscene();
+  // The scene mission `mission` plays: its ground level, else "THEME" and its theme
+  // number; "" (with an error naming the tables) when neither table has the mission.
+  std::string mission_scene(int mission) const;
+  // Whether mission `mission` is a ground mission (has a level in ground_levels).
+  bool is_ground_mission(int mission) const;
+  // mission_scene as the menu scene describes it, read from its description without
+  // loading it (for starting a mission straight from the command line). Throws
+  // kx::LoadError when the menu scene cannot be read or holds no upgrade page.
+  static std::string menu_mission_scene(int mission, bool* ground = nullptr);
   void ShowMenunow();
   void Backbuttonclicked();
   void UpgradeDown();

@@ -41,6 +41,14 @@ kx::Value call(kx::Component* c, std::string_view op, std::vector<kx::Value> arg
   }
 }
 
+kx::Component* find_upwards(kx::Object* o, std::string_view op, int args) {
+  for (; o; o = o->parent_object())
+    for (const auto& c : o->components())
+      if (const kx::OpInfo* info = c->type() ? c->type()->find_op(op) : nullptr)
+        if (info->min_args <= args && args <= info->max_args) return c.get();
+  return nullptr;
+}
+
 kx::Value get(kx::Component* c, std::string_view field) {
   if (!c || !c->type()) return {};
   const kx::FieldInfo* f = c->type()->find_any_field(field);

@@ -30,6 +30,9 @@ namespace Peers {
 kx::Component* instance(std::string_view type, std::string_view field);
 // Calls the operation `op` of `c` with `args`.
 kx::Value call(kx::Component* c, std::string_view op, std::vector<kx::Value> args = {});
+// The first component on `o` or one of its ancestors, nearest first, whose type offers the
+// operation `op` taking `args` arguments; null when none does.
+kx::Component* find_upwards(kx::Object* o, std::string_view op, int args);
 // Reads and writes a field of `c` by name; a missing field reads none and writes nothing.
 kx::Value get(kx::Component* c, std::string_view field);
 void set(kx::Component* c, std::string_view field, const kx::Value& v);

@@ -162,22 +162,27 @@ TEST_F(RecordingTest, AMissionPlayedInTheWindowReplaysHeadlessToTheSameEnd) {
   o.vsync = false;
   o.fixed_step = true;
   o.frames = 100000;  // driven here, at full speed
-  // The player's mouse: through the menu to mission 1, each button clicked once it has
-  // shown for 0.6 s; in the mission, beside the built-in player, a grenade thrown (it costs
-  // one from the store), the view dragged away and the wheel turned (the built-in player
-  // has to find its targets again), a key pressed and released.
-  const char* const menu[] = {"Canvas/Menupage/Missions", "Canvas/Missionselectionpage/Missionlist/Mission 1",
-                              "Canvas/Gunupgradepopup/Close", "Canvas/Upgradepage/Play"};
+  // The first start switches the window to full screen: the mouse follows the window's
+  // size as it is now. The player's mouse: the welcome gift claimed, the game-services sign-in declined,
+  // through the menu to mission 1, each button clicked once it has shown for 0.6 s; in the mission, beside
+  // the built-in player, a grenade thrown (it costs one from the store), the view dragged away and the wheel
+  // turned (the built-in player has to find its targets again), a key pressed and released.
+  const char* const menu[] = {"AdManager/Canvas/WelcomeGiftPage/PopUp/Claim",
+                              "GameServicesOverlay/Dialog/NotNow",
+                              "Canvas/Menupage/Missions",
+                              "Canvas/Missionselectionpage/Missionlist/Mission 1",
+                              "Canvas/Gunupgradepopup/Close",
+                              "Canvas/Upgradepage/Play"};
   size_t next = 0;
   int shown_at = -1, mission_at = -1, thrown_at = -1;
   std::optional<Vec2> pressed;
   auto click = [&](Vec2 at) {
-    mouse_button(at, true, screen);
+    mouse_button(at, true, kx::input().screen_size());
     pressed = at;
   };
   o.on_frame = [&](int frame) {
     if (pressed) {  // a click is a press and, a frame later, the release
-      mouse_button(*pressed, false, screen);
+      mouse_button(*pressed, false, kx::input().screen_size());
       pressed.reset();
       return;
     }
@@ -208,9 +213,10 @@ TEST_F(RecordingTest, AMissionPlayedInTheWindowReplaysHeadlessToTheSameEnd) {
       click(*at);
       thrown_at = t;
     }
-    if (t == 200) mouse_button({160, 100}, true, screen);
-    if (t > 200 && t < 210) mouse_motion({160.0f + 7 * static_cast<float>(t - 200), 100}, screen);
-    if (t == 210) mouse_button({223, 100}, false, screen);
+    if (t == 200) mouse_button({160, 100}, true, kx::input().screen_size());
+    if (t > 200 && t < 210)
+      mouse_motion({160.0f + 7 * static_cast<float>(t - 200), 100}, kx::input().screen_size());
+    if (t == 210) mouse_button({223, 100}, false, kx::input().screen_size());
     if (t == 260) wheel(-2);
     if (t == 300) key(SDLK_c, true);
     if (t == 303) key(SDLK_c, false);

@@ -198,6 +198,18 @@ TEST(StoreFailures, TheGameEndsWithAFailureStatusAndSaysWhereAndWhy) {
        1,
        {"mission 1: won", "reward 0", "store: missions unlocked 1, coins 0", "the disk is full",
         "korvantix: progress was not saved"}},
+      {"disk full when a ground mission is won",
+       {"play", "--headless", "--autopilot", "--mission", "5"},
+       [](const std::string&, const std::string& db) {
+         with_defaults(db);
+         return nullptr;
+       },
+       true,
+       As::Root,
+       1,
+       {"mission 5 (1_AbandonedCity/1, level 1): won",
+        "store: missions unlocked 1, third-person levels unlocked 0, medals 0, coins 0, stars 1 \"\"",
+        "the disk is full", "korvantix: progress was not saved"}},
       {"a scenario on a corrupt store",
        {"scenario", KX_SOURCE_DIR "/tests/scenarios/engine/every_command.scn"},
        [](const std::string&, const std::string& db) {

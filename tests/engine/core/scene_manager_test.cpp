@@ -151,5 +151,71 @@ TEST_F(SceneManager, ABrokenSceneIsReportedAndTheCurrentOneStays) {
   EXPECT_EQ(eng().log().count("no scene named \"NoSuchScene\""), 1u);
 }
 
+// One description, several scenes: a variant changes members and fields of the objects it
+// names, references included, and the scene keeps the description's name.
+TEST_F(SceneManager, AVariantOfADescriptionLoadsWithItsChangesUnderTheSceneName) {
+  struct Case {
+    std::string load_name;
+    bool background;
+    bool one_active, two_active;
+    int value;
+    std::string peer;
+  };
+  for (const Case& c :
+       {Case{"Map", false, true, false, 1, "one"}, Case{"Map/2", false, false, true, 2, "two"},
+        Case{"Map/2", true, false, true, 2, "two"}}) {
+    if (c.background) {
+      auto op = eng().load_scene_async(c.load_name);
+      for (int i = 0; i < 30 && !op->done; ++i) frames(1);
+      ASSERT_TRUE(op->done && !op->failed) << c.load_name;
+    } else {
+      eng().load_scene(c.load_name);
+      frames(1);
+    }
+    ASSERT_NE(eng().active_scene(), nullptr);
+    EXPECT_EQ(eng().active_scene_name(), "Map") << c.load_name;
+    EXPECT_EQ(eng().active_scene()->load_name(), c.load_name);
+    EXPECT_EQ(eng().active_scene()->build_index, 3);
+    Object* two = eng().find_path("Levels/Two");
+    EXPECT_EQ(eng().find_path("Levels/One")->active_self(), c.one_active) << c.load_name;
+    EXPECT_EQ(two->active_self(), c.two_active) << c.load_name;
+    EXPECT_FLOAT_EQ(two->transform().position().z, c.two_active ? 50.0f : 0.0f) << c.load_name;
+    auto* state = eng().find_path("State")->get_component<Probe>();
+    EXPECT_EQ(state->value, c.value) << c.load_name;
+    ASSERT_TRUE(state->peer);
+    EXPECT_EQ(state->peer->label, c.peer) << c.load_name;
+    // A list of references replaced whole by the variant.
+    ASSERT_EQ(state->list.size(), c.two_active ? 1u : 2u) << c.load_name;
+    EXPECT_EQ(state->list[0].get(), eng().find_path(c.two_active ? "Levels/Two" : "Levels/One"));
+  }
+}
+
+TEST_F(SceneManager, AVariantThatChangesNothingThereFailsNamingWhere) {
+  struct Case {
+    std::string variant, pointer, says;
+  };
+  for (const Case& c :
+       {Case{"9", "/variants", "a variant \"9\" of the scene (it has 2, nocomponent, nomember"},
+        Case{"nowhere", "/variants/nowhere/Levels~1Three", "found nothing at \"Levels/Three\""},
+        Case{"nocomponent", "/variants/nocomponent/Levels~1One:PoseProbe", "a PoseProbe component"},
+        Case{"nomember", "/variants/nomember/Levels~1One", "children"},
+        Case{"noreference", "/variants/noreference/State:Probe/peer", "Levels/Three"}}) {
+    eng().load_scene("First");
+    frames(1);
+    try {
+      eng().load_scene_now("Map/" + c.variant);
+      ADD_FAILURE() << c.variant << " loaded";
+    } catch (const LoadError& e) {
+      EXPECT_NE(e.file.find("Map.json"), std::string::npos) << c.variant;
+      if (!c.pointer.empty()) {
+        EXPECT_EQ(e.pointer.substr(0, c.pointer.size()), c.pointer) << c.variant << ": " << e.what();
+      }
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.variant << ": " << e.what();
+    }
+    EXPECT_EQ(eng().active_scene_name(), "First") << c.variant;
+    EXPECT_EQ(eng().find_path("Levels"), nullptr) << c.variant;
+  }
+}
+
 }  // namespace
 }  // namespace kx::testing

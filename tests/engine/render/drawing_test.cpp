@@ -6,6 +6,9 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/minimap.h"
+#include "engine/scene/screen_overlay.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
 #include "tests/engine/render/window_fixture.h"
 
@@ -96,6 +99,46 @@ TEST_P(Drawing, InterfaceScalesFromItsReferenceResolution) {
   EXPECT_LT(1 - p.share_unlike(empty, Color{0.1f, 0.1f, 0.3f}), 1.01f);
   EXPECT_LT(p.share_unlike(empty, Color{0.1f, 0.1f, 0.3f}), 0.02f) << "the unfilled part of the bar is drawn";
   expect_drawn(p, "Canvas/Label");
+}
+
+// The screen-blood overlay tints the screen's edges and leaves its middle clear; the
+// minimap shows a dot where a marked object lies around its target.
+TEST_P(Drawing, TheScreenOverlayAndTheMinimapShow) {
+  KX_REQUIRE_DISPLAY();
+  options_.width = GetParam().width;
+  options_.height = GetParam().height;
+  eng().load_scene_file(kShapes, "Shapes");
+  auto* blood = eng().find("Main Camera")->add_component<ScreenOverlay>();
+  blood->color = {1, 0, 0, 1};
+  blood->fade_per_second = 0;
+  blood->flash(0.8f);
+  Object* map = Object::create("Map", &eng().find("Canvas")->transform());
+  auto* rt = map->add_component<RectTransform>();
+  rt->anchor_min = rt->anchor_max = {0, 0};
+  rt->pivot = {0, 0};
+  rt->anchored_position = {40, 40};
+  rt->size_delta = {160, 160};
+  auto* minimap = map->add_component<Minimap>();
+  minimap->target = eng().find("Red box");
+  minimap->range = 20;
+  minimap->background_color = {0, 0, 0, 1};
+  auto* marker = eng().find("Green sphere")->add_component<MinimapMarker>();
+  marker->color = {1, 0, 1, 1};
+  marker->size = 0.15f;
+  Picture p = shoot(3);
+  Color edge = p.mean({{2, static_cast<float>(p.height) * 0.5f - 2}, {4, 4}});
+  EXPECT_GT(edge.r, 0.6f) << "no blood at the screen's edge";
+  std::vector<Minimap::Blip> blips = minimap->blips();
+  ASSERT_EQ(blips.size(), 1u);
+  Rect r = rect_of("Canvas/Map");
+  Vec2 at = r.center() + blips[0].at * (0.5f * std::min(r.size.x, r.size.y) * 0.92f);
+  Color dot = p.mean({{at.x - 1, at.y - 1}, {3, 3}});
+  EXPECT_GT(dot.r, 0.5f);
+  EXPECT_GT(dot.b, 0.5f);
+  EXPECT_LT(dot.g, 0.3f) << "no marker dot on the minimap";
+  // Off the dot, the map's own dark disc.
+  Color map_middle = p.mean({{r.center().x + 0.3f * r.size.x, r.center().y}, {2, 2}});
+  EXPECT_LT(map_middle.g, 0.2f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Drawing, ::testing::Values(WindowSize{1280, 720}, WindowSize{800, 600}),

@@ -59,6 +59,19 @@ TEST_F(HitTest, ElementsThatDoNotTakeTouchesLetThemThrough) {
   }
 }
 
+// A panel scaled down to nothing (an offer waiting to pop up) shrinks to a point at its
+// pivot; a finger on that very point must not reach its buttons.
+TEST_F(HitTest, AnElementScaledDownToNothingTakesNoTouch) {
+  Object* c = place(canvas->object(), "C", {500, 500}, {100, 100});
+  c->add_component<Image>();
+  c->add_component<Button>();
+  EXPECT_EQ(ui_hit_test({550, 550}), c);
+  c->transform().set_local_scale({0, 0, 1});
+  EXPECT_EQ(ui_hit_test({550, 550}), nullptr);
+  c->transform().set_local_scale({1, 0, 1});
+  EXPECT_EQ(ui_hit_test({550, 550}), nullptr);
+}
+
 TEST_F(HitTest, AChildIsAboveItsParent) {
   Object* child = place(*a, "Child", {10, 10}, {50, 50});
   child->add_component<Button>();

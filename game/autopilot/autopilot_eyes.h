@@ -1,0 +1,17 @@
+// What both built-in players see of the screen and the world: the screen centre of an
+// on-screen control found by the operation it is bound to, and the angles of a direction.
+#pragma once
+#include <optional>
+
+#include "engine/math/vector.h"
+
+namespace autopilot {
+
+// Heading and pitch (pitch positive looking down), in degrees, of direction `d`: (pitch, heading).
+kx::Vec2 angles_of(kx::Vec3 d);
+
+// The screen centre of the active control bound to `component`.`op`: a button's tap, or
+// with `held_control` an event trigger's press.
+std::optional<kx::Vec2> control_center(const char* component, const char* op, bool held_control);
+
+}  // namespace autopilot

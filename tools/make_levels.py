@@ -1,0 +1,818 @@
+#!/usr/bin/env python3
+"""Makes the third-person level scenes: content/scenes/<scene>.json for each scene of LEVELS.
+
+A level scene holds the shared parts (light, ground, navigation, the level state objects,
+the player's soldier and camera rig, the on-screen controls and the result panels) and the
+layout of its level: ruined-city streets between building blocks, walls, crates and cars,
+cover walls with a crouch point behind each, low obstacles to vault, and the waves of
+enemies with their time limit, start position and reward.
+
+Deterministic: the same script writes the same files. Run from anywhere:
+    python3 tools/make_levels.py
+"""
+import json
+import math
+import os
+import random
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+SCENES_DIR = os.path.join(ROOT, "content", "scenes")
+
+# ---- colours -----------------------------------------------------------------------------
+ASPHALT = [0.22, 0.22, 0.24, 1]
+DIRT = [0.36, 0.33, 0.27, 1]
+SIDEWALK = [0.45, 0.44, 0.42, 1]
+CONCRETE = [0.55, 0.54, 0.5, 1]
+BRICK = [0.5, 0.3, 0.24, 1]
+WOOD = [0.47, 0.33, 0.18, 1]
+RUST = [0.45, 0.25, 0.15, 1]
+BUILDING_COLOURS = [[0.52, 0.5, 0.46, 1], [0.44, 0.4, 0.36, 1], [0.58, 0.52, 0.42, 1],
+                    [0.38, 0.38, 0.4, 1], [0.5, 0.36, 0.3, 1]]
+UNIFORM = [0.28, 0.34, 0.22, 1]
+SKIN = [0.8, 0.64, 0.5, 1]
+DUMMY = [0.62, 0.52, 0.36, 1]
+WHITE = [1, 1, 1, 1]
+
+
+def ref(target):
+    return {"ref": target}
+
+
+def rnd(v):
+    return round(v, 3)
+
+
+def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, tag=None, layer=None,
+        active=None, id=None):
+    o = {"name": name}
+    if id is not None:
+        o["id"] = id
+    if tag is not None:
+        o["tag"] = tag
+    if layer is not None:
+        o["layer"] = layer
+    if active is not None:
+        o["active"] = active
+    if pos is not None:
+        o["position"] = [rnd(v) for v in pos]
+    if rot is not None:
+        o["rotation"] = [rnd(v) for v in rot]
+    if scale is not None:
+        o["scale"] = [rnd(v) for v in scale]
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def mesh(shape, colour):
+    return {"type": "MeshRenderer", "mesh": shape, "materials": [{"color": colour}]}
+
+
+def solid(name, pos, size, colour, rot=None, tag=None, obstacle=True, shape="box", layer="Barrier"):
+    """A box the player and the shots cannot pass; it also cuts the navigation mesh."""
+    comps = [mesh(shape, colour), {"type": "BoxCollider"}]
+    if obstacle:
+        comps.append({"type": "NavMeshObstacle"})
+    return obj(name, pos=pos, rot=rot, scale=size, comps=comps, tag=tag, layer=layer)
+
+
+def plate(name, pos, size, colour):
+    """A flat piece of ground drawn over the ground box (no collider of its own)."""
+    return obj(name, pos=pos, scale=size, comps=[mesh("box", colour)])
+
+
+# ---- the city ------------------------------------------------------------------------------
+
+def city_blocks(rng, z_from, z_to, street_half, depth=16, block=18, gap=8):
+    """Building blocks on both sides of a street along +Z, with cross streets between them."""
+    out = []
+    z = z_from
+    i = 0
+    while z < z_to:
+        length = min(block, z_to - z)
+        for side in (-1, 1):
+            h = rng.uniform(7, 19)
+            colour = BUILDING_COLOURS[rng.randrange(len(BUILDING_COLOURS))]
+            x = side * (street_half + depth / 2)
+            out.append(solid("Building %d%s" % (i, "L" if side < 0 else "R"), [x, h / 2, z + length / 2],
+                             [depth, h, length], colour))
+            # Broken upper floors: a smaller block on some roofs.
+            if rng.random() < 0.5:
+                h2 = rng.uniform(2, 5)
+                out.append(obj("Ruin %d%s" % (i, "L" if side < 0 else "R"),
+                               pos=[x + side * rng.uniform(-3, 3), h + h2 / 2, z + length * rng.uniform(0.3, 0.7)],
+                               scale=[depth * 0.5, h2, length * 0.4], comps=[mesh("box", colour)]))
+            # Rubble walls close the cross street beyond the sidewalk.
+            if z + length + gap < z_to:
+                out.append(solid("Rubble %d%s" % (i, "L" if side < 0 else "R"),
+                                 [side * (street_half + 6), 1.2, z + length + gap / 2], [1.2, 2.4, gap],
+                                 BRICK))
+        z += length + gap
+        i += 1
+    return out
+
+
+def street(z_from, z_to, half):
+    length = z_to - z_from
+    mid = (z_from + z_to) / 2
+    return [plate("Road", [0, 0.005, mid], [2 * half - 3, 0.01, length], ASPHALT),
+            plate("Sidewalk L", [-half + 0.75, 0.01, mid], [1.5, 0.02, length], SIDEWALK),
+            plate("Sidewalk R", [half - 0.75, 0.01, mid], [1.5, 0.02, length], SIDEWALK)]
+
+
+def cover(name, x, z, heading, width=2.4):
+    """A cover wall 1.1 high with its crouch point behind it (on the player's side)."""
+    a = math.radians(heading)
+    back = [x - math.sin(a) * 0.75, 0, z - math.cos(a) * 0.75]
+    return [solid(name, [x, 0.55, z], [width, 1.1, 0.45], CONCRETE, rot=[0, heading, 0]),
+            obj(name + " Point", pos=back, tag="CrouchPoint",
+                comps=[{"type": "SphereCollider", "radius": 0.6, "isTrigger": True}])]
+
+
+def vault(name, x, z, heading, width=4):
+    """A low obstacle tagged "Vault_Front": the soldier pushing into it vaults over. It leaves the
+    navigation mesh whole, so the soldier's agent lets the soldier over it and only the body
+    collider meets it."""
+    return [solid(name, [x, 0.4, z], [width, 0.8, 0.25], WOOD, rot=[0, heading, 0], tag="Vault_Front",
+                  obstacle=False)]
+
+
+def crate(name, x, z, size=1.2, heading=0):
+    return [solid(name, [x, size / 2, z], [size, size, size], WOOD, rot=[0, heading, 0])]
+
+
+def car(name, x, z, heading, colour=RUST):
+    return [solid(name, [x, 0.7, z], [1.8, 1.4, 4.2], colour, rot=[0, heading, 0]),
+            obj(name + " Cabin", pos=[x, 1.65, z], rot=[0, heading, 0], scale=[1.6, 0.5, 2.2],
+                comps=[mesh("box", [0.2, 0.22, 0.25, 1])])]
+
+
+# ---- enemies ----------------------------------------------------------------------------
+
+def target_dummy(level, name, x, z, heading, fire_interval=2.5, damage=4):
+    """A stand-in enemy of level `level`: body and head zones on a post, facing `heading`."""
+    id = "level%d%s" % (level, name.lower().replace(" ", ""))
+    return obj(name, id=id, pos=[x, 0, z], rot=[0, heading, 0], layer="Enemy",
+               comps=[{"type": "TargetDummy", "health": 60, "fire_interval": fire_interval, "range": 35,
+                       "damage": damage, "muzzle": ref(id + "/Muzzle")},
+                      {"type": "MinimapMarker"}],
+               children=[
+                   obj("Post", pos=[0, 0.45, 0], scale=[0.12, 0.9, 0.12], comps=[mesh("box", WOOD)]),
+                   obj("Body", pos=[0, 1.3, 0], scale=[0.55, 0.8, 0.3], tag="Hitbox", layer="Enemy",
+                       comps=[mesh("box", DUMMY), {"type": "BoxCollider"}]),
+                   obj("Head", pos=[0, 1.9, 0], tag="Neckhead", layer="Enemy",
+                       comps=[mesh("sphere", DUMMY), {"type": "SphereCollider", "radius": 0.5}],
+                       scale=[0.36, 0.36, 0.36]),
+                   obj("Muzzle", pos=[0.3, 1.5, 0.35]),
+               ])
+
+
+# ---- the player ---------------------------------------------------------------------------
+
+def player(start, heading, gun):
+    limb = lambda n, pos, size, colour, shape="box": obj(n, pos=pos, scale=size, comps=[mesh(shape, colour)],
+                                                        layer="Player")
+    return obj("Player", pos=start, rot=[0, heading, 0], tag="Player", layer="Player", id="player",
+               comps=[
+                   {"type": "TPS_Controls", "m_Agent": ref("player"), "Character": ref("player"),
+                    "CharCollider": ref("Player/CharCollider"), "SpineBone": ref("Player/Body/Hips/Spine"),
+                    "CameraPivot": ref("rig/Pivot"), "PlayerCamera": ref("camera"),
+                    "CharacterAnim": ref("player"), "Move_JoyStick": ref("movestick"),
+                    "Fire_JoyStick": ref("firestick"), "SwipeJoyStick": ref("touchpad"), "MoveSpeed": 5.5,
+                    "PlayerMesh": [ref("Player/Body")], "SelectedWeaponType": 1, "SelectedGunType": 1,
+                    "Guns": [ref("gun1")], "Playercolliderobj": ref("Player/CharCollider"),
+                    "_tRunPos": ref("runpos1")},
+                   {"type": "Rigidbody", "mass": 70, "drag": 8, "useGravity": False,
+                    "constraints": 116},  # rotation and height held: the soldier is moved, not thrown
+                   {"type": "NavMeshAgent", "speed": 6, "acceleration": 20, "angularSpeed": 360,
+                    "stoppingDistance": 0.5},
+                   {"type": "Animator", "controller": "TPSPlayer"},
+                   {"type": "StatePose", "animator": ref("player"), "bone": ref("Player/Body/Hips"), "poses": [
+                       {"state": "Crouch", "offset": [0, -0.42, 0], "euler": [8, 0, 0]},
+                       {"state": "CrouchShoot", "offset": [0, -0.3, 0]},
+                       {"state": "CrouchReload", "offset": [0, -0.42, 0], "euler": [12, 0, 0]},
+                       {"state": "VaultFront", "lift": 0.9, "euler": [-10, 0, 0]},
+                       {"state": "VaultBack", "lift": 0.9, "euler": [10, 0, 0]},
+                       {"state": "Hit1", "euler": [-12, 0, 0]},
+                       {"state": "Hit2", "euler": [-8, 10, 0]},
+                       {"state": "Dead", "offset": [0, -0.75, 0.4], "euler": [-85, 0, 0]}]},
+                   {"type": "AudioSource", "playOnAwake": False, "volume": 0.5},
+               ],
+               children=[
+                   obj("CharCollider", tag="Player", layer="Guns",
+                       comps=[{"type": "CapsuleCollider", "center": [0, 0.95, 0], "radius": 0.3,
+                               "height": 1.8}]),
+                   obj("Body", children=[
+                       obj("Hips", pos=[0, 0.95, 0], children=[
+                           limb("Left Leg", [-0.13, -0.47, 0], [0.2, 0.9, 0.22], UNIFORM),
+                           limb("Right Leg", [0.13, -0.47, 0], [0.2, 0.9, 0.22], UNIFORM),
+                           obj("Spine", pos=[0, 0.1, 0], children=[
+                               limb("Torso", [0, 0.3, 0], [0.5, 0.6, 0.28], UNIFORM),
+                               obj("Neck", pos=[0, 0.66, 0], children=[
+                                   limb("Head", [0, 0.14, 0], [0.26, 0.28, 0.26], SKIN, "sphere"),
+                                   limb("Helmet", [0, 0.24, 0], [0.3, 0.12, 0.3], UNIFORM),
+                               ]),
+                               limb("Left Arm", [-0.32, 0.28, 0.12], [0.14, 0.14, 0.5], UNIFORM),
+                               obj("RightHand", pos=[0.3, 0.3, 0.28], children=[
+                                   limb("Right Arm", [0, 0, -0.14], [0.14, 0.14, 0.4], UNIFORM),
+                                   gun,
+                               ]),
+                           ]),
+                       ]),
+                   ]),
+               ])
+
+
+def rifle():
+    return obj("Rifle", id="gun1", layer="Guns", pos=[0, 0.02, 0.3],
+               comps=[{"type": "WeaponManger", "MagazineSize": 30, "BulletDelay": 0.12, "sendRate": 0.12,
+                       "Applydamagevalue": 20, "WeaponType": 1, "Is_ReadyToFire": True,
+                       "Camerobj": ref("camera"), "Muzzleflareobj": ref("gun1/Muzzleflash"),
+                       "fireSound": "Gunshot", "fireAudioSource": ref("gun1"), "BulletLine": "Enemybullet"},
+                      {"type": "AudioSource", "playOnAwake": False, "volume": 0.6}],
+               children=[obj("Model", scale=[0.07, 0.1, 0.62], comps=[mesh("box", [0.14, 0.14, 0.16, 1])]),
+                         obj("Muzzleflash", pos=[0, 0, 0.36], active=False,
+                             comps=[{"type": "ParticleSystem", "duration": 0.05, "loop": False,
+                                     "startColor": [1, 0.8, 0.3, 1], "startSize": 0.25}])])
+
+
+def camera_rig(start, heading):
+    return obj("Camera Rig", id="rig", pos=start, rot=[0, heading, 0],
+               comps=[{"type": "FreeCameraLook", "target": ref("player"), "lookAngle": heading % 360,
+                       "Swipe_JoyStick": ref("touchpad"), "Swipe_JoyStick2": ref("firestick"),
+                       "Enablecamnow": True, "turnSpeed": 1.5}],
+               children=[obj("Pivot", pos=[0, 1.91, 0.555], children=[
+                   obj("Holder", pos=[0.6, 0.3, -3.8], children=[
+                       obj("Main Camera", id="camera", tag="MainCamera",
+                           comps=[{"type": "Camera", "fieldOfView": 45, "nearClipPlane": 0.1,
+                                   "backgroundColor": [0.55, 0.6, 0.66, 1]},
+                                  {"type": "AudioListener"},
+                                  {"type": "ScreenOverlay", "color": [0.6, 0, 0, 1], "fadePerSecond": 0.6}]),
+                   ]),
+               ])])
+
+
+# ---- the interface ------------------------------------------------------------------------
+
+def rect(anchor, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5), stretch=False):
+    if stretch:
+        return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+                "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def full(name, comps=None, children=None, active=None, id=None):
+    return obj(name, comps=[rect(None, stretch=True)] + (comps or []), children=children, active=active, id=id)
+
+
+def image(sprite, colour=WHITE, raycast=True, **extra):
+    c = {"type": "Image", "sprite": sprite, "color": colour, "raycastTarget": raycast}
+    c.update(extra)
+    return c
+
+
+def text(s, size=28, colour=WHITE, align="MiddleCenter"):
+    return {"type": "Text", "text": s, "fontSize": size, "color": colour, "alignment": align}
+
+
+def label(name, s, anchor, pos, size, font=28, colour=WHITE, id=None, align="MiddleCenter", active=None):
+    return obj(name, id=id, active=active, comps=[rect(anchor, pos, size), text(s, font, colour, align)])
+
+
+def bind(target, component, op, arg=None):
+    b = {"target": ref(target), "component": component, "op": op}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def button(name, caption, anchor, pos, size, bindings, sprite="Button", id=None, active=None, font=24,
+           colour=WHITE):
+    return obj(name, id=id, active=active,
+               comps=[rect(anchor, pos, size), image(sprite, colour), {"type": "Button", "onClick": bindings}],
+               children=[obj("Label", comps=[rect(None, stretch=True), text(caption, font, [0.1, 0.1, 0.1, 1])])])
+
+
+def play_area(level):
+    BR, BL, TL, TR, TC, C = (1, 0), (0, 0), (0, 1), (1, 1), (0.5, 1), (0.5, 0.5)
+    area = "Canvas/PlayArea"
+    return full("PlayArea", id="playarea", comps=[{
+        "type": "PlayAreaManager", "Canvas_PlayArea": ref("playarea"), "HealthBar": ref("healthfill"),
+        "Text_Health": ref("healthtext"), "JoyStick_Movement": ref("movestick"), "JoyStick_Fire": ref("firestick"),
+        "TouchPad": ref("touchpad"), "Btn_Sniper": ref(area + "/Sniper"), "Btn_AssaultZoom": ref(area + "/Zoom"),
+        "Btn_Grenade": ref(area + "/Grenade"), "Btn_FireBottle": ref(area + "/FireBottle"),
+        "Btn_Bazooka": ref(area + "/Bazooka"), "Btn_Reload": ref(area + "/Reload"),
+        "SniperScope": ref(area + "/Scope"), "FireRelaodRing": ref(area + "/Fire/Ring"),
+        "mg_Revive": ref("revive"), "im_ReviveFill": ref("revivefill"), "mg_Pause": ref("pausepanel"),
+        "_isHealthBased": True}], children=[
+        # The swipe touchpad covers the screen behind every other control.
+        obj("TouchPad", id="touchpad", comps=[rect(None, stretch=True), image("UISprite", [1, 1, 1, 0]),
+                                              {"type": "Touchpad", "sensitivity": 2}]),
+        obj("Scope", active=False, comps=[rect(None, stretch=True), image("Scope_1", raycast=False)]),
+        obj("Crosshair", comps=[rect(C, (0, 0), (56, 56)), image("Crosshair", raycast=False)]),
+        obj("Health", comps=[rect(TL, (30, -30), (320, 30), (0, 1)), image("HealthBar", raycast=False)],
+            children=[obj("Fill", id="healthfill", comps=[rect(None, stretch=True),
+                                                           image("HealthBar_Fill", [0.85, 0.1, 0.1, 1], False,
+                                                                 imageType="Filled", fillMethod="Horizontal",
+                                                                 fillAmount=1)]),
+                      label("Text", "Health 100%", (0.5, 0.5), (0, 0), (320, 30), 22, id="healthtext")]),
+        label("Clock", "00:00", TC, (0, -40), (220, 54), 40, id="clock"),
+        obj("Grenades", comps=[rect(TL, (30, -80), (56, 56), (0, 1)), image("Icon_Grenade", raycast=False)],
+            children=[label("Count", "0", (1, 0.5), (36, 0), (60, 40), 26, id="grenadecount")]),
+        obj("FireBottles", comps=[rect(TL, (140, -80), (56, 56), (0, 1)), image("Icon_FireBottle", raycast=False)],
+            children=[label("Count", "0", (1, 0.5), (36, 0), (60, 40), 26, id="bottlecount")]),
+        obj("Minimap", comps=[rect(TR, (-24, -24), (190, 190), (1, 1)),
+                              {"type": "Minimap", "target": ref("player"), "range": 45}]),
+        obj("MoveStick", id="movestick", comps=[rect(BL, (170, 170), (240, 240)), image("Joystick_Base", [1, 1, 1, 0.55]),
+                                                {"type": "Joystick", "radius": 100}],
+            children=[obj("Knob", comps=[rect(C, (0, 0), (100, 100)), image("Joystick_Knob", raycast=False)])]),
+        obj("Fire", id="firestick", comps=[rect(BR, (-160, 170), (190, 190)), image("Icon_Fire", [1, 0.85, 0.75, 0.9]),
+                                           {"type": "Joystick", "radius": 90},
+                                           {"type": "EventTrigger",
+                                            "onPointerDown": [bind("playarea", "PlayAreaManager", "FireCheck", True)],
+                                            "onPointerUp": [bind("playarea", "PlayAreaManager", "FireCheck", False)]}],
+            children=[obj("Ring", comps=[rect(None, stretch=True),
+                                         image("Ring", [1, 0.8, 0.2, 1], False, imageType="Filled",
+                                               fillMethod="Radial360", fillAmount=0)]),
+                      label("Label", "FIRE", C, (0, 0), (120, 40), 24, [0.1, 0.1, 0.1, 1])]),
+        button("Reload", "RELOAD", BR, (-330, 90), (120, 120),
+               [bind("playarea", "PlayAreaManager", "Btn_ReloadCall", 0)], "Icon_Reload", font=18),
+        button("Crouch", "COVER", BR, (-330, 240), (120, 120),
+               [bind("playarea", "PlayAreaManager", "Btn_Crouchstatus")], "Icon_Crouch", font=18),
+        button("Zoom", "ZOOM", BR, (-160, 360), (110, 110), [bind("playarea", "PlayAreaManager", "Btn_Zoom")],
+               "Icon_Zoom", font=18),
+        button("Sniper", "SNIPER", BR, (-300, 380), (110, 110),
+               [bind("playarea", "PlayAreaManager", "Btn_SniperCall")], "Icon_Sniper", font=18),
+        button("Grenade", "GRENADE", BR, (-450, 90), (110, 110),
+               [bind("playarea", "PlayAreaManager", "Btn_GrenadeCall")], "Icon_Grenade", font=16),
+        button("FireBottle", "BOTTLE", BR, (-450, 230), (110, 110),
+               [bind("playarea", "PlayAreaManager", "Btn_FireBotttleCall")], "Icon_FireBottle", font=16),
+        button("Bazooka", "BAZOOKA", BR, (-450, 370), (110, 110), [], "Icon_Bazooka", active=False, font=16),
+        button("MedKit", "MED KIT", TL, (90, -170), (120, 60), [bind("controller", "MedKitManager", "CheckMedKit")],
+               font=18),
+        label("MedKits", "0", TL, (170, -170), (60, 40), 24, id="medkitcount"),
+        button("Pause", "II", TR, (-250, -60), (80, 80), [bind("controller", "GameManager", "BtnPause_Call")],
+               "Icon_Pause", font=30),
+        help_hints(level),
+    ])
+
+
+def help_hints(level):
+    TC = (0.5, 1)
+    hint = lambda name, s, id: obj(name, id=id, active=False,
+                                   comps=[rect(TC, (0, -130), (760, 90)), image("Popup", [0.1, 0.1, 0.1, 0.7], False)],
+                                   children=[label("Text", s, (0.5, 0.5), (0, 0), (740, 80), 30)])
+    return obj("Help", comps=[rect(None, stretch=True)], children=[
+        hint("Swipe", "SWIPE THE SCREEN TO LOOK AROUND", "helpswipe"),
+        hint("Move", "MOVE WITH THE STICK", "helpmove"),
+        hint("Cover", "STAND BEHIND THE WALL AND LET GO OF THE STICK TO TAKE COVER", "helpcover"),
+        hint("Fire", "HOLD FIRE TO SHOOT", "helpfire"),
+    ])
+
+
+def panel_bg(colour=(0.05, 0.05, 0.06, 0.75)):
+    return image("UISprite", list(colour))
+
+
+def pause_panel():
+    C = (0.5, 0.5)
+    return full("Pause", id="pausepanel", active=False, comps=[panel_bg()], children=[
+        label("Title", "PAUSED", C, (0, 180), (600, 90), 64),
+        button("Resume", "RESUME", C, (0, 40), (320, 90), [bind("controller", "GameManager", "BtnPause_CallOut")]),
+        button("Retry", "RETRY", C, (0, -70), (320, 90), [bind("controller", "GameManager", "BtnRetry_Call")]),
+        button("Home", "HOME", C, (0, -180), (320, 90), [bind("controller", "GameManager", "BtnHome_Call")]),
+    ])
+
+
+def revive_panel():
+    C = (0.5, 0.5)
+    return full("Revive", id="revive", active=False, comps=[panel_bg()], children=[
+        label("Title", "REVIVE?", C, (0, 190), (600, 80), 56),
+        obj("Ring", comps=[rect(C, (0, 30), (200, 200)), image("Ring", [0.3, 0.3, 0.3, 1], False)], children=[
+            obj("Fill", id="revivefill", comps=[rect(None, stretch=True),
+                                                image("Ring", [1, 0.8, 0.2, 1], False, imageType="Filled",
+                                                      fillMethod="Radial360", fillAmount=0)])]),
+        button("Revive", "REVIVE", C, (0, -150), (320, 90),
+               [bind("playarea", "PlayAreaManager", "Call_ResumeGamePlay")]),
+    ])
+
+
+def offers():
+    C = (0.5, 0.5)
+    def offer(name, id, title, accept, decline):
+        return obj(name, id=id, scale=[0, 0, 0], comps=[rect(C, (0, 0), (800, 460)), image("Popup")], children=[
+            label("Title", title, C, (0, 140), (760, 80), 48),
+            button("Accept", "YES", C, (-170, -120), (280, 90), [accept]),
+            button("Decline", "NO", C, (170, -120), (280, 90), [decline]),
+        ])
+    return full("Offers", comps=[{"type": "Tween_VideoPopUp", "Panel_TimePopUp": ref("timeoffer"),
+                                  "Panel_LifePopUp": ref("lifeoffer")}], children=[
+        offer("Time", "timeoffer", "TIME IS UP! 30 MORE SECONDS?",
+              bind("controller", "TimerScript", "ResetTimerFromVideo"),
+              bind("controller", "TimerScript", "Call_LFFromTimer")),
+        offer("Life", "lifeoffer", "YOU ARE DOWN! ONE MORE LIFE?",
+              bind("controller", "PlayerManager", "ResetGameFromVideo"),
+              bind("controller", "PlayerManager", "PlayerDieCallHold")),
+    ])
+
+
+def complete_panel():
+    C = (0.5, 0.5)
+    lc = "Canvas/LevelComplete"
+    def row(name, caption, y, field_ids):
+        kids = [label("Caption", caption, (0, 0.5), (150, 0), (300, 50), 28, align="MiddleLeft")]
+        for i, fid in enumerate(field_ids):
+            kids.append(label("Value%d" % i if len(field_ids) > 1 else "Value", "0", (1, 0.5),
+                              (-100 - 150 * (len(field_ids) - 1 - i), 0), (140, 50), 30, id=fid))
+        return obj(name, pos=[-1500, y, 0], scale=[0.2, 0.2, 1], comps=[rect(C, (0, 0), (620, 56)),
+                                                                          image("Panel", [0.2, 0.2, 0.24, 0.9], False)],
+                   children=kids)
+    stars = []
+    for i in range(3):
+        x = (i - 1) * 130
+        stars.append(obj("Grey%d" % i, active=False, comps=[rect(C, (x, 60), (110, 110)),
+                                                             image("Star", [0.35, 0.35, 0.35, 1], False)]))
+        stars.append(obj("Gold%d" % i, active=False, comps=[rect(C, (x, 60), (110, 110)),
+                                                             image("Star", [1, 0.8, 0.15, 1], False)]))
+    return full("LevelComplete", id="levelcomplete", active=False, comps=[panel_bg((0.02, 0.02, 0.04, 0.8)), {
+        "type": "Tween_LC", "Ttl1": ref(lc + "/Title"), "Circle": ref(lc + "/Circle"),
+        "UpFrame": ref(lc + "/UpFrame"), "DownFrame": ref(lc + "/DownFrame"),
+        "StarsGrey": [ref(lc + "/Stars/Grey%d" % i) for i in range(3)],
+        "StarsGold": [ref(lc + "/Stars/Gold%d" % i) for i in range(3)],
+        "Ttl2": ref(lc + "/Sheet/Title"), "Lines": [ref(lc + "/Sheet/Line0"), ref(lc + "/Sheet/Line1")],
+        "Panel_HS": ref(lc + "/Sheet/HeadShots"), "Panel_Accu": ref(lc + "/Sheet/Accuracy"),
+        "Panel_TK": ref(lc + "/Sheet/Kills"), "Panel_TR": ref(lc + "/Sheet/Reward"),
+        "Text_HS": ref("lchs"), "Text_Accu": ref("lcaccu"), "Text_TK": ref("lctk"), "Text_TR1": ref("lcmedals"),
+        "Text_TR2": ref("lccoins"), "DownBar": ref(lc + "/DownBar")}], children=[
+        obj("Circle", scale=[0, 0, 1], comps=[rect(C, (0, 60), (420, 420)), image("Ring", [1, 0.85, 0.3, 0], False),
+                                              {"type": "AlphaScript", "IsOnStart": False}]),
+        obj("UpFrame", pos=[0, 600, 0], comps=[rect(C, (0, 0), (1400, 60)), image("UISprite", [0.9, 0.7, 0.1, 1], False)]),
+        obj("DownFrame", pos=[0, -600, 0], comps=[rect(C, (0, 0), (1400, 60)), image("UISprite", [0.9, 0.7, 0.1, 1], False)]),
+        obj("Title", scale=[0, 0, 1], comps=[rect(C, (0, 210), (400, 90)), image("Levelcomplete", raycast=False)]),
+        obj("Stars", comps=[rect(None, stretch=True)], children=stars),
+        obj("Sheet", comps=[rect(None, stretch=True)], children=[
+            obj("Title", scale=[0, 0, 1], comps=[rect(C, (0, 230), (700, 80)), text("REWARDS", 52)]),
+            obj("Line0", active=False, comps=[rect(C, (0, 185), (640, 4)), image("UISprite", WHITE, False)]),
+            obj("Line1", active=False, comps=[rect(C, (0, -60), (640, 4)), image("UISprite", WHITE, False)]),
+            row("HeadShots", "HEAD-SHOTS", 145, ["lchs"]),
+            row("Accuracy", "ACCURACY", 90, ["lcaccu"]),
+            row("Kills", "KILLS", 35, ["lctk"]),
+            row("Reward", "MEDALS / COINS", -20, ["lcmedals", "lccoins"]),
+        ]),
+        obj("DownBar", pos=[-1500, 0, 0], comps=[rect(C, (0, -250), (900, 120))], children=[
+            button("Retry", "RETRY", C, (-300, 0), (260, 90), [bind("controller", "GameManager", "BtnRetry_Call")]),
+            button("Home", "HOME", C, (0, 0), (260, 90), [bind("controller", "GameManager", "BtnHome_Call")]),
+            button("Next", "NEXT", C, (300, 0), (260, 90), [bind("controller", "GameManager", "BtnNext_Call")]),
+        ]),
+    ])
+
+
+def fail_panel():
+    C = (0.5, 0.5)
+    return full("LevelFail", id="levelfail", active=False, comps=[panel_bg((0.1, 0.0, 0.0, 0.75)), {
+        "type": "Tween_LF", "Ttl": ref("Canvas/LevelFail/Title"), "DownPanel": ref("Canvas/LevelFail/DownPanel"),
+        "Mask_LF": ref("Canvas/LevelFail/Mask")}], children=[
+        obj("Mask", comps=[rect(C, (0, 20), (900, 0)), image("Panel", [0.15, 0.15, 0.18, 0.9], False)]),
+        obj("Title", scale=[0, 0, 1], comps=[rect(C, (0, 200), (400, 90)), image("Levelfailed", raycast=False)]),
+        label("Reason", "", C, (0, 60), (700, 80), 54, id="failreason"),
+        obj("DownPanel", pos=[-1500, 0, 0], comps=[rect(C, (0, -150), (700, 120))], children=[
+            button("Retry", "RETRY", C, (-160, 0), (280, 90), [bind("controller", "GameManager", "BtnRetry_Call")]),
+            button("Home", "HOME", C, (160, 0), (280, 90), [bind("controller", "GameManager", "BtnHome_Call")]),
+        ]),
+    ])
+
+
+def canvas(level):
+    return obj("Canvas", layer="UI", comps=[{"type": "Canvas", "uiScaleMode": "ScaleWithScreenSize",
+                                             "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
+               children=[play_area(level), pause_panel(), revive_panel(), offers(), complete_panel(), fail_panel()])
+
+
+# ---- the level state ------------------------------------------------------------------------
+
+def sounds():
+    def source(name, clip, loop=False, volume=1.0):
+        return obj(name, comps=[{"type": "AudioSource", "clip": clip, "loop": loop, "playOnAwake": False,
+                                 "volume": volume}])
+    names = [("Sound_Menu", "MenuMusic", True), ("Sound_Ttl1", "Title1", False), ("Sound_Ttl2", "Title2", False),
+             ("Sound_WindAmb", "WindAmbience", True), ("Sound_PlayBGBS", "PlayMusicBS", True),
+             ("Sound_PlayBGAS", "PlayMusicAS", True), ("Sound_PageTrans", "PageTransition", False),
+             ("Sound_Reload", "Reload", False), ("Sound_Btn1", "ButtonClick", False),
+             ("Sound_Btn2", "ButtonClick2", False), ("Sound_LC", "LevelComplete", False),
+             ("Sound_LF", "LevelFail", False), ("Sound_GO", "RewardSheet", False), ("Sound_Bullet", "Gunshot", False),
+             ("Sound_Die", "PlayerDie", False)]
+    comp = {"type": "SoundsManager"}
+    for field, _, _ in names:
+        comp[field] = ref("Sounds/" + field)
+    return obj("Sounds", comps=[comp], children=[source(f, c, loop, 0.6 if loop else 1.0) for f, c, loop in names])
+
+
+def waves_of(level):
+    return [{"WaveName": "Wave %d" % (i + 1),
+             "Enemies": [ref("Levels/Level%d/Wave%d/%s" % (level["level"], i + 1, e["name"])) for e in wave]}
+            for i, wave in enumerate(level["waves"])]
+
+
+def controller(first, levels, rewards):
+    """The level state objects. Their values are those of the scene's first level; the
+    variant of each level (see scene()) sets the ones that differ."""
+    return obj("GameController", id="controller", comps=[
+        {"type": "GameManager", "LevelTime": [l["time"] for l in levels],
+         "PlayArea_Obj": ref("playarea"), "Pause_Obj": ref("pausepanel"), "LevelFail_Obj": ref("levelfail"),
+         "LevelComplete_Obj": ref("levelcomplete"), "Text_Grenade": ref("grenadecount"),
+         "Text_FireBottle": ref("bottlecount"), "mission_number": first.get("mission", 0),
+         "next_scene": first["next"]},
+        {"type": "LevelManager", "SelectedLevel": first["level"],
+         "LevelPositions": [ref("Levels/Level%d/Start" % l["level"]) for l in levels]},
+        {"type": "LevelDetailsManager", "LevelReward": rewards},
+        {"type": "Level_Info", "Total_Waves": waves_of(first)},
+        {"type": "TimerScript", "Text_Time": ref("clock"), "Text_LF": ref("failreason")},
+        {"type": "PlayerManager", "PlayerHealth": 100, "Text_LF": ref("failreason"),
+         "Hurtsounds": ["Hurt1", "Hurt2", "Hurt3"], "Currentaudiosource": ref("player")},
+        # The tutorial's object sits in level 1; the tutorial runs only there.
+        {"type": "HelpManager", "SwipeToRotateHelpObj": ref("helpswipe"), "MoveJoyHelpObj": ref("helpmove"),
+         "CrouchHelpObj": ref("helpcover"), "FireHelpObj": ref("helpfire"),
+         "ColliderObj": ref("tutorial") if any(l.get("tutorial") for l in levels) else None},
+        {"type": "MedKitManager", "Text_MedKitCount": ref("medkitcount")},
+    ])
+
+
+def level_layout(level, active):
+    k = level["level"]
+    children = [obj("Start", pos=level["start"], rot=[0, level["heading"], 0]),
+                obj("RunPos", id="runpos%d" % k, pos=level["runpos"])]
+    children += level["props"]
+    if level.get("tutorial"):
+        move_at, cover_at = level["tutorial"]
+        zone = lambda name, at, r, op, flag, cover: obj(name, pos=at, comps=[
+            {"type": "SphereCollider", "radius": r, "isTrigger": True},
+            {"type": "HelpZone", "op": op, "while_flag": flag, "in_cover": cover}])
+        children.append(obj("Tutorial", id="tutorial", children=[
+            zone("Moved", move_at, 2.5, "HideHelp_MoveJoy", "Is_MoveJoyStickHelp", False),
+            zone("Covered", cover_at, 0.8, "HideHelp_Crouch", "Is_CrocuhHelp", True)]))
+    for i, wave in enumerate(level["waves"]):
+        enemies = [target_dummy(k, e["name"], e["x"], e["z"], e.get("heading", level["enemy_heading"])) for e in wave]
+        children.append(obj("Wave%d" % (i + 1), active=(i == 0), children=enemies))
+    return obj("Level%d" % k, active=active, children=children)
+
+
+def variant(level, levels):
+    """What level `level` changes in the scene: SelectedLevel, its mission of the menu and
+    the scene its next button loads, its waves, the soldier's and the camera's start, and
+    which level layout is live."""
+    k = level["level"]
+    changes = {
+        "GameController:LevelManager": {"SelectedLevel": k},
+        "GameController:GameManager": {"mission_number": level.get("mission", 0), "next_scene": level["next"]},
+        "GameController:Level_Info": {"Total_Waves": waves_of(level)},
+        "Player": {"position": level["start"], "rotation": [0, level["heading"], 0]},
+        "Player:TPS_Controls": {"_tRunPos": ref("runpos%d" % k)},
+        "Camera Rig": {"position": level["start"], "rotation": [0, level["heading"], 0]},
+        "Camera Rig:FreeCameraLook": {"lookAngle": level["heading"] % 360},
+    }
+    for other in levels:
+        changes["Levels/Level%d" % other["level"]] = {"active": other["level"] == k}
+    return changes
+
+
+def scene(name, levels, rewards, ground):
+    first = levels[0]
+    objects = [
+        obj("Directional Light", rot=[50, -30, 0], comps=[{"type": "Light", "intensity": 1.1}]),
+        obj("Navigation", comps=[{"type": "NavMeshSurface", "agentRadius": 0.4, "agentHeight": 1.8,
+                                  "voxelSize": 0.25}]),
+        ground,
+        obj("City", children=first["city"]),
+        obj("Levels", children=[level_layout(l, l is first) for l in levels]),
+        controller(first, levels, rewards),
+        sounds(),
+        player(first["start"], first["heading"], rifle()),
+        camera_rig(first["start"], first["heading"]),
+        canvas(first),
+        obj("Pool", comps=[{"type": "Poolmanager", "Allbulletobjects": [
+            {"Objecttoinstantiate": "Bodyhiteffect", "Maximumvalue": 8},
+            {"Objecttoinstantiate": "Impacteffect", "Maximumvalue": 12}] +
+            [{"Objecttoinstantiate": "", "Maximumvalue": 0}] * 14}]),
+    ]
+    return {"objects": objects, "variants": {str(l["level"]): variant(l, levels) for l in levels}}
+
+
+# ---- the levels -----------------------------------------------------------------------------
+#
+# A level is played as "<scene>/<level>": the scene's description with the variant of that
+# level. The menu's ground missions (Upgradepage.ground_levels in content/scenes/Menu.json)
+# name these; each level names its mission and the scene of the mission after it, so that
+# next follows the menu's list (MISSIONS below, kept in step with the menu).
+
+# The menu's missions 1 to 15: the ground ones play these levels, the others the sniper
+# mission scene THEME1.
+GROUND_MISSIONS = {5: "1_AbandonedCity/1", 10: "1_AbandonedCity/2", 15: "2_RuinedHarbour/1"}
+LAST_MISSION = 15
+
+
+def mission_scene(mission):
+    if mission > LAST_MISSION:
+        return "Menu"
+    return GROUND_MISSIONS.get(mission, "THEME1")
+
+
+def mission_of(scene_name, k):
+    for m, s in GROUND_MISSIONS.items():
+        if s == "%s/%d" % (scene_name, k):
+            return m
+    return 0
+
+
+def next_of(scene_name, k, count):
+    """The scene the next button loads: the next mission of the menu's list for a level on
+    the list; for a level off the list the scene's next level, and the menu after its last."""
+    m = mission_of(scene_name, k)
+    if m:
+        return mission_scene(m + 1)
+    return "%s/%d" % (scene_name, k + 1) if k < count else "Menu"
+
+
+CITY_HALF = 9
+
+
+def abandoned_city():
+    rng = random.Random(101)
+    half = CITY_HALF
+    city = street(-20, 160, half) + city_blocks(rng, -20, 160, half)
+    city += [solid("Back Wall", [0, 2, -21], [2 * half, 4, 1], BRICK),
+             solid("Far Wall", [0, 2, 161], [2 * half, 4, 1], BRICK)]
+    return city
+
+
+def abandoned_city_1(city):
+    half = CITY_HALF
+    props = []
+    props += cover("Cover A", -3, 12, 0) + cover("Cover B", 4, 24, 0)
+    props += vault("Barricade", 0, 48, 0, width=2 * half - 3)
+    props += car("Wreck A", 5.5, 34, 12) + crate("Crate A", -6, 30) + crate("Crate B", -5, 31.6, 0.9, 20)
+    props += cover("Cover C", -2, 62, 0) + cover("Cover D", 3.5, 76, 0)
+    props += car("Wreck B", -5, 90, -8, [0.3, 0.35, 0.4, 1]) + crate("Crate C", 6, 96) + cover("Cover E", 0, 100, 0)
+    waves = [
+        [{"name": "Dummy1", "x": -4, "z": 40}, {"name": "Dummy2", "x": 3, "z": 44}, {"name": "Dummy3", "x": 6, "z": 38}],
+        [{"name": "Dummy4", "x": -5, "z": 70}, {"name": "Dummy5", "x": 1, "z": 84}, {"name": "Dummy6", "x": 6, "z": 72},
+         {"name": "Dummy7", "x": -2, "z": 88}],
+        [{"name": "Dummy8", "x": -6, "z": 112}, {"name": "Dummy9", "x": 0, "z": 120},
+         {"name": "Dummy10", "x": 5, "z": 116}, {"name": "Dummy11", "x": 2, "z": 130}],
+    ]
+    return {"level": 1, "time": 240, "start": [0, 0, 0], "heading": 0, "enemy_heading": 180, "runpos": [0, 0, 30],
+            "city": city, "props": props, "waves": waves, "reward": [2, 500],
+            "tutorial": ([0, 0, 6], [-3, 0, 11.25])}
+
+
+def street_level(k, seed, start_z, forward, waves, time, reward, half=CITY_HALF, vault_at=2):
+    """A level along a street: from start_z toward +z (forward 1) or -z (forward -1), one
+    stretch of ground per wave: cover walls with their crouch points first, a car and crates
+    beside the way, the wave's enemies at the far end; a barricade to vault across the whole
+    street before stretch `vault_at` (counted from 1)."""
+    rng = random.Random(seed)
+    heading = 0 if forward > 0 else 180
+    props = []
+    enemies = []
+    n = 1
+    z = start_z
+    stretch = 34
+    for w, count in enumerate(waves):
+        at = lambda d: z + forward * d
+        if w + 1 == vault_at:
+            props += vault("Barricade %d" % (w + 1), 0, at(4), heading, width=2 * half - 3)
+            z = at(6)
+            at = lambda d: z + forward * d
+        x1 = rng.choice([-4, -3, 3, 4])
+        props += cover("Cover %d A" % (w + 1), x1, at(10), heading)
+        props += cover("Cover %d B" % (w + 1), -x1 + rng.uniform(-1, 1), at(19), heading)
+        side = rng.choice([-1, 1])
+        props += car("Wreck %d" % (w + 1), side * 5.5, at(15), rng.uniform(-15, 15))
+        props += crate("Crate %d" % (w + 1), -side * 6, at(24), rng.choice([0.9, 1.2]), rng.uniform(0, 40))
+        wave = []
+        for e in range(count):
+            x = -6 + 12 * (e + 0.5) / count + rng.uniform(-1, 1)
+            wave.append({"name": "Dummy%d" % n, "x": rnd(x), "z": rnd(at(rng.uniform(26, 33)))})
+            n += 1
+        enemies.append(wave)
+        z = at(stretch)
+    return {"level": k, "time": time, "start": [0, 0, start_z], "heading": heading,
+            "enemy_heading": (heading + 180) % 360, "runpos": [0, 0, start_z + forward * 30],
+            "props": props, "waves": enemies, "reward": reward}
+
+
+def abandoned_city_levels():
+    city = abandoned_city()
+    levels = [abandoned_city_1(city),
+              street_level(2, 202, 150, -1, [3, 4, 4], 240, [2, 700]),
+              street_level(3, 303, -12, 1, [4, 4, 5], 260, [3, 900]),
+              street_level(4, 404, 154, -1, [4, 5, 5], 260, [3, 1100], vault_at=3),
+              street_level(5, 505, -15, 1, [3, 4, 5, 5], 300, [4, 1400], vault_at=2)]
+    for l in levels:
+        l["city"] = city
+    return levels
+
+
+HARBOUR_HALF = 10
+WATER = [0.16, 0.3, 0.42, 1]
+STEEL = [0.3, 0.34, 0.38, 1]
+CONTAINER_COLOURS = [[0.55, 0.18, 0.12, 1], [0.15, 0.3, 0.5, 1], [0.2, 0.42, 0.25, 1], [0.6, 0.48, 0.16, 1]]
+
+
+def harbour():
+    """A quay along +z: burnt-out warehouses on the left (-x), the water beyond a low quay
+    edge on the right, stacks of containers between the sheds."""
+    rng = random.Random(707)
+    half = HARBOUR_HALF
+    z_from, z_to = -20, 250
+    city = [plate("Quay", [0, 0.005, (z_from + z_to) / 2], [2 * half, 0.01, z_to - z_from], CONCRETE),
+            plate("Water", [half + 30, -0.3, (z_from + z_to) / 2], [60, 0.01, z_to - z_from], WATER),
+            solid("Quay Edge", [half + 0.4, 0.5, (z_from + z_to) / 2], [0.8, 1, z_to - z_from], STEEL),
+            solid("Back Fence", [0, 1.5, z_from - 1], [2 * half, 3, 1], RUST),
+            solid("Far Fence", [0, 1.5, z_to + 1], [2 * half, 3, 1], RUST)]
+    z = z_from
+    i = 0
+    while z < z_to:
+        length = min(rng.uniform(20, 30), z_to - z)
+        h = rng.uniform(6, 11)
+        colour = BUILDING_COLOURS[rng.randrange(len(BUILDING_COLOURS))]
+        city.append(solid("Warehouse %d" % i, [-half - 9, h / 2, z + length / 2], [18, h, length], colour))
+        if rng.random() < 0.6:
+            city.append(obj("Roof Ruin %d" % i, pos=[-half - 9 + rng.uniform(-4, 4), h + 0.6, z + length / 2],
+                            rot=[0, 0, rng.uniform(-12, 12)], scale=[12, 1.2, length * 0.5],
+                            comps=[mesh("box", colour)]))
+        gap = 6
+        if z + length + gap < z_to:
+            city.append(solid("Shed Wall %d" % i, [-half - 3, 1.2, z + length + gap / 2], [1.2, 2.4, gap], BRICK))
+        z += length + gap
+        i += 1
+    return city
+
+
+def container(name, x, z, heading, colour, stacked=False):
+    out = [solid(name, [x, 1.3, z], [2.4, 2.6, 6], colour, rot=[0, heading, 0])]
+    if stacked:
+        out.append(solid(name + " Top", [x, 3.9, z], [2.4, 2.6, 6], CONTAINER_COLOURS[0], rot=[0, heading, 0]))
+    return out
+
+
+def harbour_level(k, seed, start_z, waves, time, reward):
+    """A level along the quay toward +z: containers beside the way, a pipe stack to vault,
+    cover walls with their crouch points, the wave's enemies at the end of each stretch."""
+    level = street_level(k, seed, start_z, 1, waves, time, reward, half=HARBOUR_HALF)
+    rng = random.Random(seed + 1)
+    for w in range(len(waves)):
+        z = start_z + 12 + 36 * w
+        colour = CONTAINER_COLOURS[rng.randrange(len(CONTAINER_COLOURS))]
+        level["props"] += container("Container %d" % (w + 1), -7.5, z, rng.uniform(-5, 5), colour,
+                                    stacked=rng.random() < 0.5)
+    return level
+
+
+def ruined_harbour_levels():
+    city = harbour()
+    levels = [harbour_level(1, 811, 0, [3, 4], 220, [3, 1000]),
+              harbour_level(2, 822, 120, [3, 4, 4], 240, [5, 1500])]
+    for l in levels:
+        l["city"] = city
+    return levels
+
+
+SCENES = [
+    ("1_AbandonedCity", abandoned_city_levels, [0, -0.5, 70], [220, 1, 240]),
+    ("2_RuinedHarbour", ruined_harbour_levels, [0, -0.5, 115], [220, 1, 300]),
+]
+
+
+def rewards_table():
+    """x medals and y coins of every level slot: 25 slots per scene."""
+    table = []
+    for slot in range(50):
+        n = slot % 25
+        table.append([1 + n // 3, 500 + 100 * n])
+    return table
+
+
+def main():
+    for name, make, ground_at, ground_size in SCENES:
+        levels = make()
+        rewards = rewards_table()
+        for l in levels:
+            slot = l["level"] - 1 if name == "1_AbandonedCity" else l["level"] + 24
+            rewards[slot] = l["reward"]
+            l["mission"] = mission_of(name, l["level"])
+            l["next"] = next_of(name, l["level"], len(levels))
+        ground = obj("Ground", pos=ground_at, scale=ground_size,
+                     comps=[{"type": "BoxCollider"}, {"type": "NavMeshWalkable"}, mesh("box", DIRT)])
+        doc = scene(name, levels, rewards, ground)
+        path = os.path.join(SCENES_DIR, name + ".json")
+        with open(path, "w") as f:
+            json.dump(doc, f, indent=1)
+            f.write("\n")
+        print("wrote", os.path.relpath(path, ROOT))
+
+
+if __name__ == "__main__":
+    main()
