@@ -4,7 +4,8 @@
 //            and taken from the disk cache (warm: the memory cache emptied, as in a new run)
 //   sim      a mission played by the autopilot from the scene going live to the result
 //            page: game seconds over the seconds it took, by the thread's CPU time (what a
-//            core of its own would take) and by the wall clock
+//            core of its own would take) and by the wall clock; the sniper missions of
+//            THEME1 and the ground missions' third-person levels
 //   process  the korvantix executable itself (`play --headless --autopilot --mission N`)
 //            from start to exit, the mesh cache warm: game seconds over its wall time and
 //            over its CPU time
@@ -13,8 +14,6 @@
 // At the end the program prints the multiples against their targets (simulation >= 1,000x
 // for every mission, whole process >= 500x with a warm cache) and the cost each soldier
 // adds to a frame between the fight sizes (linear: about the same at every size).
-//
-// Third-person levels: a whole level played headless by the autopilot.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -52,17 +51,21 @@ namespace {
 using namespace kx;
 namespace fs = std::filesystem;
 
-// The levels the simulation and process benchmarks play: every sniper mission of THEME1.
-// Third-person levels join this table (kind, scene, level number, and how the autopilot is
-// started there) once that mission kind can be played headless.
+// The levels the simulation and process benchmarks play: every sniper mission of THEME1,
+// then the ground missions of the menu's list in their third-person levels. `number` is the
+// mission of the menu's list.
 struct Level {
   const char* kind;
   const char* scene;
   int number;
 };
+constexpr int kLevels = 18;
 std::vector<Level> levels() {
   std::vector<Level> out;
   for (int m = 1; m <= 15; ++m) out.push_back({"sniper", "THEME1", m});
+  out.push_back({"ground", "1_AbandonedCity/1", 5});
+  out.push_back({"ground", "1_AbandonedCity/2", 10});
+  out.push_back({"ground", "2_RuinedHarbour/1", 15});
   return out;
 }
 
@@ -137,13 +140,15 @@ void BM_LoadMission(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadMission)->Arg(0)->Arg(1)->ArgName("warm")->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Plays the level until the result page shows; returns the game seconds it took.
+// Plays the level until the result page (the level-complete panel of a third-person level)
+// shows; returns the game seconds it took.
 double play(Run& r, const Level& l) {
   Autopilot::set(true);
   double start = game_time();
-  UIcontrol* ui = UIcontrol::Obj.get();
-  while (!(ui->Levelcompleteset && ui->Levelcompleteset->active_in_hierarchy()) && game_time() - start < 600)
-    r.engine->step();
+  Handle<Object> result;
+  if (UIcontrol* ui = UIcontrol::Obj.get()) result = ui->Levelcompleteset;
+  if (GameManager* gm = GameManager::myScript.get()) result = gm->LevelComplete_Obj;
+  while (result && !result->active_in_hierarchy() && game_time() - start < 600) r.engine->step();
   Autopilot::set(false);
   return game_time() - start;
 }
@@ -193,7 +198,7 @@ void BM_SimulateMission(benchmark::State& state) {
   state.counters["bodies_at_end"] = bodies.dynamic;
   state.counters["awake_at_end"] = bodies.awake;
 }
-BENCHMARK(BM_SimulateMission)->DenseRange(0, 14)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SimulateMission)->DenseRange(0, kLevels - 1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 struct ProcessRun {
   double wall = 0, cpu = 0, game = 0;
@@ -334,49 +339,6 @@ void summary() {
   }
   if (lo > 0) std::printf("fight, most / least cost per soldier added: %.2f (linear: near 1)\n", hi / lo);
 }
-
-// Ground mission 5, level 1 of "1_AbandonedCity", from the scene going live to the win,
-// the autopilot playing (tutorial, cover, three waves of stand-in targets). The load
-// (navigation mesh build included) is timed apart.
-double thread_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-void BM_AutopilotGroundLevel(benchmark::State& state) {
-  double sim = 0, wall = 0, load = 0, cpu = 0;
-  bool won = true;
-  for (auto _ : state) {
-    Run r;
-    Upgradepage::Initializedata();
-    UIcontrol::Levelselected = 5;
-    auto t0 = std::chrono::steady_clock::now();
-    r.engine->load_scene_now("1_AbandonedCity");
-    auto t1 = std::chrono::steady_clock::now();
-    double c1 = thread_cpu_seconds();
-    Autopilot::set(true);
-    double start = game_time();
-    GameManager* gm = GameManager::myScript.get();
-    while (gm->CurrentGameState == GameManager::GameStates::At_InGame && game_time() - start < 600)
-      r.engine->step();
-    auto t2 = std::chrono::steady_clock::now();
-    cpu += thread_cpu_seconds() - c1;
-    Autopilot::set(false);
-    won = won && gm->CurrentGameState == GameManager::GameStates::At_LC;
-    sim += game_time() - start;
-    load += std::chrono::duration<double>(t1 - t0).count();
-    wall += std::chrono::duration<double>(t2 - t1).count();
-  }
-  if (!won) state.SkipWithError("the autopilot did not win the level");
-  state.counters["level_s"] = sim / static_cast<double>(state.iterations());
-  state.counters["sim_over_wall"] = sim / wall;
-  // The same over the main thread's own processor time: what a quiet machine would show.
-  state.counters["sim_over_cpu"] = sim / cpu;
-  state.counters["load_ms"] = load * 1000 / static_cast<double>(state.iterations());
-  state.counters["frame_us"] = wall / (sim * 60) * 1e6;
-}
-BENCHMARK(BM_AutopilotGroundLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
