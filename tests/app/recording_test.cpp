@@ -23,11 +23,17 @@
 #include "engine/ui/ui.h"
 #include "game/mission/Playercontrol.h"
 #include "game/mission/UIcontrol.h"
+#include "tests/app/window_events.h"
 #include "tests/engine/render/display.h"
 #include "tests/engine_fixture.h"
 
 namespace kx::scenario {
 namespace {
+
+using testing::key;
+using testing::mouse_button;
+using testing::mouse_motion;
+using testing::wheel;
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path);
@@ -79,46 +85,6 @@ int replay(const std::string& file, End& end, std::string& out) {
   int status = run_scenario_file(o, s);
   out = s.str();
   return status;
-}
-
-void push(SDL_Event e) {
-  SDL_PushEvent(&e);
-}
-
-// Mouse events at engine screen point `p` of a window of `screen` size.
-void mouse_button(Vec2 p, bool down, Vec2 screen) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.x = static_cast<int>(p.x);
-  e.button.y = static_cast<int>(screen.y - p.y);
-  push(e);
-}
-
-void mouse_motion(Vec2 p, Vec2 screen) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.state = SDL_BUTTON_LMASK;
-  e.motion.x = static_cast<int>(p.x);
-  e.motion.y = static_cast<int>(screen.y - p.y);
-  push(e);
-}
-
-void wheel(int notches) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEWHEEL;
-  e.wheel.y = notches;
-  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-  push(e);
-}
-
-void key(SDL_Keycode k, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = k;
-  push(e);
 }
 
 class RecordingTest : public testing::EngineTest {
