@@ -427,6 +427,10 @@ int run_command_line(int argc, char** argv) {
     return 0;
   }
   if (std::string err = parse(argc, argv, cl); !err.empty()) return usage_error(err);
+  if (cl.command != "serve-config" && cl.serve_option)
+    return usage_error("--port, --delay and --record-posts are for serve-config");
+  if (cl.command != "play" && (cl.open_reminder || !cl.settings.empty()))
+    return usage_error("--set and --open-reminder are for play");
 
   if (cl.command == "scenario") {
     if (cl.positional.size() != 1) return usage_error("scenario needs exactly one FILE");
@@ -439,10 +443,6 @@ int run_command_line(int argc, char** argv) {
     o.log_level = cl.log_level;
     return kx::scenario::run_scenario_file(o, std::cout);
   }
-  if (cl.command != "serve-config" && cl.serve_option)
-    return usage_error("--port, --delay and --record-posts are for serve-config");
-  if (cl.command != "play" && (cl.open_reminder || !cl.settings.empty()))
-    return usage_error("--set and --open-reminder are for play");
   if (cl.command == "play") {
     if (!cl.positional.empty()) return usage_error("play takes no FILE");
     if (!cl.replay.empty() &&

@@ -235,10 +235,36 @@ TEST_F(ExecutableTest, APlayRecordedHeadlessReplaysAsAScenario) {
 }
 
 TEST_F(ExecutableTest, UsageErrorsExitTwoWithAUsageLine) {
-  for (const char* args : {"", "bogus", "scenario", "scenario a.scn b.scn", "play --frames",
-                           "play --frames -3", "play --log-level loud", "play --what", "scenes extra",
-                           "scenario a.scn --frames 3", "play --record", "play --replay a.scn --mission 1",
-                           "play --replay a.scn --record b.scn", "scenario a.scn --record b.scn"}) {
+  for (const char* args : {"",
+                           "bogus",
+                           "scenario",
+                           "scenario a.scn b.scn",
+                           "play --frames",
+                           "play --frames -3",
+                           "play --log-level loud",
+                           "play --what",
+                           "scenes extra",
+                           "scenario a.scn --frames 3",
+                           "play --record",
+                           "play --replay a.scn --mission 1",
+                           "play --replay a.scn --record b.scn",
+                           "scenario a.scn --record b.scn",
+                           "play --set",
+                           "play --set novalue",
+                           "play --set bad/name=1",
+                           "play --open-reminder=",
+                           "play --port 8080",
+                           "play --record-posts p.jsonl",
+                           "scenario a.scn --set a=b",
+                           "serve-config",
+                           "serve-config a b",
+                           "serve-config content --port 0",
+                           "serve-config content --port 70000",
+                           "serve-config content --delay -1",
+                           "serve-config content --delay soon",
+                           "serve-config content --record-posts",
+                           "serve-config content --frames 3",
+                           "serve-config content --open-reminder"}) {
     Result r = run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find("usage: korvantix"), std::string::npos) << args << ": " << r.err;
