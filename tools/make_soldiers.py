@@ -82,9 +82,9 @@ def zones(bulk):
     """The colliders the player's shots meet: body and head, on the layer "Enemy"."""
     zone = lambda name, tag, pos, comp: obj(name, pos=pos, tag=tag, layer="Enemy", comps=[comp])
     return [
-        zone("Body Zone", "Hitbox", [0, 0.34, 0], {"type": "BoxCollider", "size": [0.5 * bulk, 0.62, 0.34 * bulk]}),
-        zone("Legs Zone", "Hitbox", [0, -0.47, 0], {"type": "BoxCollider", "size": [0.4, 0.92, 0.26]}),
-        zone("Head Zone", "Neckhead", [0, 0.82, 0], {"type": "SphereCollider", "radius": 0.16}),
+        zone("BodyZone", "Hitbox", [0, 0.34, 0], {"type": "BoxCollider", "size": [0.5 * bulk, 0.62, 0.34 * bulk]}),
+        zone("LegsZone", "Hitbox", [0, -0.47, 0], {"type": "BoxCollider", "size": [0.4, 0.92, 0.26]}),
+        zone("HeadZone", "Neckhead", [0, 0.82, 0], {"type": "SphereCollider", "radius": 0.16}),
     ]
 
 

@@ -104,6 +104,8 @@ void EnemyPatrol::Cancel_Goto_Invoke() {
 }
 
 void EnemyPatrol::GotoNextPoint() {
+  // A soldier switched off (its wave's parent, say) keeps its stepping for when it is back.
+  if (!is_active_and_enabled()) return;
   if (!mesh_checked_) {
     mesh_checked_ = true;
     if (const kx::NavMeshAgent* a = agent.get(); a && !a->is_on_nav_mesh())

@@ -315,8 +315,9 @@ void EnemyShooting::Disable_ShootEffect() {
 void EnemyShooting::CheckCrouchpoints() {
   EnemyPatrol* patrol = EnemyPatrol_Script.get();
   if (!patrol || patrol->crouch_point_count() == 0) return;
-  if (CrouchPointChoice < 0 || CrouchPointChoice >= patrol->crouch_point_count())
-    CrouchPointChoice = kx::random().range(0, patrol->crouch_point_count() - 1);
+  const int points = patrol->crouch_point_count();
+  if (CrouchPointChoice < 0 || CrouchPointChoice >= points)
+    CrouchPointChoice = points > 1 ? kx::random().range(0, points - 1) : 0;
   patrol->go_to(patrol->crouch_point(CrouchPointChoice));
   if (patrol->remaining_distance() == 0) {
     EnemyStatus_Script->set_state(St::CrouchFire);
