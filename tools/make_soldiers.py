@@ -98,7 +98,7 @@ def gun(length, bulk):
 
 def health_bar():
     return obj("HealthBar", id="healthbar", pos=[0, 2.15, 0], comps=[
-        {"type": "EnemyHealthStrip", "Status": ref("soldier"), "Strip": ref("strip")}], children=[
+        {"type": "EnemyHealthStrip", "status": ref("soldier"), "strip": ref("strip")}], children=[
         part("Back", [0, 0, 0.005], [0.64, 0.08, 0.01], [0.1, 0.1, 0.1, 0.8]),
         obj("Strip", id="strip", scale=[0.6, 0.05, 0.012], comps=[mesh("box", [0.85, 0.12, 0.1, 1])]),
     ])

@@ -1,4 +1,4 @@
-// EnemyHealthStrip: the health bar over an enemy soldier's head. Its Strip is as wide as
+// EnemyHealthStrip: the health bar over an enemy soldier's head. Its strip is as wide as
 // the soldier's health over MaxHealth (it shrinks towards its left end), the bar turns to
 // face the main camera every frame, and it hides once the soldier's health is gone.
 #pragma once
@@ -9,8 +9,8 @@ class EnemyStatus;
 
 class EnemyHealthStrip : public kx::Component {
  public:
-  kx::Handle<EnemyStatus> Status;
-  kx::Handle<kx::Object> Strip;  // the coloured part, scaled along its x axis
+  kx::Handle<EnemyStatus> status;
+  kx::Handle<kx::Object> strip;  // the coloured part, scaled along its x axis
 
   // The part of the bar that is full: health over MaxHealth, within 0 and 1.
   float fill() const;

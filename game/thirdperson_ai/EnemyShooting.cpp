@@ -171,7 +171,7 @@ void EnemyShooting::entry_actions(int state) {
     case St::Run:
       CancelShootInvoke();
       cancel_invoke("CheckCrouchpoints");
-      CrouchPointChoice = -1;
+      crouch_point_choice = -1;
       invoke_repeating("CheckCrouchpoints", kCoverCheckSeconds, kCoverCheckSeconds);
       break;
     case St::G_Throw:
@@ -275,7 +275,7 @@ void EnemyShooting::ShootPlayer() {
     break;
   }
   show_shot(end);
-  ++ShotsFired;
+  ++shots_fired;
 
   if (--status->No_of_Bullets <= 0) {
     if (state == St::G_StndFire)
@@ -316,14 +316,14 @@ void EnemyShooting::CheckCrouchpoints() {
   EnemyPatrol* patrol = EnemyPatrol_Script.get();
   if (!patrol || patrol->crouch_point_count() == 0) return;
   const int points = patrol->crouch_point_count();
-  if (CrouchPointChoice < 0 || CrouchPointChoice >= points)
-    CrouchPointChoice = points > 1 ? kx::random().range(0, points - 1) : 0;
-  patrol->go_to(patrol->crouch_point(CrouchPointChoice));
+  if (crouch_point_choice < 0 || crouch_point_choice >= points)
+    crouch_point_choice = points > 1 ? kx::random().range(0, points - 1) : 0;
+  patrol->go_to(patrol->crouch_point(crouch_point_choice));
   if (patrol->remaining_distance() == 0) {
     EnemyStatus_Script->set_state(St::CrouchFire);
     patrol->halt(true);
     cancel_invoke("CheckCrouchpoints");
-    CrouchPointChoice = -1;
+    crouch_point_choice = -1;
   }
 }
 
@@ -448,8 +448,8 @@ KX_COMPONENT(EnemyShooting) {
   t.field("Dist_bw_Player", &EnemyShooting::Dist_bw_Player);
   t.field("onceflag", &EnemyShooting::onceflag);
   t.field("DamageHighRange", &EnemyShooting::DamageHighRange);
-  t.field("CrouchPointChoice", &EnemyShooting::CrouchPointChoice);
-  t.field("ShotsFired", &EnemyShooting::ShotsFired);
+  t.field("crouch_point_choice", &EnemyShooting::crouch_point_choice);
+  t.field("shots_fired", &EnemyShooting::shots_fired);
   t.op("CancelShootInvoke", &EnemyShooting::CancelShootInvoke);
   t.op("Investigate", &EnemyShooting::Investigate);
   t.op("ShootPlayer", &EnemyShooting::ShootPlayer);

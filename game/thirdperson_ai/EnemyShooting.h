@@ -118,8 +118,8 @@ class EnemyShooting : public kx::Component {
   float DamageHighRange = 5;
 
   // ---- working state of this game ----
-  int CrouchPointChoice = -1;  // the crouch point a running soldier heads for, -1 for none yet
-  int ShotsFired = 0;
+  int crouch_point_choice = -1;  // the crouch point a running soldier heads for, -1 for none yet
+  int shots_fired = 0;
 
   void CancelShootInvoke();
   void Investigate();

@@ -51,13 +51,13 @@ class EnemyPatrol;
 class EnemyShooting;
 
 // The members of the four state enumerations, in value order (value = position).
-#define KX_ENEMY_STATES(X)                                                                             \
-  X(IdleWalk)                                                                                          \
-  X(Alert)                                                                                             \
-  X(Run)                                                                                               \
-  X(RunandFire) X(StandandFire) X(Idle) X(Crouch) X(CrouchFire) X(StandReload) X(CrouchReload) X(Hurt) \
-      X(NormalDeath) X(HeadshotDeath) X(CrouchHeadshot) X(RunReload) X(FiretoRun) X(StandReloadforFR)  \
-          X(StandFireforFR) X(G_Run) X(G_StndFire) X(G_Throw) X(CrouchHit) X(CrouchDeath)
+// clang-format off
+#define KX_ENEMY_STATES(X) \
+  X(IdleWalk) X(Alert) X(Run) X(RunandFire) X(StandandFire) X(Idle) \
+  X(Crouch) X(CrouchFire) X(StandReload) X(CrouchReload) X(Hurt) X(NormalDeath) \
+  X(HeadshotDeath) X(CrouchHeadshot) X(RunReload) X(FiretoRun) X(StandReloadforFR) X(StandFireforFR) \
+  X(G_Run) X(G_StndFire) X(G_Throw) X(CrouchHit) X(CrouchDeath)
+// clang-format on
 #define KX_ENEMY_STATE_MEMBER(name) name,
 
 class EnemyStatus : public kx::Component {

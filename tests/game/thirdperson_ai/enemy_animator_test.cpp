@@ -1,6 +1,7 @@
 // The soldier's animator graph ("Enemy") has one state per state number, reached from any
-// state when "AnimCount" equals that number, and a live soldier's animator is in the
-// state named after its state number at the end of every frame.
+// state when "AnimCount" equals that number; a state set before the frame is the
+// animator's state at its end, and "AnimCount" holds the soldier's number at the end of
+// every frame.
 #include <gtest/gtest.h>
 
 #include "engine/animation/animator.h"
