@@ -169,6 +169,77 @@ def target_dummy(level, name, x, z, heading, fire_interval=2.5, damage=4):
                ])
 
 
+# The way a soldier of a wave fights once its wave is alerted, by its place in the wave:
+# stand and fire where it is, run to its cover and fire from there crouched, or run its route
+# and stop to fire at every node.
+FIGHTS = ["StandandFire", "Run", "RunandFire"]
+
+
+def soldier(e, level, wave, index, size):
+    """Soldier `index` of the `size` soldiers of wave `wave` (from 0) of `level`: one of the
+    templates made by tools/make_soldiers.py, placed at (x, z), facing `heading` (by default
+    the level's enemy_heading, toward the player's way in).
+
+    Wave entry keys: name, x, z; optional heading, template ("Rifleman" or "Gunner"), next (the
+    state taken when the wave's alert ends), route (nodes as [x, z], by default two nodes 1.5
+    to either side), cover (the crouch point behind a sandbag wall placed 1.6 units toward
+    the player, False for none, or [x, z] for the wall elsewhere), sight and wait.
+
+    Later levels are harder (the level's "difficulty": 0 for the first level of the first
+    scene, one more for each level after it, the second scene's after the first's): from
+    difficulty 1 the last soldier of every wave after the first is a gunner, from 3 the
+    first of the last wave too; soldiers see 3 units farther and shoot 0.1 tighter per step.
+
+    Returns the soldier and the objects placed for it in the level (its route nodes and its
+    cover), which stay in the level whether or not its wave is in play, so that the walls cut
+    the navigation mesh from the start."""
+    k = level["level"]
+    d = level.get("difficulty", k - 1)
+    last_wave = wave == len(level["waves"]) - 1
+    name, x, z = e["name"], e["x"], e["z"]
+    heading = e.get("heading", level.get("enemy_heading", 180))
+    a = math.radians(heading)
+    ahead = (math.sin(a), math.cos(a))
+    across = (ahead[1], -ahead[0])
+    route = e.get("route") or [[x - across[0] * 1.5, z - across[1] * 1.5], [x + across[0] * 1.5, z + across[1] * 1.5]]
+    posts = obj(name + " Posts", children=[obj("Node%d" % i, pos=[n[0], 0, n[1]]) for i, n in enumerate(route)])
+    base = "Levels/Level%d/Posts/%s Posts/" % (k, name)
+    placed = [posts]
+    crouch = []
+    cover = e.get("cover", True)
+    if cover is not False:
+        cx, cz = cover if isinstance(cover, (list, tuple)) else (x + ahead[0] * 1.6, z + ahead[1] * 1.6)
+        # Sandbags 0.8 high: a crouched soldier's muzzle clears them, its body does not.
+        placed.append(solid(name + " Sandbags", [cx, 0.4, cz], [1.8, 0.8, 0.5], DIRT, rot=[0, heading, 0]))
+        point = [cx - ahead[0] * 0.85, 0, cz - ahead[1] * 0.85]
+        posts["children"].append(obj("Cover", pos=point))
+        crouch = [ref(base + "Cover")]
+    heavy = (d >= 1 and wave > 0 and index == size - 1) or (d >= 3 and last_wave and index == 0)
+    template = e.get("template", "Gunner" if heavy else "Rifleman")
+    overrides = {
+        ":EnemyStatus": {"NextEnemyState": e.get("next", FIGHTS[(index + wave) % len(FIGHTS)])},
+        ":EnemyPatrol": {"PatrolBetweenPoints": [ref(base + "Node%d" % i) for i in range(len(route))],
+                         "CrouchPoints": crouch},
+    }
+    if "wait" in e:
+        overrides[":EnemyPatrol"]["EnemyWaitTime"] = e["wait"]
+    shooting = {}
+    if "sight" in e or d > 0:
+        shooting["Sight_Distance"] = e.get("sight", SIGHT[template] + 3 * min(d, 4))
+    if d > 0:
+        shooting["Player_Offset"] = rnd(max(SPREAD[template] - 0.1 * d, 0.5))
+    if shooting:
+        overrides[":EnemyShooting"] = shooting
+    o = {"name": name, "position": [rnd(x), 0, rnd(z)], "rotation": [0, rnd(heading), 0], "template": template,
+         "overrides": overrides}
+    return o, placed
+
+
+# The templates' own sight and spread (tools/make_soldiers.py), which harder levels change.
+SIGHT = {"Rifleman": 35, "Gunner": 40}
+SPREAD = {"Rifleman": 0.9, "Gunner": 1.1}
+
+
 # ---- the player ---------------------------------------------------------------------------
 
 def player(start, heading, gun):
@@ -553,9 +624,15 @@ def level_layout(level, active):
         children.append(obj("Tutorial", id="tutorial", children=[
             zone("Moved", move_at, 2.5, "HideHelp_MoveJoy", "Is_MoveJoyStickHelp", False),
             zone("Covered", cover_at, 0.8, "HideHelp_Crouch", "Is_CrocuhHelp", True)]))
+    posts = []
     for i, wave in enumerate(level["waves"]):
-        enemies = [target_dummy(k, e["name"], e["x"], e["z"], e.get("heading", level["enemy_heading"])) for e in wave]
+        enemies = []
+        for j, e in enumerate(wave):
+            o, placed = soldier(e, level, i, j, len(wave))
+            enemies.append(o)
+            posts += placed
         children.append(obj("Wave%d" % (i + 1), active=(i == 0), children=enemies))
+    children.append(obj("Posts", children=posts))
     return obj("Level%d" % k, active=active, children=children)
 
 
@@ -796,16 +873,19 @@ def rewards_table():
 
 
 def main():
+    earlier = 0  # levels of the scenes before this one: the later scenes are harder
     for name, make, ground_at, ground_size in SCENES:
         levels = make()
         rewards = rewards_table()
         for l in levels:
+            l.setdefault("difficulty", earlier + l["level"] - 1)
             slot = l["level"] - 1 if name == "1_AbandonedCity" else l["level"] + 24
             rewards[slot] = l["reward"]
             l["mission"] = mission_of(name, l["level"])
             l["next"] = next_of(name, l["level"], len(levels))
         ground = obj("Ground", pos=ground_at, scale=ground_size,
                      comps=[{"type": "BoxCollider"}, {"type": "NavMeshWalkable"}, mesh("box", DIRT)])
+        earlier += len(levels)
         doc = scene(name, levels, rewards, ground)
         path = os.path.join(SCENES_DIR, name + ".json")
         with open(path, "w") as f:

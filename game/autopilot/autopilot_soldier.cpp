@@ -272,6 +272,9 @@ std::optional<kx::Vec3> AutopilotSoldier::cover_near(const Target& t) const {
     kx::Object* p = h.get();
     if (!p || !p->active_in_hierarchy()) continue;
     kx::Vec3 at = p->transform().position();
+    if (std::any_of(spent_covers_.begin(), spent_covers_.end(),
+                    [&](kx::Vec3 s) { return kx::distance(s, at) < 0.5f; }))
+      continue;
     float d = kx::distance(me, at);
     // Worth it when near, and not farther from the enemy than where the soldier stands.
     if (d > kCoverReach || kx::distance(at, t.point) > kx::distance(me, t.point) + 1) continue;
@@ -317,7 +320,9 @@ bool AutopilotSoldier::walk_to(kx::Vec3 goal, float near, float speed) {
     g.y = 0;
     return g.length();
   };
-  while (path_next_ < path_.size() && flat_distance(path_[path_next_]) < 0.8f) ++path_next_;
+  // A corner counts as passed only close to it: the way round a cover wall turns 0.8 from
+  // where the soldier crouched, and cutting it would walk into the wall.
+  while (path_next_ < path_.size() && flat_distance(path_[path_next_]) < 0.4f) ++path_next_;
   kx::Vec3 next = path_next_ < path_.size() ? path_[path_next_] : goal;
   kx::Vec3 d = next - me;
   float heading = std::atan2(d.x, d.z) * kx::kRad2Deg;
@@ -412,6 +417,16 @@ void AutopilotSoldier::on_update() {
   Target t;
   if (!choose_target(t)) {
     hold_fire(false);
+    // On to the cover chosen a moment ago even when turning toward it hid the enemy (the
+    // camera swings round behind the soldier), or it would turn back and forth for ever.
+    if (cover_ && !in_cover() && kx::game_time() < cover_until_) {
+      activity = "covering";
+      if (walk_to(*cover_, 0.25f, 0.5f)) {
+        push(0);
+        cover_.reset();
+      }
+      return;
+    }
     cover_.reset();
     // Nobody in sight: on toward the nearest enemy of the wave.
     Level_Info* waves = Level_Info::myScript.get();
@@ -433,6 +448,17 @@ void AutopilotSoldier::on_update() {
       push(0);  // a reload or a shot in cover ends first
       return;
     }
+    if (in_cover()) {
+      // Nobody shows from this cover: leave it for good, until the next kill.
+      if (waves->Enemies_in_Wave.size() != spent_for_enemies_) spent_covers_.clear();
+      spent_for_enemies_ = waves->Enemies_in_Wave.size();
+      kx::Object* here = nullptr;
+      for (const auto& h : crouch_points_)
+        if (kx::Object* p = h.get(); p && (!here || kx::distance(me, p->transform().position()) <
+                                                        kx::distance(me, here->transform().position())))
+          here = p;
+      if (here) spent_covers_.push_back(here->transform().position());
+    }
     activity = "moving";
     walk_to(nearest->transform().position(), 2.5f, in_cover() ? 0.6f : 1.0f);
     return;
@@ -443,6 +469,7 @@ void AutopilotSoldier::on_update() {
     if (!cover_ || cover_target_.get() != t.enemy) {
       cover_ = cover_near(t);
       cover_target_ = t.enemy;
+      cover_until_ = kx::game_time() + kCoverCommitSeconds;
     }
     if (cover_) {
       hold_fire(false);

@@ -10,6 +10,8 @@
 // One fight: walk toward the nearest enemy of the wave until one is in sight; take cover
 // at a crouch point close by when there is one; turn until the crosshair is on the
 // enemy's head and hold fire until it falls or the view is lost; then on to the next.
+// A cover from which no enemy shows (they took cover too) is left and not taken again
+// until the next kill, so the soldier works its way forward instead of going back and forth.
 //
 // It lives on the same kept object as AutopilotPlayer (the scenario command `autopilot
 // on`) and acts only while a third-person level is live.
@@ -35,6 +37,7 @@ class AutopilotSoldier : public kx::Component {
   static constexpr float kAimDegrees = 0.25f;  // the crosshair this near the aim: fire
   static constexpr float kStuckSeconds = 3;
   static constexpr float kReplanSeconds = 0.3f;
+  static constexpr float kCoverCommitSeconds = 3;  // a chosen cover is gone on to this long
 
   static inline kx::Handle<AutopilotSoldier> current;
 
@@ -83,6 +86,7 @@ class AutopilotSoldier : public kx::Component {
   bool firing_ = false;
   kx::Handle<kx::Object> cover_target_;  // the enemy a cover was chosen against
   std::optional<kx::Vec3> cover_;
+  double cover_until_ = 0;  // game time: the cover is kept this long with the enemy out of sight
   double moved_check_ = 0;
   kx::Vec3 moved_from_;
   double unstick_until_ = 0;
@@ -90,6 +94,9 @@ class AutopilotSoldier : public kx::Component {
   uint64_t lists_epoch_ = ~uint64_t(0);
   std::vector<kx::Handle<HelpZone>> zones_;
   std::vector<kx::Handle<kx::Object>> crouch_points_;
+  // Crouch points left because no enemy showed from them, and the wave's size then.
+  std::vector<kx::Vec3> spent_covers_;
+  size_t spent_for_enemies_ = 0;
   // The way to the last goal, planned again every kReplanSeconds or for a new goal.
   std::vector<kx::Vec3> path_;
   kx::Vec3 path_goal_;
