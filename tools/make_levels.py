@@ -30,7 +30,6 @@ BUILDING_COLOURS = [[0.52, 0.5, 0.46, 1], [0.44, 0.4, 0.36, 1], [0.58, 0.52, 0.4
                     [0.38, 0.38, 0.4, 1], [0.5, 0.36, 0.3, 1]]
 UNIFORM = [0.28, 0.34, 0.22, 1]
 SKIN = [0.8, 0.64, 0.5, 1]
-DUMMY = [0.62, 0.52, 0.36, 1]
 WHITE = [1, 1, 1, 1]
 
 
@@ -150,24 +149,6 @@ def car(name, x, z, heading, colour=RUST):
 
 
 # ---- enemies ----------------------------------------------------------------------------
-
-def target_dummy(level, name, x, z, heading, fire_interval=2.5, damage=4):
-    """A stand-in enemy of level `level`: body and head zones on a post, facing `heading`."""
-    id = "level%d%s" % (level, name.lower().replace(" ", ""))
-    return obj(name, id=id, pos=[x, 0, z], rot=[0, heading, 0], layer="Enemy",
-               comps=[{"type": "TargetDummy", "health": 60, "fire_interval": fire_interval, "range": 35,
-                       "damage": damage, "muzzle": ref(id + "/Muzzle")},
-                      {"type": "MinimapMarker"}],
-               children=[
-                   obj("Post", pos=[0, 0.45, 0], scale=[0.12, 0.9, 0.12], comps=[mesh("box", WOOD)]),
-                   obj("Body", pos=[0, 1.3, 0], scale=[0.55, 0.8, 0.3], tag="Hitbox", layer="Enemy",
-                       comps=[mesh("box", DUMMY), {"type": "BoxCollider"}]),
-                   obj("Head", pos=[0, 1.9, 0], tag="Neckhead", layer="Enemy",
-                       comps=[mesh("sphere", DUMMY), {"type": "SphereCollider", "radius": 0.5}],
-                       scale=[0.36, 0.36, 0.36]),
-                   obj("Muzzle", pos=[0.3, 1.5, 0.35]),
-               ])
-
 
 # The way a soldier of a wave fights once its wave is alerted, by its place in the wave:
 # stand and fire where it is, run to its cover and fire from there crouched, or run its route
@@ -733,11 +714,11 @@ def abandoned_city_1(city):
     props += cover("Cover C", -2, 62, 0) + cover("Cover D", 3.5, 76, 0)
     props += car("Wreck B", -5, 90, -8, [0.3, 0.35, 0.4, 1]) + crate("Crate C", 6, 96) + cover("Cover E", 0, 100, 0)
     waves = [
-        [{"name": "Dummy1", "x": -4, "z": 40}, {"name": "Dummy2", "x": 3, "z": 44}, {"name": "Dummy3", "x": 6, "z": 38}],
-        [{"name": "Dummy4", "x": -5, "z": 70}, {"name": "Dummy5", "x": 1, "z": 84}, {"name": "Dummy6", "x": 6, "z": 72},
-         {"name": "Dummy7", "x": -2, "z": 88}],
-        [{"name": "Dummy8", "x": -6, "z": 112}, {"name": "Dummy9", "x": 0, "z": 120},
-         {"name": "Dummy10", "x": 5, "z": 116}, {"name": "Dummy11", "x": 2, "z": 130}],
+        [{"name": "Soldier1", "x": -4, "z": 40}, {"name": "Soldier2", "x": 3, "z": 44}, {"name": "Soldier3", "x": 6, "z": 38}],
+        [{"name": "Soldier4", "x": -5, "z": 70}, {"name": "Soldier5", "x": 1, "z": 84}, {"name": "Soldier6", "x": 6, "z": 72},
+         {"name": "Soldier7", "x": -2, "z": 88}],
+        [{"name": "Soldier8", "x": -6, "z": 112}, {"name": "Soldier9", "x": 0, "z": 120},
+         {"name": "Soldier10", "x": 5, "z": 116}, {"name": "Soldier11", "x": 2, "z": 130}],
     ]
     return {"level": 1, "time": 240, "start": [0, 0, 0], "heading": 0, "enemy_heading": 180, "runpos": [0, 0, 30],
             "city": city, "props": props, "waves": waves, "reward": [2, 500],
@@ -771,7 +752,7 @@ def street_level(k, seed, start_z, forward, waves, time, reward, half=CITY_HALF,
         wave = []
         for e in range(count):
             x = -6 + 12 * (e + 0.5) / count + rng.uniform(-1, 1)
-            wave.append({"name": "Dummy%d" % n, "x": rnd(x), "z": rnd(at(rng.uniform(26, 33)))})
+            wave.append({"name": "Soldier%d" % n, "x": rnd(x), "z": rnd(at(rng.uniform(26, 33)))})
             n += 1
         enemies.append(wave)
         z = at(stretch)
