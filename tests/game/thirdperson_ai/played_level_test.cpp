@@ -113,22 +113,29 @@ TEST_F(PlayedLevel, EveryLevelFillsItsWavesWithSoldiersOnRoutesWithCover) {
   }
 }
 
-TEST_F(PlayedLevel, TheBuiltInPlayerWinsTheMenusGroundMissionsForSeedsOneToFive) {
-  for (int mission : {5, 10, 15}) {
-    bool ground = false;
-    const std::string scene = Upgradepage::menu_mission_scene(mission, &ground);
-    ASSERT_TRUE(ground) << mission;
-    for (uint64_t seed = 1; seed <= 5; ++seed) {
-      TearDown();
-      SetUp();
-      ::testing::internal::CaptureStdout();
-      const int rc = run_autopilot_ground_mission(mission, scene, seed);
-      const std::string out = ::testing::internal::GetCapturedStdout();
-      EXPECT_EQ(rc, 0) << "mission " << mission << " seed " << seed << ": " << out;
-      EXPECT_NE(out.find(": won,"), std::string::npos) << out;
-    }
+// One case per ground mission of the menu, so that they run side by side.
+class GroundMission : public EngineTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GroundMission, TheBuiltInPlayerWinsItForSeedsOneToFive) {
+  const int mission = GetParam();
+  bool ground = false;
+  const std::string scene = Upgradepage::menu_mission_scene(mission, &ground);
+  ASSERT_TRUE(ground);
+  for (uint64_t seed = 1; seed <= 5; ++seed) {
+    TearDown();
+    SetUp();
+    ::testing::internal::CaptureStdout();
+    const int rc = run_autopilot_ground_mission(mission, scene, seed);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 0) << "seed " << seed << ": " << out;
+    EXPECT_NE(out.find(": won,"), std::string::npos) << out;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Menu, GroundMission, ::testing::Values(5, 10, 15),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return "mission_" + std::to_string(p.param);
+                         });
 
 }  // namespace
 }  // namespace kx::testing
