@@ -165,15 +165,18 @@ def soldier(name, s):
     return {"object": root}
 
 
+# Health against the player's rifle (20 a hit): three hits put a rifleman down, six a
+# gunner, so that the level's accuracy star (a kill for every four shots or fewer) stays
+# within reach of a good aim.
 SOLDIERS = {
     # The rank and file: quick on their feet, a light rifle.
-    "Rifleman": {"type": "NormalEnemy", "health": 100, "bulk": 1.0, "gun_length": 0.7,
+    "Rifleman": {"type": "NormalEnemy", "health": 60, "bulk": 1.0, "gun_length": 0.7,
                  "uniform": [0.3, 0.36, 0.24, 1], "uniform_b": [0.42, 0.4, 0.34, 1], "gear": [0.22, 0.24, 0.18, 1],
                  "wait": 2.0, "walk": [1.2, 1.6], "run": [4.0, 4.5], "sight": 35, "reload": 2.2,
                  "alert": 1.0, "first_shot": 0.8, "between": [1.0, 1.6], "cone": 60, "hurt": 3,
                  "spread": 0.9, "close": 6},
     # A heavier gunner: slower, harder to put down, a long burst of quicker shots.
-    "Gunner": {"type": "HardEnemy", "health": 180, "bulk": 1.2, "gun_length": 0.95,
+    "Gunner": {"type": "HardEnemy", "health": 120, "bulk": 1.2, "gun_length": 0.95,
                "uniform": [0.28, 0.28, 0.3, 1], "uniform_b": [0.36, 0.3, 0.26, 1], "gear": [0.16, 0.16, 0.17, 1],
                "wait": 2.5, "walk": [0.9, 1.2], "run": [3.0, 3.4], "sight": 40, "reload": 3.2,
                "alert": 1.4, "first_shot": 1.0, "between": [0.5, 0.8], "cone": 50, "hurt": 4,
