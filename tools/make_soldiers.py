@@ -79,12 +79,15 @@ def look(name, uniform, gear, bulk, active, extra=None):
 
 
 def zones(bulk):
-    """The colliders the player's shots meet: body and head, on the layer "Enemy"."""
+    """The colliders the player's shots meet (body and head) and the one blasts meet, on the layer
+    "Enemy"."""
     zone = lambda name, tag, pos, comp: obj(name, pos=pos, tag=tag, layer="Enemy", comps=[comp])
     return [
         zone("BodyZone", "Hitbox", [0, 0.34, 0], {"type": "BoxCollider", "size": [0.5 * bulk, 0.62, 0.34 * bulk]}),
         zone("LegsZone", "Hitbox", [0, -0.47, 0], {"type": "BoxCollider", "size": [0.4, 0.92, 0.26]}),
         zone("HeadZone", "Neckhead", [0, 0.82, 0], {"type": "SphereCollider", "radius": 0.16}),
+        # What blasts look for ("Enemy"), small enough inside the body zone that no shot meets it.
+        zone("BlastZone", "Enemy", [0, 0.34, 0], {"type": "SphereCollider", "radius": 0.1, "isTrigger": True}),
     ]
 
 
