@@ -88,12 +88,16 @@ def explosives():
         {"type": "BarrelManager", "BarrelExp_Radius": BARREL["radius"], "BarrelExp_Effect": BARREL["force"],
          "BarrelExp_Lift": BARREL["lift"], "BarrelExpParticle": "BarrelBlast"}],
         children=[obj("Model", pos=[0, 0.55, 0], scale=[0.7, 1.1, 0.7], comps=[mesh("sphere", RED_BARREL)])])
+    # A thin plate on the ground that the soldiers' bodies pass over, and above it a trigger
+    # that feels a foot on it: stepping on the mine does not knock it away.
     mine = obj("LandMine", tag="LandMine_Exp", comps=[
-        {"type": "BoxCollider", "center": [0, 0.06, 0], "size": [0.7, 0.12, 0.7]},
-        {"type": "Rigidbody", "mass": 2, "drag": 0.2, "angularDrag": 0.2},
+        {"type": "BoxCollider", "center": [0, 0.02, 0], "size": [0.7, 0.04, 0.7]},
+        {"type": "Rigidbody", "mass": 8, "drag": 0.2, "angularDrag": 0.5},
         {"type": "LandMineManager", "LandMineExp_Radius": MINE["radius"], "LandMineExp_Effect": MINE["force"],
          "LandMineExp_Lift": MINE["lift"], "LandMineExpParticle": "MineBlast"}],
-        children=[obj("Model", pos=[0, 0.06, 0], scale=[0.6, 0.12, 0.6], comps=[mesh("box", MINE_GREY)])])
+        children=[obj("Model", pos=[0, 0.03, 0], scale=[0.6, 0.06, 0.6], comps=[mesh("box", MINE_GREY)]),
+                  obj("Plate", comps=[{"type": "BoxCollider", "isTrigger": True, "center": [0, 0.2, 0],
+                                       "size": [0.8, 0.4, 0.8]}])])
     return {"ExplosiveBarrel": barrel, "LandMine": mine}
 
 
@@ -193,8 +197,8 @@ def blast_yard():
             instance("Barrel2", "ExplosiveBarrel", [6.5, 0, 21]),
             instance("Barrel3", "ExplosiveBarrel", [10, 0, 21]),
             instance("Mine1", "LandMine", [12.5, 0, 23]),
-            instance("StepMine", "LandMine", [-6, 0, 0]),
-            instance("NearBarrel", "ExplosiveBarrel", [3, 0, -1]),
+            instance("StepMine", "LandMine", [-8, 0, -3]),
+            instance("NearBarrel", "ExplosiveBarrel", [-2, 0, 1.5]),
         ]),
         obj("Wave1", children=[soldier_at(n, x, z, h) for n, x, z, h in group] + [
             soldier_at("Thrower", -12, 8, 125, template="Grenadier"),
