@@ -127,7 +127,10 @@ def cover(name, x, z, heading, width=2.4):
     back = [x - math.sin(a) * 0.75, 0, z - math.cos(a) * 0.75]
     return [solid(name, [x, 0.55, z], [width, 1.1, 0.45], CONCRETE, rot=[0, heading, 0]),
             obj(name + " Point", pos=back, tag="CrouchPoint",
-                comps=[{"type": "SphereCollider", "radius": 0.6, "isTrigger": True}])]
+                comps=[{"type": "SphereCollider", "radius": 0.6, "isTrigger": True},
+                       {"type": "CrouchPointsManager", "DistanceMax": CROUCH_POINT_RANGE}],
+                children=[obj("Marker", pos=[0, 0.05, 0],
+                              comps=[{"type": "ParticleSystem", "startSize": 0.15, "startColor": [0.3, 0.9, 0.4, 1]}])])]
 
 
 def vault(name, x, z, heading, width=4):
@@ -217,8 +220,60 @@ def soldier(e, level, wave, index, size):
 
 
 # The templates' own sight and spread (tools/make_soldiers.py), which harder levels change.
-SIGHT = {"Rifleman": 35, "Gunner": 40}
-SPREAD = {"Rifleman": 0.9, "Gunner": 1.1}
+SIGHT = {"Rifleman": 35, "Gunner": 40, "Grenadier": 35}
+SPREAD = {"Rifleman": 0.9, "Gunner": 1.1, "Grenadier": 0.9}
+
+
+# ---- explosives, throws and the mounted gun (the templates of tools/make_explosives.py) ----
+
+# A crouch point is usable (tagged "CrouchPoint", its marker shown) this near the player.
+CROUCH_POINT_RANGE = 12
+
+
+def explosives(level):
+    """The level's barrels and mines: level["explosives"] lists ("barrel" or "mine", x, z)."""
+    out = []
+    for i, (kind, x, z) in enumerate(level.get("explosives", [])):
+        template = {"barrel": "ExplosiveBarrel", "mine": "LandMine"}[kind]
+        out.append({"name": "%s%d" % (template, i + 1), "position": [rnd(x), 0, rnd(z)], "template": template})
+    return obj("Explosives", children=out)
+
+
+def vulcan_gun(k, at, heading):
+    """A rotary gun on a tripod in level k: the mount point (a trigger tagged "VulcanGun_Point"
+    the soldier stops in) under the gun's VulcanManager, the working gun with its own weapon
+    and camera, and the idle model shown while nobody mans it."""
+    base = "Levels/Level%d/Vulcan/" % k
+    gun = base + "Gun"
+    return obj("Vulcan", pos=at, rot=[0, heading, 0], comps=[
+        {"type": "VulcanManager", "Vulcan_Gun": ref(gun), "Vulcan_GunDummy": ref(base + "Dummy"),
+         "Vulcan_Camera": ref(gun + "/Camera"), "HeatTime": 15, "CoolDownTime": 5, "Is_VulcanCanFire": True}],
+        children=[
+            obj("Point", pos=[0, 0, -0.9], tag="VulcanGun_Point",
+                comps=[{"type": "SphereCollider", "radius": 0.6, "isTrigger": True}]),
+            obj("Tripod", pos=[0, 0.5, 0], scale=[0.5, 1, 0.5], comps=[mesh("box", [0.2, 0.2, 0.22, 1])]),
+            obj("Dummy", pos=[0, 1.15, 0], scale=[0.25, 0.25, 1.2], comps=[mesh("box", [0.18, 0.18, 0.2, 1])]),
+            obj("Gun", pos=[0, 1.15, 0], active=False, comps=[
+                {"type": "WeaponManger", "MagazineSize": 1000000, "BulletDelay": 0.06, "sendRate": 0.06,
+                 "Applydamagevalue": 25, "WeaponType": 3, "Is_ReadyToFire": True, "Camerobj": ref(gun + "/Camera"),
+                 "fireSound": "VulcanShot", "fireAudioSource": ref(gun), "BulletLine": "Enemybullet"},
+                {"type": "AudioSource", "playOnAwake": False, "volume": 0.6}],
+                children=[obj("Model", scale=[0.25, 0.25, 1.2], comps=[mesh("box", [0.18, 0.18, 0.2, 1])]),
+                          obj("Camera", pos=[0, 0.45, -1.6], comps=[
+                              {"type": "Camera", "enabled": False, "fieldOfView": 50, "nearClipPlane": 0.1}])]),
+        ])
+
+
+def throw_managers():
+    """The player's grenade and fire-bottle throws, from the right hand toward where the camera
+    looks."""
+    hand = ref("Player/Body/Hips/Spine/RightHand")
+    return [
+        {"type": "GrenadeManager", "GrenadeObj": "ThrownGrenade", "GrenadePos": hand, "GrenadeParent": hand,
+         "RangeValue": 35, "Target": [0, 0, 20]},
+        {"type": "FireBottleManager", "FireBottleObj": "ThrownFireBottle", "FireBottlePos": hand,
+         "FireBottleParent": hand, "RangeValue": 25, "Target": [0, 0, 20]},
+    ]
 
 
 # ---- the player ---------------------------------------------------------------------------
@@ -589,7 +644,7 @@ def controller(first, levels, rewards):
          "CrouchHelpObj": ref("helpcover"), "FireHelpObj": ref("helpfire"),
          "ColliderObj": ref("tutorial") if any(l.get("tutorial") for l in levels) else None},
         {"type": "MedKitManager", "Text_MedKitCount": ref("medkitcount")},
-    ])
+    ] + throw_managers())
 
 
 def level_layout(level, active):
@@ -614,6 +669,9 @@ def level_layout(level, active):
             posts += placed
         children.append(obj("Wave%d" % (i + 1), active=(i == 0), children=enemies))
     children.append(obj("Posts", children=posts))
+    children.append(explosives(level))
+    if level.get("vulcan"):
+        children.append(vulcan_gun(k, *level["vulcan"]))
     return obj("Level%d" % k, active=active, children=children)
 
 
@@ -717,23 +775,43 @@ def abandoned_city_1(city):
         [{"name": "Soldier1", "x": -4, "z": 40}, {"name": "Soldier2", "x": 3, "z": 44}, {"name": "Soldier3", "x": 6, "z": 38}],
         [{"name": "Soldier4", "x": -5, "z": 70}, {"name": "Soldier5", "x": 1, "z": 84}, {"name": "Soldier6", "x": 6, "z": 72},
          {"name": "Soldier7", "x": -2, "z": 88}],
-        [{"name": "Soldier8", "x": -6, "z": 112}, {"name": "Soldier9", "x": 0, "z": 120},
+        [{"name": "Soldier8", "x": -6, "z": 112}, {"name": "Soldier9", "x": 0, "z": 120, "template": "Grenadier",
+                                                    "next": "G_Run"},
          {"name": "Soldier10", "x": 5, "z": 116}, {"name": "Soldier11", "x": 2, "z": 130}],
     ]
     return {"level": 1, "time": 240, "start": [0, 0, 0], "heading": 0, "enemy_heading": 180, "runpos": [0, 0, 30],
             "city": city, "props": props, "waves": waves, "reward": [2, 500],
-            "tutorial": ([0, 0, 6], [-3, 0, 11.25])}
+            "tutorial": ([0, 0, 6], [-3, 0, 11.25]),
+            # Barrels among the soldiers of each wave, each within the next one's reach, and
+            # mines beside them: a grenade into a group sets off a chain.
+            "explosives": [("barrel", 5.5, 41.5), ("barrel", 8.5, 42), ("barrel", -6.5, 73), ("barrel", -3.5, 74),
+                           ("mine", -7.5, 76), ("barrel", 3, 113.5), ("mine", 8, 118)],
+            "vulcan": ([6, 0, -6], 0)}
 
 
-def street_level(k, seed, start_z, forward, waves, time, reward, half=CITY_HALF, vault_at=2):
+def wave_explosives(wave, forward, out, grenadier):
+    """Two barrels behind the wave's first two soldiers, one within the other's reach, and a
+    mine beyond the second; the middle soldier of a wave after the first throws grenades."""
+    a, b = wave[0], wave[1 if len(wave) > 1 else 0]
+    mid_x, mid_z = (a["x"] + b["x"]) / 2, (a["z"] + b["z"]) / 2 + forward * 2.5
+    out += [("barrel", rnd(mid_x), rnd(mid_z)), ("barrel", rnd(mid_x + 3.2), rnd(mid_z + forward * 0.5)),
+            ("mine", rnd(mid_x + 5.6), rnd(mid_z + forward * 1.5))]
+    if grenadier and len(wave) >= 3:
+        wave[len(wave) // 2].update({"template": "Grenadier", "next": "G_Run"})
+
+
+def street_level(k, seed, start_z, forward, waves, time, reward, half=CITY_HALF, vault_at=2,
+                 with_explosives=False):
     """A level along a street: from start_z toward +z (forward 1) or -z (forward -1), one
     stretch of ground per wave: cover walls with their crouch points first, a car and crates
     beside the way, the wave's enemies at the far end; a barricade to vault across the whole
-    street before stretch `vault_at` (counted from 1)."""
+    street before stretch `vault_at` (counted from 1); `with_explosives`: barrels and a mine by
+    each wave and grenadiers in the later waves (wave_explosives)."""
     rng = random.Random(seed)
     heading = 0 if forward > 0 else 180
     props = []
     enemies = []
+    explosives = []
     n = 1
     z = start_z
     stretch = 34
@@ -754,17 +832,19 @@ def street_level(k, seed, start_z, forward, waves, time, reward, half=CITY_HALF,
             x = -6 + 12 * (e + 0.5) / count + rng.uniform(-1, 1)
             wave.append({"name": "Soldier%d" % n, "x": rnd(x), "z": rnd(at(rng.uniform(26, 33)))})
             n += 1
+        if with_explosives:
+            wave_explosives(wave, forward, explosives, grenadier=w > 0)
         enemies.append(wave)
         z = at(stretch)
     return {"level": k, "time": time, "start": [0, 0, start_z], "heading": heading,
             "enemy_heading": (heading + 180) % 360, "runpos": [0, 0, start_z + forward * 30],
-            "props": props, "waves": enemies, "reward": reward}
+            "props": props, "waves": enemies, "reward": reward, "explosives": explosives}
 
 
 def abandoned_city_levels():
     city = abandoned_city()
     levels = [abandoned_city_1(city),
-              street_level(2, 202, 150, -1, [3, 4, 4], 240, [2, 700]),
+              street_level(2, 202, 150, -1, [3, 4, 4], 240, [2, 700], with_explosives=True),
               street_level(3, 303, -12, 1, [4, 4, 5], 260, [3, 900]),
               street_level(4, 404, 154, -1, [4, 5, 5], 260, [3, 1100], vault_at=3),
               street_level(5, 505, -15, 1, [3, 4, 5, 5], 300, [4, 1400], vault_at=2)]

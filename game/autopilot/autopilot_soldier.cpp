@@ -23,6 +23,7 @@
 #include "game/mission/WeaponManger.h"
 #include "game/progress/MyGamePrefs.h"
 #include "game/progress/Upgradepage.h"
+#include "game/shared/Peers.h"
 #include "game/thirdperson/FreeCameraLook.h"
 #include "game/thirdperson/GameManager.h"
 #include "game/thirdperson/HelpManager.h"
@@ -413,6 +414,15 @@ void AutopilotSoldier::on_update() {
   was_in_cover_ = in_cover();
   if (accept_offers()) return;
   if (tutorial()) return;
+  if (kx::game_time() < throw_until_ || grenade_in_flight()) {
+    // A grenade in the hand: the aim holds until it has left; then the soldier holds fire
+    // and waits for the blast, which is meant for the enemies it would shoot.
+    push(0);
+    hold_fire(false);
+    aim_at(throw_at_);
+    activity = "throwing";
+    return;
+  }
 
   Target t;
   if (!choose_target(t)) {
@@ -499,14 +509,51 @@ void AutopilotSoldier::on_update() {
         on_target = hit.object && below(hit.object, t.enemy);
     }
   }
+  if (on_target && throw_grenade(t)) return;
   hold_fire(on_target && gun);
   activity = on_target ? "firing" : "aiming";
+}
+
+bool AutopilotSoldier::grenade_in_flight() const {
+  if (grenades_thrown == 0) return false;
+  kx::Value ready = Peers::get(Peers::instance("GrenadeManager", "myScript"), "Is_GrenadeReady");
+  return ready.kind == kx::Value::Kind::Bool && !ready.boolean;
+}
+
+bool AutopilotSoldier::throw_grenade(const Target& t) {
+  kx::Component* grenades = Peers::instance("GrenadeManager", "myScript");
+  Level_Info* waves = Level_Info::myScript.get();
+  TPS_Controls* tps = controller();
+  if (!grenades || !waves || !tps || !t.enemy) return false;
+  const double now = kx::game_time();
+  kx::Value ready = Peers::get(grenades, "Is_GrenadeReady");
+  if (!ready.boolean || kx::prefs().get_int(MyGamePrefs::TotalGrenades) <= 0) return false;
+  const float far = kx::distance(body_of(*tps), t.point);
+  const kx::Vec3 at = t.enemy->transform().position();
+  if (far < kThrowNearest || far > kThrowFarthest) return false;
+  int group = 0;
+  for (const auto& h : waves->Enemies_in_Wave)
+    if (kx::Object* e = h.get();
+        e && e->active_in_hierarchy() && kx::distance(e->transform().position(), at) <= kGroupReach)
+      ++group;
+  bool barrel = false;
+  for (kx::Object* b : kx::engine().find_all_with_tag("Barrel_Exp"))
+    barrel = barrel || kx::distance(b->transform().position(), at) <= kBarrelReach;
+  if (group < 2 && !barrel) return false;
+  if (!tap("PlayAreaManager", "Btn_GrenadeCall")) return false;  // no grenade button: fire on
+  hold_fire(false);
+  ++grenades_thrown;
+  throw_until_ = now + kThrowAimSeconds;
+  throw_at_ = t.point;
+  activity = "throwing";
+  return true;
 }
 
 KX_COMPONENT(AutopilotSoldier) {
   t.static_field("current", &AutopilotSoldier::current);
   t.field("activity", &AutopilotSoldier::activity);
   t.field("covers_taken", &AutopilotSoldier::covers_taken);
+  t.field("grenades_thrown", &AutopilotSoldier::grenades_thrown);
 }
 
 int run_autopilot_ground_mission(int mission, const std::string& scene, uint64_t seed) {
