@@ -133,12 +133,14 @@ def grenadier():
 
 # ---- the test yard -----------------------------------------------------------------------
 
-def soldier_at(name, x, z, heading, template="Rifleman", sight=6):
+def soldier_at(name, x, z, heading, template="Rifleman", sight=6, cover=None):
     """A soldier standing guard where it is: its one patrol point is its own place, and it sees
-    only `sight` far, so that it does not open fire at the player across the yard."""
+    only `sight` far, so that it does not open fire at the player across the yard; `cover` names
+    its crouch point among the posts."""
     return {"name": name, "position": [x, 0, z], "rotation": [0, heading, 0], "template": template,
             "overrides": {":EnemyStatus": {"NextEnemyState": "StandandFire"},
-                          ":EnemyPatrol": {"PatrolBetweenPoints": [ref("Posts/" + name)], "CrouchPoints": []},
+                          ":EnemyPatrol": {"PatrolBetweenPoints": [ref("Posts/" + name)],
+                                           "CrouchPoints": [ref("Posts/" + cover)] if cover else []},
                           ":EnemyShooting": {"Sight_Distance": sight}}}
 
 
@@ -154,7 +156,7 @@ def blast_yard():
     player's place. The second wave is one soldier far away."""
     group = [("Left", -1.2, 20, 180), ("Right", 1.2, 20, 180), ("Back", 0, 21.5, 180)]
     posts = [obj(n, pos=[x, 0, z]) for n, x, z, _ in group]
-    posts += [obj("Thrower", pos=[-12, 0, 8]), obj("Buddy", pos=[-2.5, 0, -1.5]), obj("Far", pos=[20, 0, 45])]
+    posts += [obj("Thrower", pos=[-12, 0, 8]), obj("ThrowerCover", pos=[-11, 0, 7]), obj("Buddy", pos=[-2.5, 0, -1.5]), obj("Far", pos=[20, 0, 45])]
     controller = obj("Controller", comps=[
         {"type": "GameManager", "LevelTime": [300]},
         {"type": "LevelManager", "SelectedLevel": 1, "LevelPositions": [ref("Start")]},
@@ -201,7 +203,7 @@ def blast_yard():
             instance("NearBarrel", "ExplosiveBarrel", [-2, 0, 1.5]),
         ]),
         obj("Wave1", children=[soldier_at(n, x, z, h) for n, x, z, h in group] + [
-            soldier_at("Thrower", -12, 8, 125, template="Grenadier"),
+            soldier_at("Thrower", -12, 8, 125, template="Grenadier", cover="ThrowerCover"),
             soldier_at("Buddy", -2.5, -1.5, 240)]),
         obj("Wave2", active=False, children=[soldier_at("Far", 20, 45, 180)]),
     ]

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/scene/particles.h"
 #include "engine/store/store.h"
 #include "game/explosives/FireBottleManager.h"
 #include "game/explosives/GrenadeExposion.h"
@@ -176,6 +177,26 @@ TEST_F(ThrowTest, OneThrowIsInFlightAtATime) {
   EXPECT_TRUE(grenades().Is_GrenadeReady);
   eng().find("Throws")->send_message("Btn_GrenadeCall", true);
   EXPECT_EQ(grenades().Throws, 2);
+}
+
+TEST_F(ThrowTest, AFireBottleFliesTheSameWayTakesOneBottleAndBurnsForTenSeconds) {
+  prefs().set_int(MyGamePrefs::TotalFireBottles, 2);
+  load_thrower(30, "[0, 1, 20]");
+  FireBottleManager& bottles = *FireBottleManager::myScript;
+  bottles.FireBottleActivate();
+  EXPECT_FALSE(bottles.Is_FireBottleReady);
+  EXPECT_EQ(prefs().get_int(MyGamePrefs::TotalFireBottles), 1);
+  EXPECT_TRUE(grenades().Is_GrenadeReady) << "the grenade's throw is its own";
+  Handle<Object> copy = bottles.CloneFireBottleObj;
+  seconds(0.6 + 1.42 + 0.1);  // in the hand, then the flight of 10 at 45 degrees
+  EXPECT_TRUE(bottles.Is_FireBottleReady);
+  ASSERT_TRUE(copy);
+  EXPECT_NEAR(copy->transform().position().z, 10, 0.15);
+  EXPECT_EQ(eng().find_components<ParticleSystem>().size(), 1u) << "the fire";
+  seconds(9.8);
+  EXPECT_EQ(eng().find_components<ParticleSystem>().size(), 1u);
+  seconds(0.3);
+  EXPECT_EQ(eng().find_components<ParticleSystem>().size(), 0u);
 }
 
 }  // namespace
