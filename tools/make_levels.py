@@ -264,6 +264,32 @@ def vulcan_gun(k, at, heading):
         ])
 
 
+def sniper_post(k):
+    """The scoped gun of a sniper-type level: its SniperManager (which makes the fire control
+    fire this gun, from the scope view) and the rifle, fired from the player's camera."""
+    rifle = "Levels/Level%d/Sniper/Rifle" % k
+    return obj("Sniper", comps=[{"type": "SniperManager", "SniperGun": ref(rifle)}], children=[
+        obj("Rifle", comps=[
+            {"type": "WeaponManger", "MagazineSize": 1000000, "BulletDelay": 1.1, "sendRate": 1.1,
+             "Applydamagevalue": 100, "Is_Sniper": True, "WeaponType": 2, "Is_ReadyToFire": True,
+             "Camerobj": ref("camera"), "fireSound": "SniperShot", "fireAudioSource": ref(rifle),
+             "BulletLine": "Enemybullet"},
+            {"type": "AudioSource", "playOnAwake": False, "volume": 0.7}])])
+
+
+def sniper_level(k, seed, start_z, waves, time, reward):
+    """A sniper-type level along the quay: the soldier's scoped gun (SelectedWeaponType 2) and
+    the waves' enemies far down the quay."""
+    level = harbour_level(k, seed, start_z, waves, time, reward)
+    for wave in level["waves"]:
+        for e in wave:
+            e["z"] = rnd(e["z"] + 18)
+            e["cover"] = False
+    level["sniper"] = True
+    level["changes"] = {"Player:TPS_Controls": {"SelectedWeaponType": 2}}
+    return level
+
+
 def throw_managers():
     """The player's grenade and fire-bottle throws, from the right hand toward where the camera
     looks."""
@@ -672,6 +698,8 @@ def level_layout(level, active):
     children.append(explosives(level))
     if level.get("vulcan"):
         children.append(vulcan_gun(k, *level["vulcan"]))
+    if level.get("sniper"):
+        children.append(sniper_post(k))
     return obj("Level%d" % k, active=active, children=children)
 
 
@@ -691,6 +719,8 @@ def variant(level, levels):
     }
     for other in levels:
         changes["Levels/Level%d" % other["level"]] = {"active": other["level"] == k}
+    for target, values in level.get("changes", {}).items():
+        changes.setdefault(target, {}).update(values)
     return changes
 
 
@@ -912,7 +942,8 @@ def harbour_level(k, seed, start_z, waves, time, reward):
 def ruined_harbour_levels():
     city = harbour()
     levels = [harbour_level(1, 811, 0, [3, 4], 220, [3, 1000]),
-              harbour_level(2, 822, 120, [3, 4, 4], 240, [5, 1500])]
+              harbour_level(2, 822, 120, [3, 4, 4], 240, [5, 1500]),
+              sniper_level(3, 833, 0, [3, 3], 240, [4, 1300])]
     for l in levels:
         l["city"] = city
     return levels
