@@ -30,7 +30,6 @@ BUILDING_COLOURS = [[0.52, 0.5, 0.46, 1], [0.44, 0.4, 0.36, 1], [0.58, 0.52, 0.4
                     [0.38, 0.38, 0.4, 1], [0.5, 0.36, 0.3, 1]]
 UNIFORM = [0.28, 0.34, 0.22, 1]
 SKIN = [0.8, 0.64, 0.5, 1]
-DUMMY = [0.62, 0.52, 0.36, 1]
 WHITE = [1, 1, 1, 1]
 
 
@@ -128,7 +127,10 @@ def cover(name, x, z, heading, width=2.4):
     back = [x - math.sin(a) * 0.75, 0, z - math.cos(a) * 0.75]
     return [solid(name, [x, 0.55, z], [width, 1.1, 0.45], CONCRETE, rot=[0, heading, 0]),
             obj(name + " Point", pos=back, tag="CrouchPoint",
-                comps=[{"type": "SphereCollider", "radius": 0.6, "isTrigger": True}])]
+                comps=[{"type": "SphereCollider", "radius": 0.6, "isTrigger": True},
+                       {"type": "CrouchPointsManager", "DistanceMax": CROUCH_POINT_RANGE}],
+                children=[obj("Marker", pos=[0, 0.05, 0],
+                              comps=[{"type": "ParticleSystem", "startSize": 0.15, "startColor": [0.3, 0.9, 0.4, 1]}])])]
 
 
 def vault(name, x, z, heading, width=4):
@@ -151,22 +153,153 @@ def car(name, x, z, heading, colour=RUST):
 
 # ---- enemies ----------------------------------------------------------------------------
 
-def target_dummy(level, name, x, z, heading, fire_interval=2.5, damage=4):
-    """A stand-in enemy of level `level`: body and head zones on a post, facing `heading`."""
-    id = "level%d%s" % (level, name.lower().replace(" ", ""))
-    return obj(name, id=id, pos=[x, 0, z], rot=[0, heading, 0], layer="Enemy",
-               comps=[{"type": "TargetDummy", "health": 60, "fire_interval": fire_interval, "range": 35,
-                       "damage": damage, "muzzle": ref(id + "/Muzzle")},
-                      {"type": "MinimapMarker"}],
-               children=[
-                   obj("Post", pos=[0, 0.45, 0], scale=[0.12, 0.9, 0.12], comps=[mesh("box", WOOD)]),
-                   obj("Body", pos=[0, 1.3, 0], scale=[0.55, 0.8, 0.3], tag="Hitbox", layer="Enemy",
-                       comps=[mesh("box", DUMMY), {"type": "BoxCollider"}]),
-                   obj("Head", pos=[0, 1.9, 0], tag="Neckhead", layer="Enemy",
-                       comps=[mesh("sphere", DUMMY), {"type": "SphereCollider", "radius": 0.5}],
-                       scale=[0.36, 0.36, 0.36]),
-                   obj("Muzzle", pos=[0.3, 1.5, 0.35]),
-               ])
+# The way a soldier of a wave fights once its wave is alerted, by its place in the wave:
+# stand and fire where it is, run to its cover and fire from there crouched, or run its route
+# and stop to fire at every node.
+FIGHTS = ["StandandFire", "Run", "RunandFire"]
+
+
+def soldier(e, level, wave, index, size):
+    """Soldier `index` of the `size` soldiers of wave `wave` (from 0) of `level`: one of the
+    templates made by tools/make_soldiers.py, placed at (x, z), facing `heading` (by default
+    the level's enemy_heading, toward the player's way in).
+
+    Wave entry keys: name, x, z; optional heading, template ("Rifleman" or "Gunner"), next (the
+    state taken when the wave's alert ends), route (nodes as [x, z], by default two nodes 1.5
+    to either side), cover (the crouch point behind a sandbag wall placed 1.6 units toward
+    the player, False for none, or [x, z] for the wall elsewhere), sight and wait.
+
+    Later levels are harder (the level's "difficulty": 0 for the first level of the first
+    scene, one more for each level after it, the second scene's after the first's): from
+    difficulty 1 the last soldier of every wave after the first is a gunner, from 3 the
+    first of the last wave too; soldiers see 3 units farther and shoot 0.1 tighter per step.
+
+    Returns the soldier and the objects placed for it in the level (its route nodes and its
+    cover), which stay in the level whether or not its wave is in play, so that the walls cut
+    the navigation mesh from the start."""
+    k = level["level"]
+    d = level.get("difficulty", k - 1)
+    last_wave = wave == len(level["waves"]) - 1
+    name, x, z = e["name"], e["x"], e["z"]
+    heading = e.get("heading", level.get("enemy_heading", 180))
+    a = math.radians(heading)
+    ahead = (math.sin(a), math.cos(a))
+    across = (ahead[1], -ahead[0])
+    route = e.get("route") or [[x - across[0] * 1.5, z - across[1] * 1.5], [x + across[0] * 1.5, z + across[1] * 1.5]]
+    posts = obj(name + " Posts", children=[obj("Node%d" % i, pos=[n[0], 0, n[1]]) for i, n in enumerate(route)])
+    base = "Levels/Level%d/Posts/%s Posts/" % (k, name)
+    placed = [posts]
+    crouch = []
+    cover = e.get("cover", True)
+    if cover is not False:
+        cx, cz = cover if isinstance(cover, (list, tuple)) else (x + ahead[0] * 1.6, z + ahead[1] * 1.6)
+        # Sandbags 0.8 high: a crouched soldier's muzzle clears them, its body does not.
+        placed.append(solid(name + " Sandbags", [cx, 0.4, cz], [1.8, 0.8, 0.5], DIRT, rot=[0, heading, 0]))
+        point = [cx - ahead[0] * 0.85, 0, cz - ahead[1] * 0.85]
+        posts["children"].append(obj("Cover", pos=point))
+        crouch = [ref(base + "Cover")]
+    heavy = (d >= 1 and wave > 0 and index == size - 1) or (d >= 3 and last_wave and index == 0)
+    template = e.get("template", "Gunner" if heavy else "Rifleman")
+    overrides = {
+        ":EnemyStatus": {"NextEnemyState": e.get("next", FIGHTS[(index + wave) % len(FIGHTS)])},
+        ":EnemyPatrol": {"PatrolBetweenPoints": [ref(base + "Node%d" % i) for i in range(len(route))],
+                         "CrouchPoints": crouch},
+    }
+    if "wait" in e:
+        overrides[":EnemyPatrol"]["EnemyWaitTime"] = e["wait"]
+    shooting = {}
+    if "sight" in e or d > 0:
+        shooting["Sight_Distance"] = e.get("sight", SIGHT[template] + 3 * min(d, 4))
+    if d > 0:
+        shooting["Player_Offset"] = rnd(max(SPREAD[template] - 0.1 * d, 0.5))
+    if shooting:
+        overrides[":EnemyShooting"] = shooting
+    o = {"name": name, "position": [rnd(x), 0, rnd(z)], "rotation": [0, rnd(heading), 0], "template": template,
+         "overrides": overrides}
+    return o, placed
+
+
+# The templates' own sight and spread (tools/make_soldiers.py), which harder levels change.
+SIGHT = {"Rifleman": 35, "Gunner": 40, "Grenadier": 35}
+SPREAD = {"Rifleman": 0.9, "Gunner": 1.1, "Grenadier": 0.9}
+
+
+# ---- explosives, throws and the mounted gun (the templates of tools/make_explosives.py) ----
+
+# A crouch point is usable (tagged "CrouchPoint", its marker shown) this near the player.
+CROUCH_POINT_RANGE = 12
+
+
+def explosives(level):
+    """The level's barrels and mines: level["explosives"] lists ("barrel" or "mine", x, z)."""
+    out = []
+    for i, (kind, x, z) in enumerate(level.get("explosives", [])):
+        template = {"barrel": "ExplosiveBarrel", "mine": "LandMine"}[kind]
+        out.append({"name": "%s%d" % (template, i + 1), "position": [rnd(x), 0, rnd(z)], "template": template})
+    return obj("Explosives", children=out)
+
+
+def vulcan_gun(k, at, heading):
+    """A rotary gun on a tripod in level k: the mount point (a trigger tagged "VulcanGun_Point"
+    the soldier stops in) under the gun's VulcanManager, the working gun with its own weapon
+    and camera, and the idle model shown while nobody mans it."""
+    base = "Levels/Level%d/Vulcan/" % k
+    gun = base + "Gun"
+    return obj("Vulcan", pos=at, rot=[0, heading, 0], comps=[
+        {"type": "VulcanManager", "Vulcan_Gun": ref(gun), "Vulcan_GunDummy": ref(base + "Dummy"),
+         "Vulcan_Camera": ref(gun + "/Camera"), "HeatTime": 15, "CoolDownTime": 5, "Is_VulcanCanFire": True}],
+        children=[
+            obj("Point", pos=[0, 0, -0.9], tag="VulcanGun_Point",
+                comps=[{"type": "SphereCollider", "radius": 0.6, "isTrigger": True}]),
+            obj("Tripod", pos=[0, 0.5, 0], scale=[0.5, 1, 0.5], comps=[mesh("box", [0.2, 0.2, 0.22, 1])]),
+            obj("Dummy", pos=[0, 1.15, 0], scale=[0.25, 0.25, 1.2], comps=[mesh("box", [0.18, 0.18, 0.2, 1])]),
+            obj("Gun", pos=[0, 1.15, 0], active=False, comps=[
+                {"type": "WeaponManger", "MagazineSize": 1000000, "BulletDelay": 0.06, "sendRate": 0.06,
+                 "Applydamagevalue": 25, "WeaponType": 3, "Is_ReadyToFire": True, "Camerobj": ref(gun + "/Camera"),
+                 "fireSound": "VulcanShot", "fireAudioSource": ref(gun), "BulletLine": "Enemybullet"},
+                {"type": "AudioSource", "playOnAwake": False, "volume": 0.6}],
+                children=[obj("Model", scale=[0.25, 0.25, 1.2], comps=[mesh("box", [0.18, 0.18, 0.2, 1])]),
+                          obj("Camera", pos=[0, 0.45, -1.6], comps=[
+                              {"type": "Camera", "enabled": False, "fieldOfView": 50, "nearClipPlane": 0.1}])]),
+        ])
+
+
+def sniper_post(k):
+    """The scoped gun of a sniper-type level: its SniperManager (which makes the fire control
+    fire this gun, from the scope view) and the rifle, fired from the player's camera."""
+    rifle = "Levels/Level%d/Sniper/Rifle" % k
+    return obj("Sniper", comps=[{"type": "SniperManager", "SniperGun": ref(rifle)}], children=[
+        obj("Rifle", comps=[
+            {"type": "WeaponManger", "MagazineSize": 1000000, "BulletDelay": 1.1, "sendRate": 1.1,
+             "Applydamagevalue": 100, "Is_Sniper": True, "WeaponType": 2, "Is_ReadyToFire": True,
+             "Camerobj": ref("camera"), "fireSound": "SniperShot", "fireAudioSource": ref(rifle),
+             "BulletLine": "Enemybullet"},
+            {"type": "AudioSource", "playOnAwake": False, "volume": 0.7}])])
+
+
+def sniper_level(k, seed, start_z, waves, time, reward):
+    """A sniper-type level along the quay: the soldier's scoped gun (SelectedWeaponType 2) and
+    the waves' enemies far down the quay."""
+    level = harbour_level(k, seed, start_z, waves, time, reward)
+    for wave in level["waves"]:
+        for e in wave:
+            e["z"] = rnd(e["z"] + 18)
+            e["cover"] = False
+    level["sniper"] = True
+    level["changes"] = {"Player:TPS_Controls": {"SelectedWeaponType": 2}}
+    return level
+
+
+def throw_managers():
+    """The player's grenade and fire-bottle throws, from the right hand toward where the camera
+    looks."""
+    hand = ref("Player/Body/Hips/Spine/RightHand")
+    return [
+        {"type": "GrenadeManager", "GrenadeObj": "ThrownGrenade", "GrenadePos": hand, "GrenadeParent": hand,
+         "RangeValue": 35, "Target": [0, 0, 20]},
+        {"type": "FireBottleManager", "FireBottleObj": "ThrownFireBottle", "FireBottlePos": hand,
+         "FireBottleParent": hand, "RangeValue": 25, "Target": [0, 0, 20]},
+    ]
 
 
 # ---- the player ---------------------------------------------------------------------------
@@ -537,7 +670,7 @@ def controller(first, levels, rewards):
          "CrouchHelpObj": ref("helpcover"), "FireHelpObj": ref("helpfire"),
          "ColliderObj": ref("tutorial") if any(l.get("tutorial") for l in levels) else None},
         {"type": "MedKitManager", "Text_MedKitCount": ref("medkitcount")},
-    ])
+    ] + throw_managers())
 
 
 def level_layout(level, active):
@@ -553,9 +686,20 @@ def level_layout(level, active):
         children.append(obj("Tutorial", id="tutorial", children=[
             zone("Moved", move_at, 2.5, "HideHelp_MoveJoy", "Is_MoveJoyStickHelp", False),
             zone("Covered", cover_at, 0.8, "HideHelp_Crouch", "Is_CrocuhHelp", True)]))
+    posts = []
     for i, wave in enumerate(level["waves"]):
-        enemies = [target_dummy(k, e["name"], e["x"], e["z"], e.get("heading", level["enemy_heading"])) for e in wave]
+        enemies = []
+        for j, e in enumerate(wave):
+            o, placed = soldier(e, level, i, j, len(wave))
+            enemies.append(o)
+            posts += placed
         children.append(obj("Wave%d" % (i + 1), active=(i == 0), children=enemies))
+    children.append(obj("Posts", children=posts))
+    children.append(explosives(level))
+    if level.get("vulcan"):
+        children.append(vulcan_gun(k, *level["vulcan"]))
+    if level.get("sniper"):
+        children.append(sniper_post(k))
     return obj("Level%d" % k, active=active, children=children)
 
 
@@ -575,6 +719,8 @@ def variant(level, levels):
     }
     for other in levels:
         changes["Levels/Level%d" % other["level"]] = {"active": other["level"] == k}
+    for target, values in level.get("changes", {}).items():
+        changes.setdefault(target, {}).update(values)
     return changes
 
 
@@ -656,26 +802,46 @@ def abandoned_city_1(city):
     props += cover("Cover C", -2, 62, 0) + cover("Cover D", 3.5, 76, 0)
     props += car("Wreck B", -5, 90, -8, [0.3, 0.35, 0.4, 1]) + crate("Crate C", 6, 96) + cover("Cover E", 0, 100, 0)
     waves = [
-        [{"name": "Dummy1", "x": -4, "z": 40}, {"name": "Dummy2", "x": 3, "z": 44}, {"name": "Dummy3", "x": 6, "z": 38}],
-        [{"name": "Dummy4", "x": -5, "z": 70}, {"name": "Dummy5", "x": 1, "z": 84}, {"name": "Dummy6", "x": 6, "z": 72},
-         {"name": "Dummy7", "x": -2, "z": 88}],
-        [{"name": "Dummy8", "x": -6, "z": 112}, {"name": "Dummy9", "x": 0, "z": 120},
-         {"name": "Dummy10", "x": 5, "z": 116}, {"name": "Dummy11", "x": 2, "z": 130}],
+        [{"name": "Soldier1", "x": -4, "z": 40}, {"name": "Soldier2", "x": 3, "z": 44}, {"name": "Soldier3", "x": 6, "z": 38}],
+        [{"name": "Soldier4", "x": -5, "z": 70}, {"name": "Soldier5", "x": 1, "z": 84}, {"name": "Soldier6", "x": 6, "z": 72},
+         {"name": "Soldier7", "x": -2, "z": 88}],
+        [{"name": "Soldier8", "x": -6, "z": 112}, {"name": "Soldier9", "x": 0, "z": 120, "template": "Grenadier",
+                                                    "next": "G_Run"},
+         {"name": "Soldier10", "x": 5, "z": 116}, {"name": "Soldier11", "x": 2, "z": 130}],
     ]
     return {"level": 1, "time": 240, "start": [0, 0, 0], "heading": 0, "enemy_heading": 180, "runpos": [0, 0, 30],
             "city": city, "props": props, "waves": waves, "reward": [2, 500],
-            "tutorial": ([0, 0, 6], [-3, 0, 11.25])}
+            "tutorial": ([0, 0, 6], [-3, 0, 11.25]),
+            # Barrels among the soldiers of each wave, each within the next one's reach, and
+            # mines beside them: a grenade into a group sets off a chain.
+            "explosives": [("barrel", 5.5, 41.5), ("barrel", 8.5, 42), ("barrel", -6.5, 73), ("barrel", -3.5, 74),
+                           ("mine", -7.5, 76), ("barrel", 3, 113.5), ("mine", 8, 118)],
+            "vulcan": ([6, 0, -6], 0)}
 
 
-def street_level(k, seed, start_z, forward, waves, time, reward, half=CITY_HALF, vault_at=2):
+def wave_explosives(wave, forward, out, grenadier):
+    """Two barrels behind the wave's first two soldiers, one within the other's reach, and a
+    mine beyond the second; the middle soldier of a wave after the first throws grenades."""
+    a, b = wave[0], wave[1 if len(wave) > 1 else 0]
+    mid_x, mid_z = (a["x"] + b["x"]) / 2, (a["z"] + b["z"]) / 2 + forward * 2.5
+    out += [("barrel", rnd(mid_x), rnd(mid_z)), ("barrel", rnd(mid_x + 3.2), rnd(mid_z + forward * 0.5)),
+            ("mine", rnd(mid_x + 5.6), rnd(mid_z + forward * 1.5))]
+    if grenadier and len(wave) >= 3:
+        wave[len(wave) // 2].update({"template": "Grenadier", "next": "G_Run"})
+
+
+def street_level(k, seed, start_z, forward, waves, time, reward, half=CITY_HALF, vault_at=2,
+                 with_explosives=False):
     """A level along a street: from start_z toward +z (forward 1) or -z (forward -1), one
     stretch of ground per wave: cover walls with their crouch points first, a car and crates
     beside the way, the wave's enemies at the far end; a barricade to vault across the whole
-    street before stretch `vault_at` (counted from 1)."""
+    street before stretch `vault_at` (counted from 1); `with_explosives`: barrels and a mine by
+    each wave and grenadiers in the later waves (wave_explosives)."""
     rng = random.Random(seed)
     heading = 0 if forward > 0 else 180
     props = []
     enemies = []
+    explosives = []
     n = 1
     z = start_z
     stretch = 34
@@ -694,19 +860,21 @@ def street_level(k, seed, start_z, forward, waves, time, reward, half=CITY_HALF,
         wave = []
         for e in range(count):
             x = -6 + 12 * (e + 0.5) / count + rng.uniform(-1, 1)
-            wave.append({"name": "Dummy%d" % n, "x": rnd(x), "z": rnd(at(rng.uniform(26, 33)))})
+            wave.append({"name": "Soldier%d" % n, "x": rnd(x), "z": rnd(at(rng.uniform(26, 33)))})
             n += 1
+        if with_explosives:
+            wave_explosives(wave, forward, explosives, grenadier=w > 0)
         enemies.append(wave)
         z = at(stretch)
     return {"level": k, "time": time, "start": [0, 0, start_z], "heading": heading,
             "enemy_heading": (heading + 180) % 360, "runpos": [0, 0, start_z + forward * 30],
-            "props": props, "waves": enemies, "reward": reward}
+            "props": props, "waves": enemies, "reward": reward, "explosives": explosives}
 
 
 def abandoned_city_levels():
     city = abandoned_city()
     levels = [abandoned_city_1(city),
-              street_level(2, 202, 150, -1, [3, 4, 4], 240, [2, 700]),
+              street_level(2, 202, 150, -1, [3, 4, 4], 240, [2, 700], with_explosives=True),
               street_level(3, 303, -12, 1, [4, 4, 5], 260, [3, 900]),
               street_level(4, 404, 154, -1, [4, 5, 5], 260, [3, 1100], vault_at=3),
               street_level(5, 505, -15, 1, [3, 4, 5, 5], 300, [4, 1400], vault_at=2)]
@@ -774,7 +942,8 @@ def harbour_level(k, seed, start_z, waves, time, reward):
 def ruined_harbour_levels():
     city = harbour()
     levels = [harbour_level(1, 811, 0, [3, 4], 220, [3, 1000]),
-              harbour_level(2, 822, 120, [3, 4, 4], 240, [5, 1500])]
+              harbour_level(2, 822, 120, [3, 4, 4], 240, [5, 1500]),
+              sniper_level(3, 833, 0, [3, 3], 240, [4, 1300])]
     for l in levels:
         l["city"] = city
     return levels
@@ -796,16 +965,19 @@ def rewards_table():
 
 
 def main():
+    earlier = 0  # levels of the scenes before this one: the later scenes are harder
     for name, make, ground_at, ground_size in SCENES:
         levels = make()
         rewards = rewards_table()
         for l in levels:
+            l.setdefault("difficulty", earlier + l["level"] - 1)
             slot = l["level"] - 1 if name == "1_AbandonedCity" else l["level"] + 24
             rewards[slot] = l["reward"]
             l["mission"] = mission_of(name, l["level"])
             l["next"] = next_of(name, l["level"], len(levels))
         ground = obj("Ground", pos=ground_at, scale=ground_size,
                      comps=[{"type": "BoxCollider"}, {"type": "NavMeshWalkable"}, mesh("box", DIRT)])
+        earlier += len(levels)
         doc = scene(name, levels, rewards, ground)
         path = os.path.join(SCENES_DIR, name + ".json")
         with open(path, "w") as f:

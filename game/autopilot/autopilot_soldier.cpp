@@ -23,6 +23,7 @@
 #include "game/mission/WeaponManger.h"
 #include "game/progress/MyGamePrefs.h"
 #include "game/progress/Upgradepage.h"
+#include "game/shared/Peers.h"
 #include "game/thirdperson/FreeCameraLook.h"
 #include "game/thirdperson/GameManager.h"
 #include "game/thirdperson/HelpManager.h"
@@ -272,6 +273,9 @@ std::optional<kx::Vec3> AutopilotSoldier::cover_near(const Target& t) const {
     kx::Object* p = h.get();
     if (!p || !p->active_in_hierarchy()) continue;
     kx::Vec3 at = p->transform().position();
+    if (std::any_of(spent_covers_.begin(), spent_covers_.end(),
+                    [&](kx::Vec3 s) { return kx::distance(s, at) < 0.5f; }))
+      continue;
     float d = kx::distance(me, at);
     // Worth it when near, and not farther from the enemy than where the soldier stands.
     if (d > kCoverReach || kx::distance(at, t.point) > kx::distance(me, t.point) + 1) continue;
@@ -317,7 +321,9 @@ bool AutopilotSoldier::walk_to(kx::Vec3 goal, float near, float speed) {
     g.y = 0;
     return g.length();
   };
-  while (path_next_ < path_.size() && flat_distance(path_[path_next_]) < 0.8f) ++path_next_;
+  // A corner counts as passed only close to it: the way round a cover wall turns 0.8 from
+  // where the soldier crouched, and cutting it would walk into the wall.
+  while (path_next_ < path_.size() && flat_distance(path_[path_next_]) < 0.4f) ++path_next_;
   kx::Vec3 next = path_next_ < path_.size() ? path_[path_next_] : goal;
   kx::Vec3 d = next - me;
   float heading = std::atan2(d.x, d.z) * kx::kRad2Deg;
@@ -408,10 +414,29 @@ void AutopilotSoldier::on_update() {
   was_in_cover_ = in_cover();
   if (accept_offers()) return;
   if (tutorial()) return;
+  if (kx::game_time() < throw_until_ || grenade_in_flight()) {
+    // A grenade in the hand: the aim holds until it has left; then the soldier holds fire
+    // and waits for the blast, which is meant for the enemies it would shoot.
+    push(0);
+    hold_fire(false);
+    aim_at(throw_at_);
+    activity = "throwing";
+    return;
+  }
 
   Target t;
   if (!choose_target(t)) {
     hold_fire(false);
+    // On to the cover chosen a moment ago even when turning toward it hid the enemy (the
+    // camera swings round behind the soldier), or it would turn back and forth for ever.
+    if (cover_ && !in_cover() && kx::game_time() < cover_until_) {
+      activity = "covering";
+      if (walk_to(*cover_, 0.25f, 0.5f)) {
+        push(0);
+        cover_.reset();
+      }
+      return;
+    }
     cover_.reset();
     // Nobody in sight: on toward the nearest enemy of the wave.
     Level_Info* waves = Level_Info::myScript.get();
@@ -433,6 +458,17 @@ void AutopilotSoldier::on_update() {
       push(0);  // a reload or a shot in cover ends first
       return;
     }
+    if (in_cover()) {
+      // Nobody shows from this cover: leave it for good, until the next kill.
+      if (waves->Enemies_in_Wave.size() != spent_for_enemies_) spent_covers_.clear();
+      spent_for_enemies_ = waves->Enemies_in_Wave.size();
+      kx::Object* here = nullptr;
+      for (const auto& h : crouch_points_)
+        if (kx::Object* p = h.get(); p && (!here || kx::distance(me, p->transform().position()) <
+                                                        kx::distance(me, here->transform().position())))
+          here = p;
+      if (here) spent_covers_.push_back(here->transform().position());
+    }
     activity = "moving";
     walk_to(nearest->transform().position(), 2.5f, in_cover() ? 0.6f : 1.0f);
     return;
@@ -443,6 +479,7 @@ void AutopilotSoldier::on_update() {
     if (!cover_ || cover_target_.get() != t.enemy) {
       cover_ = cover_near(t);
       cover_target_ = t.enemy;
+      cover_until_ = kx::game_time() + kCoverCommitSeconds;
     }
     if (cover_) {
       hold_fire(false);
@@ -472,14 +509,51 @@ void AutopilotSoldier::on_update() {
         on_target = hit.object && below(hit.object, t.enemy);
     }
   }
+  if (on_target && throw_grenade(t)) return;
   hold_fire(on_target && gun);
   activity = on_target ? "firing" : "aiming";
+}
+
+bool AutopilotSoldier::grenade_in_flight() const {
+  if (grenades_thrown == 0) return false;
+  kx::Value ready = Peers::get(Peers::instance("GrenadeManager", "myScript"), "Is_GrenadeReady");
+  return ready.kind == kx::Value::Kind::Bool && !ready.boolean;
+}
+
+bool AutopilotSoldier::throw_grenade(const Target& t) {
+  kx::Component* grenades = Peers::instance("GrenadeManager", "myScript");
+  Level_Info* waves = Level_Info::myScript.get();
+  TPS_Controls* tps = controller();
+  if (!grenades || !waves || !tps || !t.enemy) return false;
+  const double now = kx::game_time();
+  kx::Value ready = Peers::get(grenades, "Is_GrenadeReady");
+  if (!ready.boolean || kx::prefs().get_int(MyGamePrefs::TotalGrenades) <= 0) return false;
+  const float far = kx::distance(body_of(*tps), t.point);
+  const kx::Vec3 at = t.enemy->transform().position();
+  if (far < kThrowNearest || far > kThrowFarthest) return false;
+  int group = 0;
+  for (const auto& h : waves->Enemies_in_Wave)
+    if (kx::Object* e = h.get();
+        e && e->active_in_hierarchy() && kx::distance(e->transform().position(), at) <= kGroupReach)
+      ++group;
+  bool barrel = false;
+  for (kx::Object* b : kx::engine().find_all_with_tag("Barrel_Exp"))
+    barrel = barrel || kx::distance(b->transform().position(), at) <= kBarrelReach;
+  if (group < 2 && !barrel) return false;
+  if (!tap("PlayAreaManager", "Btn_GrenadeCall")) return false;  // no grenade button: fire on
+  hold_fire(false);
+  ++grenades_thrown;
+  throw_until_ = now + kThrowAimSeconds;
+  throw_at_ = t.point;
+  activity = "throwing";
+  return true;
 }
 
 KX_COMPONENT(AutopilotSoldier) {
   t.static_field("current", &AutopilotSoldier::current);
   t.field("activity", &AutopilotSoldier::activity);
   t.field("covers_taken", &AutopilotSoldier::covers_taken);
+  t.field("grenades_thrown", &AutopilotSoldier::grenades_thrown);
 }
 
 int run_autopilot_ground_mission(int mission, const std::string& scene, uint64_t seed) {

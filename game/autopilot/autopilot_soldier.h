@@ -10,6 +10,11 @@
 // One fight: walk toward the nearest enemy of the wave until one is in sight; take cover
 // at a crouch point close by when there is one; turn until the crosshair is on the
 // enemy's head and hold fire until it falls or the view is lost; then on to the next.
+// A cover from which no enemy shows (they took cover too) is left and not taken again
+// until the next kill, so the soldier works its way forward instead of going back and forth.
+// With the crosshair on an enemy who stands with others, or by an explosive barrel, and a
+// grenade in the store, it taps the grenade button instead, keeps the aim until the
+// grenade has left the hand and holds fire until it has blown up.
 //
 // It lives on the same kept object as AutopilotPlayer (the scenario command `autopilot
 // on`) and acts only while a third-person level is live.
@@ -35,13 +40,20 @@ class AutopilotSoldier : public kx::Component {
   static constexpr float kAimDegrees = 0.25f;  // the crosshair this near the aim: fire
   static constexpr float kStuckSeconds = 3;
   static constexpr float kReplanSeconds = 0.3f;
+  static constexpr float kCoverCommitSeconds = 3;  // a chosen cover is gone on to this long
+  static constexpr float kGroupReach = 6;          // units: enemies this near each other are a group
+  static constexpr float kBarrelReach = 5;         // units: a barrel this near the target is worth a grenade
+  static constexpr float kThrowNearest = 8;        // units: no grenade at enemies nearer than this
+  static constexpr float kThrowFarthest = 34;      // units: nor farther (the levels' grenades reach 35)
+  static constexpr float kThrowAimSeconds = 0.7f;  // the aim held after the tap (released at 0.6 s)
 
   static inline kx::Handle<AutopilotSoldier> current;
 
   // What it is doing, for scenarios and logs: "waiting", "tutorial", "moving", "covering",
-  // "aiming", "firing", "accepting", "done".
+  // "aiming", "firing", "throwing", "accepting", "done".
   std::string activity = "waiting";
   int covers_taken = 0;
+  int grenades_thrown = 0;
 
   void on_create() override;
   void on_update() override;
@@ -56,6 +68,9 @@ class AutopilotSoldier : public kx::Component {
   bool choose_target(Target& out) const;
   bool visible(kx::Vec3 point, const kx::Object* zone) const;
   bool tutorial();
+  // Throws a grenade at `t` when it is worth one, or keeps the aim of one just thrown.
+  bool throw_grenade(const Target& t);
+  bool grenade_in_flight() const;
   bool accept_offers();
   // Turns the view so that the crosshair's ray passes through `point`; true once it does.
   bool aim_at(kx::Vec3 point);
@@ -83,6 +98,7 @@ class AutopilotSoldier : public kx::Component {
   bool firing_ = false;
   kx::Handle<kx::Object> cover_target_;  // the enemy a cover was chosen against
   std::optional<kx::Vec3> cover_;
+  double cover_until_ = 0;  // game time: the cover is kept this long with the enemy out of sight
   double moved_check_ = 0;
   kx::Vec3 moved_from_;
   double unstick_until_ = 0;
@@ -90,12 +106,17 @@ class AutopilotSoldier : public kx::Component {
   uint64_t lists_epoch_ = ~uint64_t(0);
   std::vector<kx::Handle<HelpZone>> zones_;
   std::vector<kx::Handle<kx::Object>> crouch_points_;
+  // Crouch points left because no enemy showed from them, and the wave's size then.
+  std::vector<kx::Vec3> spent_covers_;
+  size_t spent_for_enemies_ = 0;
   // The way to the last goal, planned again every kReplanSeconds or for a new goal.
   std::vector<kx::Vec3> path_;
   kx::Vec3 path_goal_;
   double path_until_ = 0;
   size_t path_next_ = 1;
   bool was_in_cover_ = false;
+  double throw_until_ = 0;
+  kx::Vec3 throw_at_;
 };
 
 // Plays ground mission `mission` in its third-person level scene `scene` with the

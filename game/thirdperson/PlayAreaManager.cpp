@@ -3,8 +3,10 @@
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/store/store.h"
 #include "engine/tween/tween.h"
 #include "game/mission/WeaponManger.h"
+#include "game/progress/MyGamePrefs.h"
 #include "game/shared/Peers.h"
 #include "game/thirdperson/GameManager.h"
 #include "game/thirdperson/PlayerManager.h"
@@ -129,13 +131,13 @@ void PlayAreaManager::Btn_ReloadCall(int Value) {
 
 void PlayAreaManager::Btn_GrenadeCall() {
   kx::Component* grenades = Peers::instance("GrenadeManager", "myScript");
-  if (flag(grenades, "Is_GrenadeReady"))
+  if (flag(grenades, "Is_GrenadeReady") && kx::prefs().get_int(MyGamePrefs::TotalGrenades) > 0)
     if (TPS_Controls* tps = TPS_Controls::Obj.get()) tps->GrenadeCall_In(1);
 }
 
 void PlayAreaManager::Btn_FireBotttleCall() {
   kx::Component* bottles = Peers::instance("FireBottleManager", "myScript");
-  if (flag(bottles, "Is_FireBottleReady"))
+  if (flag(bottles, "Is_FireBottleReady") && kx::prefs().get_int(MyGamePrefs::TotalFireBottles) > 0)
     if (TPS_Controls* tps = TPS_Controls::Obj.get()) tps->GrenadeCall_In(2);
 }
 

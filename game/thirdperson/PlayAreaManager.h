@@ -10,7 +10,9 @@
 // sniper manager), else the sniper gun while its Is_SniperFire is set. A reload clears
 // Is_OnFireButton but keeps Is_FireBtnPressd, so that firing resumes after the reload
 // without a new press. Desktop keys: F fires while held, R reloads standing; the developer
-// test key O (kx::Input::test_keys) opens the revive countdown.
+// test key O (kx::Input::test_keys) opens the revive countdown. The grenade and fire-bottle
+// buttons throw only while the store holds one (MyGamePrefs.TotalGrenades /
+// TotalFireBottles), since every throw takes one.
 //
 // Mended: the keyboard step that lets go of the fire control whenever the gun is not
 // ready applies only while key F is held (and when it is let go). Applied always, it let

@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""Makes the enemy soldier templates of the third-person levels and their shot effects:
+content/templates/<name>.json for each soldier of SOLDIERS, EnemyMuzzleFlash and BulletTrail.
+
+A soldier stands on its feet at its object's origin. Its root carries the three enemy
+components (EnemyStatus, EnemyPatrol, EnemyShooting), its navigation agent, its animator
+(the graph "Enemy", one state per state number) and a StatePose that carries its hips to
+each state's pose: crouched at cover, leaning into a run, thrown back by a hit, laid down
+whole by a death. Under the hips hang the body zones the player's gunfire reads ("Hitbox"
+on the body, "Neckhead" on the head), the gun with its muzzle, and three looks, the model
+variants of EnemyStatus.EnemyMeshs: 0 the uniform shown in play, 1 a second uniform, 2 the
+fallen body shown after death (it plays the death cry as it appears, and fades out). Over
+the head a health bar faces the camera.
+
+Deterministic: the same script writes the same files. Run from anywhere:
+    python3 tools/make_soldiers.py
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+TEMPLATES = os.path.join(ROOT, "content", "templates")
+
+SKIN = [0.78, 0.62, 0.48, 1]
+GUN = [0.12, 0.12, 0.13, 1]
+HIPS_HEIGHT = 0.95  # the hips' rest height above the feet
+
+
+def ref(target):
+    return {"ref": target}
+
+
+def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, tag=None, layer=None,
+        active=None, id=None):
+    o = {"name": name}
+    if id is not None:
+        o["id"] = id
+    if tag is not None:
+        o["tag"] = tag
+    if layer is not None:
+        o["layer"] = layer
+    if active is not None:
+        o["active"] = active
+    if pos is not None:
+        o["position"] = pos
+    if rot is not None:
+        o["rotation"] = rot
+    if scale is not None:
+        o["scale"] = scale
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def mesh(shape, colour):
+    return {"type": "MeshRenderer", "mesh": shape, "materials": [{"color": colour}]}
+
+
+def part(name, pos, size, colour, shape="box"):
+    return obj(name, pos=pos, scale=size, comps=[mesh(shape, colour)])
+
+
+def look(name, uniform, gear, bulk, active, extra=None):
+    """One model variant: the body's parts, relative to the hips."""
+    w = 0.46 * bulk
+    parts = [
+        part("Left Leg", [-0.12, -0.47, 0], [0.18, 0.92, 0.2], uniform),
+        part("Right Leg", [0.12, -0.47, 0], [0.18, 0.92, 0.2], uniform),
+        part("Torso", [0, 0.34, 0], [w, 0.58, 0.28 * bulk], uniform),
+        part("Vest", [0, 0.38, 0.02], [w + 0.04, 0.4, 0.3 * bulk + 0.02], gear),
+        part("Left Arm", [-(w / 2 + 0.08), 0.4, 0.14], [0.13, 0.13, 0.46], uniform),
+        part("Right Arm", [w / 2 + 0.06, 0.42, 0.2], [0.13, 0.13, 0.42], uniform),
+        part("Head", [0, 0.8, 0], [0.25, 0.27, 0.25], SKIN, "sphere"),
+        part("Helmet", [0, 0.9, 0], [0.3, 0.12, 0.3], gear),
+    ]
+    return obj(name, active=active, comps=extra, children=parts)
+
+
+def zones(bulk):
+    """The colliders the player's shots meet (body and head) and the one blasts meet, on the layer
+    "Enemy"."""
+    zone = lambda name, tag, pos, comp: obj(name, pos=pos, tag=tag, layer="Enemy", comps=[comp])
+    return [
+        zone("BodyZone", "Hitbox", [0, 0.34, 0], {"type": "BoxCollider", "size": [0.5 * bulk, 0.62, 0.34 * bulk]}),
+        zone("LegsZone", "Hitbox", [0, -0.47, 0], {"type": "BoxCollider", "size": [0.4, 0.92, 0.26]}),
+        zone("HeadZone", "Neckhead", [0, 0.82, 0], {"type": "SphereCollider", "radius": 0.16}),
+        # What blasts look for ("Enemy"), small enough inside the body zone that no shot meets it.
+        zone("BlastZone", "Enemy", [0, 0.34, 0], {"type": "SphereCollider", "radius": 0.1, "isTrigger": True}),
+    ]
+
+
+def gun(length, bulk):
+    x = 0.46 * bulk / 2 + 0.06
+    return obj("Gun", id="gun", pos=[x, 0.42, 0.36], children=[
+        part("Model", [0, 0, 0], [0.07, 0.11, length], GUN),
+        obj("Muzzle", id="muzzle", pos=[0, 0.02, length / 2 + 0.05]),
+    ])
+
+
+def health_bar():
+    return obj("HealthBar", id="healthbar", pos=[0, 2.15, 0], comps=[
+        {"type": "EnemyHealthStrip", "status": ref("soldier"), "strip": ref("strip")}], children=[
+        part("Back", [0, 0, 0.005], [0.64, 0.08, 0.01], [0.1, 0.1, 0.1, 0.8]),
+        obj("Strip", id="strip", scale=[0.6, 0.05, 0.012], comps=[mesh("box", [0.85, 0.12, 0.1, 1])]),
+    ])
+
+
+def poses():
+    """Where StatePose carries the hips in each state of the graph "Enemy"."""
+    crouch = [0, -0.4, 0]
+    down = [0, -HIPS_HEIGHT + 0.18, 0]
+    lean = lambda deg: [deg, 0, 0]
+    table = [
+        ("Alert", None, lean(-4)),
+        ("Run", None, lean(12)), ("RunandFire", None, lean(12)), ("FiretoRun", None, lean(12)),
+        ("G_Run", None, lean(12)),
+        ("StandReload", None, lean(8)), ("StandReloadforFR", None, lean(8)),
+        ("Crouch", crouch, lean(8)), ("CrouchFire", crouch, lean(4)),
+        ("CrouchReload", [0, -0.45, 0], lean(14)), ("CrouchHit", [0, -0.45, 0], lean(-12)),
+        ("Hurt", None, lean(-14)), ("G_Throw", None, lean(-10)),
+        # The dead fall back, or forward over the cover they crouched at, and lie whole.
+        ("NormalDeath", [0, down[1], -0.45], [-86, 0, 0]),
+        ("HeadshotDeath", [0, down[1], -0.55], [-88, 14, 0]),
+        ("CrouchHeadshot", [0, down[1], -0.4], [-86, -12, 0]),
+        ("CrouchDeath", [0, down[1], 0.45], [86, 0, 0]),
+    ]
+    out = []
+    for state, offset, euler in table:
+        p = {"state": state, "euler": euler}
+        if offset:
+            p["offset"] = offset
+        out.append(p)
+    return out
+
+
+def soldier(name, s):
+    bulk = s["bulk"]
+    hips = obj("Hips", id="hips", pos=[0, HIPS_HEIGHT, 0], children=zones(bulk) + [
+        gun(s["gun_length"], bulk),
+        look("LookA", s["uniform"], s["gear"], bulk, True),
+        look("LookB", s["uniform_b"], s["gear"], bulk, False),
+        look("Fallen", [c * 0.8 for c in s["uniform"][:3]] + [1], s["gear"], bulk, False, extra=[
+            {"type": "AudioSource", "clip": "EnemyDeath", "playOnAwake": True, "spatialBlend": 1,
+             "minDistance": 5, "maxDistance": 90, "volume": 0.8}]),
+    ])
+    status = {"type": "EnemyStatus", "MaxHealth": s["health"], "EnemyTypes": s["type"], "EnemyName": name,
+              "No_of_Bullets": 10, "NextEnemyState": "StandandFire",
+              "EnemyMeshs": [ref("hips/LookA"), ref("hips/LookB"), ref("hips/Fallen")], "EnemyGun": ref("gun")}
+    patrol = {"type": "EnemyPatrol", "EnemyWaitTime": s["wait"], "MinWalkSpeed": s["walk"][0],
+              "MaxWalkSpeed": s["walk"][1], "MinRunSpeed": s["run"][0], "MaxRunSpeed": s["run"][1]}
+    shooting = {"type": "EnemyShooting", "Fire_Particle": "EnemyMuzzleFlash", "Bullet_Pos": ref("muzzle"),
+                "Sight_Distance": s["sight"], "Height_Damp": 1.6, "ReloadTime": s["reload"],
+                "AlertTime": s["alert"], "ShootInitialDelay": s["first_shot"],
+                "Time_Btwn_Shots_Minval": s["between"][0], "Time_Btwn_Shots_Maxval": s["between"][1],
+                "Throw_Delay": 4, "Enemy_DetectAngle": s["cone"], "HurtValue": s["hurt"],
+                "Player_Offset": s["spread"], "DamageHighRange": s["close"]}
+    root = obj(name, id="soldier", tag="Enemy", layer="Enemy", comps=[
+        status, patrol, shooting,
+        {"type": "NavMeshAgent", "speed": s["walk"][0], "acceleration": 10, "angularSpeed": 400,
+         "stoppingDistance": 0.1},
+        {"type": "Animator", "controller": "Enemy"},
+        {"type": "StatePose", "animator": ref("soldier"), "bone": ref("hips"), "poses": poses(),
+         "blend_per_second": 10},
+        {"type": "MinimapMarker"},
+    ], children=[obj("Body", children=[hips]), health_bar()])
+    return {"object": root}
+
+
+# Health against the player's rifle (20 a hit): three hits put a rifleman down, six a
+# gunner, so that the level's accuracy star (a kill for every four shots or fewer) stays
+# within reach of a good aim.
+SOLDIERS = {
+    # The rank and file: quick on their feet, a light rifle.
+    "Rifleman": {"type": "NormalEnemy", "health": 60, "bulk": 1.0, "gun_length": 0.7,
+                 "uniform": [0.3, 0.36, 0.24, 1], "uniform_b": [0.42, 0.4, 0.34, 1], "gear": [0.22, 0.24, 0.18, 1],
+                 "wait": 2.0, "walk": [1.2, 1.6], "run": [4.0, 4.5], "sight": 35, "reload": 2.2,
+                 "alert": 1.0, "first_shot": 0.8, "between": [1.0, 1.6], "cone": 60, "hurt": 3,
+                 "spread": 0.9, "close": 6},
+    # A heavier gunner: slower, harder to put down, a long burst of quicker shots.
+    "Gunner": {"type": "HardEnemy", "health": 120, "bulk": 1.2, "gun_length": 0.95,
+               "uniform": [0.28, 0.28, 0.3, 1], "uniform_b": [0.36, 0.3, 0.26, 1], "gear": [0.16, 0.16, 0.17, 1],
+               "wait": 2.5, "walk": [0.9, 1.2], "run": [3.0, 3.4], "sight": 40, "reload": 3.2,
+               "alert": 1.4, "first_shot": 1.0, "between": [0.5, 0.8], "cone": 50, "hurt": 4,
+               "spread": 1.1, "close": 6},
+}
+
+
+def effects():
+    flash = obj("EnemyMuzzleFlash", comps=[
+        {"type": "ParticleSystem", "duration": 0.06, "loop": False, "startSize": 0.3,
+         "startColor": [1, 0.78, 0.3, 1]},
+        {"type": "AudioSource", "clip": "EnemyShot", "playOnAwake": True, "spatialBlend": 1,
+         "minDistance": 5, "maxDistance": 90, "volume": 0.6}])
+    trail = obj("BulletTrail", scale=[0.03, 0.03, 0.3], comps=[
+        {"type": "TrailRenderer", "time": 0.08, "startWidth": 0.03, "startColor": [1, 0.85, 0.4, 1]},
+        mesh("box", [1, 0.8, 0.3, 1])])
+    return {"EnemyMuzzleFlash": {"object": flash}, "BulletTrail": {"object": trail}}
+
+
+def main():
+    docs = {name: soldier(name, s) for name, s in SOLDIERS.items()}
+    docs.update(effects())
+    for name, doc in docs.items():
+        path = os.path.join(TEMPLATES, name + ".json")
+        with open(path, "w") as f:
+            json.dump(doc, f, indent=1)
+            f.write("\n")
+        print("wrote", os.path.relpath(path, ROOT))
+
+
+if __name__ == "__main__":
+    main()
