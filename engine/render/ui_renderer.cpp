@@ -108,9 +108,29 @@ GLuint load_picture(const unsigned char* bytes, int len, const std::string& what
   return t;
 }
 
+// Every icon the sprite list names.
+std::vector<uint32_t> icon_code_points() {
+  Sprite::find("");  // reads the sprite list if nothing has yet
+  std::vector<uint32_t> out;
+  for (const auto& [name, s] : Catalogue<Sprite>::get().items())
+    if (s->icon) out.push_back(s->icon);
+  return out;
+}
+
+GLuint coverage_texture(const std::vector<uint8_t>& coverage, int w, int h) {
+  // Coverage as white with coverage alpha tints like any picture.
+  std::vector<unsigned char> rgba(coverage.size() * 4);
+  for (size_t i = 0; i < coverage.size(); ++i) {
+    rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+    rgba[i * 4 + 3] = coverage[i];
+  }
+  return gl::make_texture(w, h, rgba.data());
+}
+
 }  // namespace
 
-UiRenderer::UiRenderer(const std::string& font_path) : font_(Font::load(font_path)) {
+UiRenderer::UiRenderer(const std::string& font_path)
+    : font_(Font::load(font_path)), icons_(IconFont::load(IconFont::packaged_path(), icon_code_points())) {
   program_ = gl::make_program(kVertex, kFragment, "user interface");
   flat_program_ = gl::make_program(kVertex, kFlatFragment, "user interface (flat)");
   u_screen_ = glGetUniformLocation(program_, "u_screen");
@@ -129,13 +149,8 @@ UiRenderer::UiRenderer(const std::string& font_path) : font_(Font::load(font_pat
 
   const unsigned char white[4] = {255, 255, 255, 255};
   white_ = gl::make_texture(1, 1, white);
-  // The atlas holds coverage; as white with coverage alpha it tints like any picture.
-  std::vector<unsigned char> rgba(font_.atlas().size() * 4);
-  for (size_t i = 0; i < font_.atlas().size(); ++i) {
-    rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
-    rgba[i * 4 + 3] = font_.atlas()[i];
-  }
-  font_texture_ = gl::make_texture(font_.atlas_width(), font_.atlas_height(), rgba.data());
+  font_texture_ = coverage_texture(font_.atlas(), font_.atlas_width(), font_.atlas_height());
+  icon_texture_ = coverage_texture(icons_.atlas(), icons_.atlas_size(), icons_.atlas_size());
 }
 
 UiRenderer::~UiRenderer() {
@@ -143,6 +158,7 @@ UiRenderer::~UiRenderer() {
     if (p.texture) glDeleteTextures(1, &p.texture);
   glDeleteTextures(1, &white_);
   glDeleteTextures(1, &font_texture_);
+  glDeleteTextures(1, &icon_texture_);
   for (auto& [k, t] : builtin_) glDeleteTextures(1, &t);
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
@@ -259,6 +275,14 @@ void UiRenderer::draw_minimap(const Minimap& map, const Rect& r) {
 }
 
 void UiRenderer::draw(Vec2 screen) {
+  auto glyph = [&](const GlyphQuad& q, Color c, GLuint texture) {
+    // Atlases are stored rows top first; v runs down them.
+    Vertex a{q.min.x, q.min.y, q.uv_min.x, q.uv_max.y, c.r, c.g, c.b, c.a};
+    Vertex b{q.max.x, q.min.y, q.uv_max.x, q.uv_max.y, c.r, c.g, c.b, c.a};
+    Vertex d{q.max.x, q.max.y, q.uv_max.x, q.uv_min.y, c.r, c.g, c.b, c.a};
+    Vertex f{q.min.x, q.max.y, q.uv_min.x, q.uv_min.y, c.r, c.g, c.b, c.a};
+    for (const Vertex& v : {a, b, d, a, d, f}) push(v, texture, true);
+  };
   std::vector<UiElement> elements = ui_draw_list();
   bool overlays = false;
   for (ScreenOverlay* o : engine().find_components<ScreenOverlay>())
@@ -280,9 +304,13 @@ void UiRenderer::draw(Vec2 screen) {
   draw_overlays(screen);
   for (const UiElement& e : elements) {
     if (auto* img = e.object->get_component<Image>(); img && img->enabled() && img->color.a > 0) {
-      GLuint tex = texture_for(img->sprite);
+      const Sprite* sp = img->sprite;
+      const bool icon_only = sp && sp->icon && sp->file.empty() && sp->bytes.empty();
+      GLuint tex = icon_only ? 0 : texture_for(sp);
       const Color c = img->color;
-      if (tex == builtin(BuiltinPicture::Scope) && img->image_type == ImageType::Simple) {
+      if (icon_only) {
+        // Nothing but the glyph.
+      } else if (tex == builtin(BuiltinPicture::Scope) && img->image_type == ImageType::Simple) {
         scope_geometry(e.rect, c, [&](Vec2 p, Color k) {
           push({p.x, p.y, 0, 0, k.r, k.g, k.b, k.a}, white_, k.a < 1);
         });
@@ -291,6 +319,9 @@ void UiRenderer::draw(Vec2 screen) {
         for (const FillVertex& v : image_fill_triangles(e.rect, *img))
           push({v.position.x, v.position.y, v.uv.x, v.uv.y, c.r, c.g, c.b, c.a}, tex, blend);
       }
+      if (sp && sp->icon)
+        if (auto q = icons_.place(sp->icon, e.rect, 0.55f * std::min(e.rect.size.x, e.rect.size.y)))
+          glyph(*q, c, icon_texture_);
     }
     if (auto* map = e.object->get_component<Minimap>(); map && map->is_active_and_enabled())
       draw_minimap(*map, e.rect);
@@ -298,14 +329,17 @@ void UiRenderer::draw(Vec2 screen) {
         txt && txt->enabled() && !txt->text.empty() && txt->color.a > 0) {
       const float size = static_cast<float>(txt->font_size) * std::fabs(e.frame.scale.y);
       const Color c = txt->color;
-      for (const GlyphQuad& q : font_.layout(txt->text, size, e.rect, txt->alignment)) {
-        // The atlas is stored rows top first; v runs down it.
-        Vertex a{q.min.x, q.min.y, q.uv_min.x, q.uv_max.y, c.r, c.g, c.b, c.a};
-        Vertex b{q.max.x, q.min.y, q.uv_max.x, q.uv_max.y, c.r, c.g, c.b, c.a};
-        Vertex d{q.max.x, q.max.y, q.uv_max.x, q.uv_min.y, c.r, c.g, c.b, c.a};
-        Vertex f{q.min.x, q.max.y, q.uv_min.x, q.uv_min.y, c.r, c.g, c.b, c.a};
-        for (const Vertex& v : {a, b, d, a, d, f}) push(v, font_texture_, true);
+      const auto quads = font_.layout(txt->text, size, e.rect, txt->alignment);
+      if (txt->shadow_color.a > 0) {
+        const float off = std::max(1.0f, size * 0.1f);
+        const Color sc = txt->shadow_color.with_alpha(txt->shadow_color.a * c.a);
+        for (GlyphQuad q : quads) {
+          q.min += Vec2{off, -off};
+          q.max += Vec2{off, -off};
+          glyph(q, sc, font_texture_);
+        }
       }
+      for (const GlyphQuad& q : quads) glyph(q, c, font_texture_);
     }
   }
   flush();
