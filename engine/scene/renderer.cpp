@@ -5,6 +5,7 @@ namespace kx {
 KX_RECORD(Material) {
   t.field("color", &Material::color);
   t.field("mainTexture", &Material::main_texture);
+  t.field("tiling", &Material::tiling);
 }
 
 KX_COMPONENT(Renderer) {
@@ -29,6 +30,7 @@ KX_COMPONENT(Light) {
   t.field("type", &Light::type);
   t.field("range", &Light::range);
   t.field("spotAngle", &Light::spot_angle);
+  t.field("shadows", &Light::shadows);
 }
 
 Material& Renderer::material() {
