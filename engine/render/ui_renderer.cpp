@@ -53,24 +53,40 @@ void main() { o_color = v_color; }
 
 // The scope mask as geometry: the dark surround between the lens and the rectangle, and
 // the reticle. Drawn as a picture it would blend every pixel of the screen; as geometry
-// the clear lens costs nothing. Proportions match the built-in scope picture.
+// the clear lens costs nothing. Proportions match the built-in scope picture. The lens is
+// round at any aspect: it sits in the square of the rectangle's smaller side, centred, and
+// the bands beside that square are dark too.
 template <class Push>
-void scope_geometry(const Rect& r, Color tint, Push&& push) {
+void scope_geometry(const Rect& full, Color tint, Push&& push) {
   const Color dark{0.03f * tint.r, 0.03f * tint.g, 0.03f * tint.b, tint.a};
   const Color line = dark.with_alpha(0.9f * tint.a);
+  const float side = std::min(full.size.x, full.size.y);
+  const Rect r{full.center() - Vec2{side, side} * 0.5f, {side, side}};
   auto at = [&](float u, float v) { return Vec2{r.min.x + u * r.size.x, r.min.y + v * r.size.y}; };
   auto tri = [&](Vec2 a, Vec2 b, Vec2 c, Color k) {
     for (Vec2 p : {a, b, c}) push(p, k);
   };
-  auto box = [&](float u0, float v0, float u1, float v1, Color k) {
-    Vec2 a = at(u0, v0), b = at(u1, v0), c = at(u1, v1), d = at(u0, v1);
+  auto quad = [&](Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color k) {
     tri(a, b, c, k);
     tri(a, c, d, k);
   };
-  // A multiple of 8, so that the rectangle's corners (at 45 degrees in its own unit
-  // square) are segment ends and every segment's outer edge lies on one side.
+  auto box = [&](float u0, float v0, float u1, float v1, Color k) {
+    quad(at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v1), k);
+  };
+  // The bands beside the square (left and right of it on a wide screen, above and below on
+  // a tall one).
+  if (r.min.x > full.min.x) {
+    quad(full.min, {r.min.x, full.min.y}, {r.min.x, full.max().y}, {full.min.x, full.max().y}, dark);
+    quad({r.max().x, full.min.y}, {full.max().x, full.min.y}, full.max(), {r.max().x, full.max().y}, dark);
+  }
+  if (r.min.y > full.min.y) {
+    quad(full.min, {full.max().x, full.min.y}, {full.max().x, r.min.y}, {full.min.x, r.min.y}, dark);
+    quad({full.min.x, r.max().y}, {full.max().x, r.max().y}, full.max(), {full.min.x, full.max().y}, dark);
+  }
+  // A multiple of 8, so that the square's corners (at 45 degrees) are segment ends and
+  // every segment's outer edge lies on one side.
   constexpr int kSegments = 96;
-  constexpr float kLens = 0.465f;  // lens radius, as a share of the rectangle
+  constexpr float kLens = 0.465f;  // lens radius, as a share of the square
   for (int i = 0; i < kSegments; ++i) {
     float a0 = 2 * kPi * static_cast<float>(i) / kSegments,
           a1 = 2 * kPi * static_cast<float>(i + 1) / kSegments;
@@ -87,7 +103,7 @@ void scope_geometry(const Rect& r, Color tint, Push&& push) {
     tri(I0, O0, O1, dark);
     tri(I0, O1, I1, dark);
   }
-  const float hw = 0.002f, hh = 0.002f * r.size.x / std::max(r.size.y, 1.0f);
+  const float hw = 0.002f, hh = 0.002f;
   box(0.5f - kLens, 0.5f - hh, 0.48f, 0.5f + hh, line);
   box(0.52f, 0.5f - hh, 0.5f + kLens, 0.5f + hh, line);
   box(0.5f - hw, 0.52f, 0.5f + hw, 0.5f + kLens, line);
