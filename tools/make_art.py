@@ -226,6 +226,30 @@ def ring(size, width, colour=(255, 255, 255, 255)):
     return img.resize((size, size), Image.LANCZOS)
 
 
+def grenade_icon(size, fill=(20, 24, 22, 170), rim=(230, 225, 200, 255)):
+    """A round button with a hand grenade drawn on it in white: a ribbed oval body, the fuse
+    head on top, the lever down its side and the pull ring."""
+    img = disc(size, fill, rim, max(2, size * 6 // 128))
+    s = 4
+    g = rgba((size * s, size * s))
+    d = ImageDraw.Draw(g)
+    white = (255, 255, 255, 255)
+    u = size * s / 128.0
+    cx, cy = 64 * u, 70 * u
+    d.ellipse([cx - 20 * u, cy - 24 * u, cx + 20 * u, cy + 26 * u], fill=white)  # body
+    for k in (-1, 0, 1):  # the ribs: dark grooves across the body
+        y = cy + k * 12 * u
+        d.line([cx - 19 * u, y, cx + 19 * u, y], fill=(0, 0, 0, 0), width=int(3 * u))
+    d.line([cx, cy - 24 * u, cx, cy + 26 * u], fill=(0, 0, 0, 0), width=int(3 * u))
+    d.rectangle([cx - 8 * u, cy - 34 * u, cx + 8 * u, cy - 22 * u], fill=white)  # fuse head
+    d.polygon([(cx + 6 * u, cy - 34 * u), (cx + 24 * u, cy - 28 * u), (cx + 24 * u, cy - 4 * u),
+               (cx + 18 * u, cy - 4 * u), (cx + 18 * u, cy - 24 * u), (cx + 6 * u, cy - 28 * u)], fill=white)  # lever
+    d.ellipse([cx - 26 * u, cy - 44 * u, cx - 8 * u, cy - 26 * u], outline=white, width=int(4 * u))  # ring
+    g = g.resize((size, size), Image.LANCZOS)
+    img.alpha_composite(g)
+    return img
+
+
 def star(size, fill=(255, 200, 40, 255), edge=(150, 95, 10, 255)):
     s = 4
     img = rgba((size * s, size * s))
@@ -445,8 +469,8 @@ def scene_background(w, h, seed, sky_top, sky_low, sun_at, hills, city=True, wir
 #   (shape, z0, z1, y0, y1, width, colour)   shape "box" or "tube" (a cylinder along Z)
 # The shop picture is the side view of the same parts.
 
-STEEL = (0.16, 0.16, 0.18)
-DARK = (0.08, 0.08, 0.09)
+STEEL = (0.27, 0.28, 0.31)
+DARK = (0.15, 0.15, 0.16)
 WOOD = (0.42, 0.26, 0.14)
 TAN = (0.62, 0.54, 0.38)
 OLIVE = (0.32, 0.35, 0.22)
@@ -605,6 +629,7 @@ def sprites():
     s["HealthBar_Fill.png"] = bar(256, 32, [(235, 235, 235), (255, 255, 255)], 8)  # the image's colour tints it
     s["Ring.png"] = ring(128, 12)
     s["ProgressBar.png"] = bar(512, 32, [(200, 150, 40), (250, 210, 90)], 12, (30, 25, 10, 255))
+    s["Grenade.png"] = grenade_icon(128)
     s["Coin.png"] = coin(64)
     s["Star.png"] = star(64)
     s["Lock.png"] = lock_veil(380, 240)
