@@ -84,6 +84,9 @@ def ground():
     t = np.clip((patches - 0.42) * 4, 0, 1)
     rgb = mix(grass, dirt, t)
     rgb *= (0.85 + 0.3 * fbm(N, 4, 0.8))[..., None]
+    # tufts: short upright strokes of light and dark grass, thinning out on the dirt
+    tufts = fbm(N, 6, 0.3, stretch=(1.0, 0.25))
+    rgb *= (1 + (tufts - 0.5)[..., None] * 0.7 * (1 - t[..., None] * 0.6))
     stones = specks(N, 5, 60, 2.5, 1)[..., None]
     return mix(rgb, [0.55, 0.52, 0.47], stones * 0.8)
 
