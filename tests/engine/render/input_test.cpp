@@ -14,14 +14,6 @@ namespace {
 
 class WindowInputTest : public WindowTest {};
 
-void push_key(SDL_Keycode k, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.keysym.sym = k;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  SDL_PushEvent(&e);
-}
-
 void push_motion(Vec2 p) {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;

@@ -2,6 +2,9 @@
 // show its 3D scene and its heads-up display, checked where the display's elements sit.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
+#include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
 #include "engine/ui/notice.h"
@@ -88,6 +91,22 @@ TEST_F(SceneShots, SniperMissionThroughTheScope) {
   for (const char* path :
        {"Canvas/Hud/Timer", "Canvas/Controls/Fire", "Canvas/Controls/Reload", "Canvas/Controls/Pause"})
     expect_drawn(p, path);
+}
+
+// Escape on the keyboard pauses a mission: the pause page shows over the level, and the
+// game clock stops.
+TEST_F(SceneShots, EscapePausesTheMission) {
+  KX_REQUIRE_DISPLAY();
+  eng().load_scene_now("THEME1");
+  Picture p = shoot(40, [&](int frame) {
+    if (frame == 15) push_key(SDLK_ESCAPE, true);
+    if (frame == 16) push_key(SDLK_ESCAPE, false);
+  });
+  Object* pause = eng().find("Canvas/Pause");
+  ASSERT_NE(pause, nullptr);
+  ASSERT_TRUE(pause->active_in_hierarchy()) << "Escape did not open the pause page";
+  EXPECT_EQ(time_scale(), 0) << "the mission goes on under the pause page";
+  for (const char* path : {"Canvas/Pause/Resume", "Canvas/Pause/Controls"}) expect_drawn(p, path);
 }
 
 TEST_F(SceneShots, ResultPageAfterTheMissionIsWon) {

@@ -260,4 +260,13 @@ void push_mouse(Vec2 p, bool down, Vec2 screen) {
   SDL_PushEvent(&e);
 }
 
+void push_key(int sdl_keycode, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = sdl_keycode;
+  e.key.windowID = 0;
+  SDL_PushEvent(&e);
+}
+
 }  // namespace kx::testing
