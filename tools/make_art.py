@@ -153,9 +153,9 @@ def camouflage():
     return rgb * (0.9 + 0.2 * fbm(N, 63, 0.8))[..., None]
 
 
-def sky():
+def sky_panorama():
     """A panorama, 360 degrees across and 180 from the zenith (top) to the nadir: the sky
-    above the horizon with clouds, haze below it. The sun is drawn by the renderer."""
+    above the horizon with clouds, haze below it."""
     h, w = 256, 512
     v = (np.arange(h)[:, None] + 0.5) / h  # 0 zenith, 0.5 horizon, 1 nadir
     zenith, horizon = np.array([0.25, 0.45, 0.75]), np.array([0.78, 0.84, 0.88])
@@ -168,6 +168,29 @@ def sky():
     below = v > 0.5
     rgb[np.broadcast_to(below, (h, w))] = np.broadcast_to(horizon * 0.85, (h, w, 3))[np.broadcast_to(below, (h, w))]
     return rgb
+
+
+def sky():
+    """The sky dome seen from below, as the renderer looks it up: the panorama projected
+    from the nadir (stereographically), the zenith in the middle, the horizon on the
+    inscribed circle, haze outside it. Picture rows run from +Z (top) to -Z, columns from
+    -X to +X. The sun is drawn by the renderer."""
+    pano = sky_panorama()
+    ph, pw = pano.shape[:2]
+    n = 512
+    c = (np.arange(n) + 0.5) / n * 2 - 1
+    x = c[None, :]
+    z = -c[:, None]  # the top row is +Z (texture rows are read bottom first)
+    r2 = x**2 + z**2
+    dy = (1 - r2) / (1 + r2)
+    dx, dz = 2 * x / (1 + r2), 2 * z / (1 + r2)
+    u = (np.arctan2(dx, dz) / (2 * np.pi) + 0.5) * pw
+    v = np.arccos(np.clip(dy, -1, 1)) / np.pi * ph
+    ui = np.clip(u.astype(int), 0, pw - 1)
+    vi = np.clip(v.astype(int), 0, ph // 2 - 1)
+    out = pano[vi, ui]
+    out[r2 > 1] = np.array([0.78, 0.84, 0.88]) * 0.85
+    return out
 
 
 TEXTURES = {

@@ -102,7 +102,8 @@ void main() {
       v_shadow.z < 1.0)
     lit = texture(u_shadow_map, v_shadow);
   vec3 c = tex.rgb * (v_color.rgb + v_sun * lit);
-  float f = 1.0 - exp(-pow(v_distance * u_fog.a, 2.0));
+  float k = v_distance * u_fog.a;
+  float f = 1.0 - exp2(-1.442695 * k * k);
   o_color = vec4(mix(c, u_fog.rgb, f), v_color.a * tex.a);
 }
 )";
@@ -117,33 +118,37 @@ const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
-// The sky: a full-screen triangle whose fragments look up their view direction in the
-// panorama, with the sun's disc and glow added.
+// The sky: a full-screen triangle at the far plane, drawn after the opaque meshes so that
+// only the pixels they leave open run it. The view direction is interpolated from the
+// corners (it is linear across the screen) and looks itself up in the sky dome picture
+// without trigonometry; the sun's disc and glow are added.
 const char* kSkyVertex = R"(#version 330 core
-out vec2 v_ndc;
+uniform mat4 u_inv_vp;  // from clip space to world directions (the camera at the origin)
+out vec3 v_dir;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  v_ndc = p;
+  vec4 w = u_inv_vp * vec4(p, 1.0, 1.0);
+  v_dir = w.xyz / w.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec2 v_ndc;
-uniform mat4 u_inv_vp;  // from clip space to world directions (the camera at the origin)
+in vec3 v_dir;
 uniform sampler2D u_sky;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform vec4 u_fog;
 out vec4 o_color;
 void main() {
-  vec4 w = u_inv_vp * vec4(v_ndc, 1.0, 1.0);
-  vec3 d = normalize(w.xyz / w.w);
-  float u = atan(d.x, d.z) / 6.2831853 + 0.5;
-  float v = 1.0 - acos(clamp(d.y, -1.0, 1.0)) / 3.1415927;
-  vec3 c = textureLod(u_sky, vec2(u, v), 0.0).rgb;
+  vec3 d = normalize(v_dir);
+  // The dome seen from below, projected from the nadir: the zenith in the middle of the
+  // picture, the horizon on its inscribed circle; below the horizon, the horizon's edge.
+  vec2 flat_dir = d.y >= 0.0 ? d.xz / (1.0 + d.y) : normalize(d.xz + vec2(1e-6, 0.0));
+  vec3 c = textureLod(u_sky, flat_dir * 0.5 + 0.5, 0.0).rgb;
   float s = max(dot(d, u_sun_dir), 0.0);
-  c += u_sun_color * (pow(s, 1500.0) * 4.0 + pow(s, 40.0) * 0.25 + pow(s, 6.0) * 0.08);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s32 = s8 * s8 * s8 * s8;
+  c += u_sun_color * (smoothstep(0.99945, 0.9997, s) * 4.0 + s32 * s8 * 0.25 + s4 * s2 * 0.08);
   // The horizon fades into the fog, so that far ground and sky meet without a line.
   if (u_fog.a > 0.0) c = mix(c, u_fog.rgb, clamp(1.0 - abs(d.y) * 6.0, 0.0, 1.0) * 0.8);
   o_color = vec4(c, 1.0);
@@ -481,7 +486,7 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
     bounds(*r, m, model, wc, radius);
     const Material& mat = r->materials.empty() ? Material{} : r->materials.front();
     const bool solid = mat.color.a >= 0.999f;
-    if (solid) casters.push_back({r, &m, model, 0});
+    if (solid && r->cast_shadows) casters.push_back({r, &m, model, 0});
     glm::vec3 c = glm::vec3(view * glm::vec4(wc, 1));
     bool outside = c.z + radius < near_plane || c.z - radius > far_plane;
     for (const glm::vec3& p : planes) outside = outside || glm::dot(p, c) > radius;
@@ -552,25 +557,6 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
   } else {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
-  if (!cam.skybox.empty()) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glUseProgram(sky_program_);
-    const glm::mat4 inv = glm::inverse(proj * glm::mat4(glm::mat3(view)));
-    glUniformMatrix4fv(u_sky_.inv_vp, 1, GL_FALSE, glm::value_ptr(inv));
-    glm::vec3 sun_dir = sun ? glm::normalize(dir_dir[0]) : glm::normalize(glm::vec3(0.35f, 0.6f, 0.7f));
-    glm::vec3 sun_col = sun ? dir_col[0] : glm::vec3(1.0f, 0.95f, 0.85f);
-    glUniform3fv(u_sky_.sun_dir, 1, glm::value_ptr(sun_dir));
-    glUniform3fv(u_sky_.sun_color, 1, glm::value_ptr(sun_col));
-    glUniform4fv(u_sky_.fog, 1, glm::value_ptr(fog));
-    glUniform1i(u_sky_.sky, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture(cam.skybox));
-    glBindVertexArray(sky_vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-  }
-
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -615,6 +601,31 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
     ++stats_.meshes;
   };
   for (const Item& it : opaque) draw_item(it);
+  glBindVertexArray(0);
+  // The background where nothing opaque was drawn: the sky.
+  if (!cam.skybox.empty()) {
+    // At the far plane, behind what was drawn: depth tested, not written.
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky_program_);
+    const glm::mat4 inv = glm::inverse(proj * glm::mat4(glm::mat3(view)));
+    glUniformMatrix4fv(u_sky_.inv_vp, 1, GL_FALSE, glm::value_ptr(inv));
+    glm::vec3 sun_dir = sun ? glm::normalize(dir_dir[0]) : glm::normalize(glm::vec3(0.35f, 0.6f, 0.7f));
+    glm::vec3 sun_col = sun ? dir_col[0] : glm::vec3(1.0f, 0.95f, 0.85f);
+    glUniform3fv(u_sky_.sun_dir, 1, glm::value_ptr(sun_dir));
+    glUniform3fv(u_sky_.sun_color, 1, glm::value_ptr(sun_col));
+    glUniform4fv(u_sky_.fog, 1, glm::value_ptr(fog));
+    glUniform1i(u_sky_.sky, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture(cam.skybox));
+    glBindVertexArray(sky_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glUseProgram(mesh_program_);
+  }
+
   if (!transparent.empty()) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -9,7 +9,7 @@
 // opaque renderers near the camera are drawn into a depth map from the sun's side, fitted
 // around what the camera sees up to kShadowReach units away (farther for a narrow view,
 // such as a scope's), and every fragment looks itself up in it. Fog (Camera::fog_distance)
-// fades distant fragments into the fog colour; the sky (Camera::skybox) is a panorama
+// fades distant fragments into the fog colour; the sky (Camera::skybox) is a dome picture
 // drawn behind everything, with the sun's disc and glow where the sun shines from.
 //
 // Materials give the colour; a material texture names a sprite whose picture is used, or

@@ -111,7 +111,9 @@ void scope_geometry(const Rect& full, Color tint, Push&& push) {
   box(0.5f - 3 * hw, 0.5f - kLens, 0.5f + 3 * hw, 0.325f, line);  // the thick lower post
 }
 
-GLuint load_picture(const unsigned char* bytes, int len, const std::string& what) {
+// Decodes a picture into a texture; `opaque` says whether every pixel is (so that it is
+// drawn without blending).
+GLuint load_picture(const unsigned char* bytes, int len, const std::string& what, bool& opaque) {
   int w = 0, h = 0, ch = 0;
   stbi_set_flip_vertically_on_load(1);  // rows bottom first, as GL and screen y go
   unsigned char* px = stbi_load_from_memory(bytes, len, &w, &h, &ch, 4);
@@ -120,6 +122,8 @@ GLuint load_picture(const unsigned char* bytes, int len, const std::string& what
     return 0;
   }
   GLuint t = gl::make_texture(w, h, px, true);
+  opaque = true;
+  for (size_t i = 3; i < static_cast<size_t>(w) * h * 4 && opaque; i += 4) opaque = px[i] == 255;
   stbi_image_free(px);
   return t;
 }
@@ -191,7 +195,7 @@ GLuint UiRenderer::texture_for(const Sprite* s) {
   p.data = s->bytes.data();
   p.size = s->bytes.size();
   if (!s->bytes.empty()) {
-    p.texture = load_picture(s->bytes.data(), static_cast<int>(s->bytes.size()), s->name);
+    p.texture = load_picture(s->bytes.data(), static_cast<int>(s->bytes.size()), s->name, p.opaque);
   } else if (!s->file.empty()) {
     std::string path = content_dir() + "/" + s->file;
     std::vector<unsigned char> bytes;
@@ -206,9 +210,13 @@ GLuint UiRenderer::texture_for(const Sprite* s) {
     if (bytes.empty())
       log_warning("sprite " + s->name + ": picture " + path + " cannot be read");
     else
-      p.texture = load_picture(bytes.data(), static_cast<int>(bytes.size()), path);
+      p.texture = load_picture(bytes.data(), static_cast<int>(bytes.size()), path, p.opaque);
   }
-  if (it != pictures_.end() && it->second.texture) glDeleteTextures(1, &it->second.texture);
+  if (it != pictures_.end() && it->second.texture) {
+    opaque_.erase(it->second.texture);
+    glDeleteTextures(1, &it->second.texture);
+  }
+  if (p.texture && p.opaque) opaque_.insert(p.texture);
   pictures_[s] = p;
   return p.texture ? p.texture : builtin(builtin_picture_for(s->name));
 }
@@ -331,7 +339,7 @@ void UiRenderer::draw(Vec2 screen) {
           push({p.x, p.y, 0, 0, k.r, k.g, k.b, k.a}, white_, k.a < 1);
         });
       } else {
-        const bool blend = c.a < 1 || tex != white_;
+        const bool blend = c.a < 1 || (tex != white_ && !opaque_.count(tex));
         for (const FillVertex& v : image_fill_triangles(e.rect, *img))
           push({v.position.x, v.position.y, v.uv.x, v.uv.y, c.r, c.g, c.b, c.a}, tex, blend);
       }

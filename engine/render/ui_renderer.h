@@ -14,6 +14,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ class UiRenderer {
     GLuint texture = 0;
     const void* data = nullptr;  // the in-memory bytes it was made from, to see changes
     size_t size = 0;
+    bool opaque = false;  // every pixel opaque: drawn without blending
   };
   GLuint texture_for(const Sprite* s);
   void draw_overlays(Vec2 screen);
@@ -64,6 +66,7 @@ class UiRenderer {
   GLuint white_ = 0, font_texture_ = 0, icon_texture_ = 0;
   std::map<BuiltinPicture, GLuint> builtin_;
   std::map<const Sprite*, Picture> pictures_;
+  std::set<GLuint> opaque_;  // textures of opaque pictures
   std::vector<Vertex> batch_;
   GLuint batch_texture_ = 0;
   bool batch_blend_ = true;

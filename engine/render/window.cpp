@@ -211,6 +211,10 @@ void Window::pace(float frame_time) {
   s.due += step;
 }
 
+void Window::set_shadows(bool on) {
+  if (s_ && s_->scene) s_->scene->set_shadows(on);
+}
+
 void Window::show() {
   if (s_ && s_->window) SDL_GL_SwapWindow(s_->window);
 }

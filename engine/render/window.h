@@ -115,6 +115,8 @@ class Window {
   void show();
   int frames_run() const;
   void close();
+  // Shadows on (the default) or off; for measuring what they cost.
+  void set_shadows(bool on);
 
  private:
   struct State;

@@ -29,8 +29,9 @@ class Camera : public Component {
   int culling_mask = -1;                           // layers drawn, one bit per layer; -1 is every layer
   float depth = 0;                                 // cameras draw in rising depth order
   Color background_color{0.19f, 0.30f, 0.47f, 1};  // the clear colour
-  // A sky panorama (a texture name: 360 degrees across, zenith at the top, nadir at the
-  // bottom) drawn behind everything instead of the clear colour; "" for none.
+  // A sky (a texture name: the dome seen from below, projected from the nadir, so that the
+  // zenith is the picture's middle, the horizon its inscribed circle, +Z up the picture and
+  // +X to its right) drawn behind everything instead of the clear colour; "" for none.
   std::string skybox;
   // Distance fog: what lies `fog_distance` units away is half hidden in `fog_color`
   // (exponential-squared falloff); 0 for none.

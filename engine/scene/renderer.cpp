@@ -9,6 +9,7 @@ KX_RECORD(Material) {
 }
 
 KX_COMPONENT(Renderer) {
+  t.field("castShadows", &Renderer::cast_shadows);
   t.field("materials", &Renderer::materials);
 }
 

@@ -32,6 +32,9 @@ struct Material {
 class Renderer : public Component {
  public:
   std::vector<Material> materials;
+  // Whether it casts the sun's shadow (when opaque); off for what only receives shadows,
+  // such as the ground, which spares drawing it into the shadow map.
+  bool cast_shadows = true;
   // The first material, made when there is none (so a tint always has somewhere to go).
   Material& material();
 };
