@@ -826,14 +826,14 @@ def truck():
 
 
 def helicopter():
+    """The helicopter's body, skids and mast; its rotor blades are a part of their own in the
+    helicopter template, which turns them."""
     body = (1, 1, 1)
     out = [part("capsule", (0, 1.4, 0.3), (1.6, 1.7, 1.5), body, (90, 0, 0)),
            part("sphere", (0, 1.5, 2.0), (1.3, 1.1, 1.2), (0.3, 0.45, 0.55)),
            part("cylinder", (0, 1.7, -3.0), (0.35, 1.6, 0.35), body, (90, 0, 0)),
            part("box", (0, 2.3, -4.5), (0.1, 1.2, 0.7), body),
-           part("box", (0, 2.9, 0.3), (9.0, 0.05, 0.3), BOOT),
-           part("box", (0, 2.9, 0.3), (0.3, 0.05, 9.0), BOOT),
-           part("cylinder", (0, 2.6, 0.3), (0.2, 0.3, 0.2), GEAR),
+           part("cylinder", (0, 2.6, 0.3), (0.2, 0.3, 0.2), GEAR),  # the mast: the blades turn apart
            part("box", (-0.8, 0.1, 0.3), (0.08, 0.08, 3.0), BOOT),
            part("box", (0.8, 0.1, 0.3), (0.08, 0.08, 3.0), BOOT),
            part("cylinder", (-0.9, 1.0, 1.5), (0.12, 0.5, 0.12), GEAR, (90, 0, 0)),
