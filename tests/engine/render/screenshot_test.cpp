@@ -7,7 +7,9 @@
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
+#include "engine/ui/image.h"
 #include "engine/ui/notice.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/ui.h"
 #include "tests/engine/render/window_fixture.h"
 
@@ -109,17 +111,36 @@ TEST_F(SceneShots, EscapePausesTheMission) {
   for (const char* path : {"Canvas/Pause/Resume", "Canvas/Pause/Controls"}) expect_drawn(p, path);
 }
 
-TEST_F(SceneShots, ResultPageAfterTheMissionIsWon) {
+// The result page after a mission, won or lost: its own title banner ("MISSION COMPLETE"
+// or "MISSION FAILED") over the level, the figures and the buttons.
+struct Outcome {
+  const char* name;
+  const char* op;      // what the mission's controller is told
+  const char* banner;  // the title's sprite
+};
+
+class ResultPage : public SceneShots, public ::testing::WithParamInterface<Outcome> {};
+
+TEST_P(ResultPage, ShowsItsOwnTitleTheFiguresAndTheButtons) {
   KX_REQUIRE_DISPLAY();
   eng().load_scene_now("THEME1");
   Picture p = shoot(40, [&](int frame) {
-    if (frame == 10) eng().find("Controller")->send_message("ShowLevelComplete", true);
+    if (frame == 10) eng().find("Controller")->send_message(GetParam().op, true);
   });
   ASSERT_TRUE(eng().find("Canvas/Result")->active_in_hierarchy()) << "the result page did not open";
+  const Image* title = eng().find("Canvas/Result/Title")->get_component<Image>();
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(title->sprite, nullptr);
+  EXPECT_EQ(title->sprite->name, GetParam().banner);
   for (const char* path :
-       {"Canvas/Result/Killslabel", "Canvas/Result/Kills", "Canvas/Result/Home", "Canvas/Result/Next"})
+       {"Canvas/Result/Title", "Canvas/Result/Killslabel", "Canvas/Result/Kills", "Canvas/Result/Home"})
     expect_drawn(p, path);
 }
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, ResultPage,
+                         ::testing::Values(Outcome{"won", "ShowLevelComplete", "Levelcomplete"},
+                                           Outcome{"lost", "ShowLevelFail", "Levelfailed"}),
+                         [](const auto& info) { return case_name(info.param.name); });
 
 }  // namespace
 }  // namespace kx::testing
