@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "engine/core/reflection.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
+#include "engine/input/key_bindings.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/settings.h"
 #include "engine/render/window.h"
@@ -44,7 +46,56 @@ const char* const kUsage =
     "LEVEL is debug, info, warning, error or off. --test-keys turns on the developer test keys\n"
     "(T sends every soldier running, S makes the helicopter and the gunman fire); scenarios\n"
     "always have them. --record FILE writes the session as a scenario that replays it (the\n"
-    "window then runs at the fixed step); --replay FILE shows one in the window.\n";
+    "window then runs at the fixed step); --replay FILE shows one in the window.\n"
+    "korvantix play --help lists the controls.\n";
+
+// `korvantix play --help`: the options, then the controls with their default keys.
+std::string play_help() {
+  std::string out =
+      "usage: korvantix play [options]\n"
+      "Plays the game in a window when a display is available, else headless.\n"
+      "\n"
+      "Options:\n"
+      "  --mission N        start in mission N instead of the menu\n"
+      "  --autopilot        the built-in player plays (headless: mission N to its end)\n"
+      "  --headless         no window: run --frames frames and report\n"
+      "  --frames N         stop after N frames (headless default 600)\n"
+      "  --seed N           seed of the game's random draws (default 1)\n"
+      "  --data-dir DIR     where progress and settings are kept\n"
+      "  --log-level LEVEL  debug, info, warning (default), error or off\n"
+      "  --test-keys        developer test keys: T sends every soldier running, S makes\n"
+      "                     the helicopter and the gunman fire (S then also moves back)\n"
+      "  --fullscreen       start in full screen (F11 switches)\n"
+      "  --size WxH         window size (default 1280x720); also --width N, --height N\n"
+      "  --screenshot FILE  write the last frame as a PNG (with --frames)\n"
+      "  --no-vsync         do not wait for the display's refresh\n"
+      "  --no-audio         no sound device\n"
+      "  --fixed-step       advance every frame by 1/60 s, waiting out the rest\n"
+      "  --record FILE      write the session as a scenario that replays it\n"
+      "  --replay FILE      show a recorded session in the window\n"
+      "\n"
+      "Controls (change them on the CONTROLS page of the settings or pause page):\n";
+  std::vector<std::pair<std::string, std::string>> rows{{"Mouse", "aim and look around"}};
+  auto row = [&](const std::string& keys, const std::string& what) { rows.emplace_back(keys, what); };
+  for (const kx::KeyAction& a : kx::KeyBindings::actions()) {
+    std::string keys = kx::KeyBindings::key_label(a.default_key);
+    for (const std::string& f : a.fixed) {
+      std::string l = kx::KeyBindings::key_label(f);
+      if (f.starts_with("pad ") || keys.find(l) != std::string::npos) continue;
+      keys += ", " + l;
+    }
+    row(keys, a.description);
+  }
+  row("F11", "full screen on or off");
+  row("Game pad", "left stick moves, right stick aims, right trigger fires,");
+  row("", "left trigger zooms, X reloads, Y throws, B crouches,");
+  row("", "the d-pad changes posts, Start pauses");
+  size_t width = 0;
+  for (auto& [keys, what] : rows) width = std::max(width, keys.size());
+  for (auto& [keys, what] : rows)
+    out += "  " + keys + std::string(width + 2 - keys.size(), ' ') + what + "\n";
+  return out;
+}
 
 int usage_error(const std::string& why) {
   std::cerr << "korvantix: " << why << "\n" << kUsage;
@@ -426,6 +477,12 @@ int run_command_line(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  if (argc >= 3 && std::string(argv[1]) == "play")
+    for (int i = 2; i < argc; ++i)
+      if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+        std::cout << play_help();
+        return 0;
+      }
   if (std::string err = parse(argc, argv, cl); !err.empty()) return usage_error(err);
   if (cl.command != "serve-config" && cl.serve_option)
     return usage_error("--port, --delay and --record-posts are for serve-config");

@@ -1,4 +1,4 @@
-// The korvantix command line:
+// The korvantix command line (`korvantix play --help` lists the options and the controls):
 //
 //   korvantix play [--headless] [--mission N] [--autopilot] [--frames N] [--seed N]
 //                  [--data-dir DIR] [--log-level LEVEL] [--test-keys] [--record FILE]

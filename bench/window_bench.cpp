@@ -44,7 +44,8 @@ void choose_gun(int index) {
   if (f && f->type == kx::type_desc<int>()) *static_cast<int*>(f->address) = index;
 }
 
-// state.range(0): 1 looks through the scope, 0 over the open level.
+// state.range(0): 1 looks through the scope, 0 over the open level; state.range(1): 1 with
+// the sun's shadows, 0 without (the baseline of what shadows cost).
 void BM_SniperMissionFrame(benchmark::State& state) {
   if (!kx::display_available()) {
     state.SkipWithError("no display: run under xvfb-run (see the top of bench/window_bench.cpp)");
@@ -60,6 +61,7 @@ void BM_SniperMissionFrame(benchmark::State& state) {
     state.SkipWithError("the window cannot be opened");
     return;
   }
+  w.set_shadows(state.range(1) == 1);
   for (int i = 0; i < 30; ++i) {
     if (i == 10 && state.range(0) == 1)
       if (kx::Object* p = s.engine->find("Playersoldier")) p->send_message("Zoombuttonclicked");
@@ -73,7 +75,14 @@ void BM_SniperMissionFrame(benchmark::State& state) {
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SniperMissionFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_SniperMissionFrame)
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 void BM_MenuFrame(benchmark::State& state) {
   if (!kx::display_available()) {

@@ -10,7 +10,7 @@ packages=(
   libpugixml-dev nlohmann-json3-dev libglm-dev libstb-dev libcpp-httplib-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl1 xvfb xauth fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3
+  python3 python3-numpy python3-pil fonts-material-design-icons-iconfont
 )
 
 missing=()

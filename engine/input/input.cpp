@@ -41,14 +41,14 @@ bool Input::key_up(std::string_view k) const {
 float Input::axis(std::string_view name) const {
   for (auto& [n, v] : axes_)
     if (n == name) return v;
-  auto pair = [this](const char* neg1, const char* neg2, const char* pos1, const char* pos2) {
+  auto pair = [this](const char* negative, const char* positive) {
     float v = 0;
-    if (key(pos1) || key(pos2)) v += 1;
-    if (key(neg1) || key(neg2)) v -= 1;
+    if (bindings_.held(*this, positive)) v += 1;
+    if (bindings_.held(*this, negative)) v -= 1;
     return v;
   };
-  if (name == "Horizontal") return pair("a", "left", "d", "right");
-  if (name == "Vertical") return pair("s", "down", "w", "up");
+  if (name == "Horizontal") return pair("Left", "Right");
+  if (name == "Vertical") return pair("Back", "Forward");
   if (name == "Mouse ScrollWheel") return scroll_;
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input/key_bindings.h"
 #include "engine/math/vector.h"
 
 namespace kx {
@@ -29,7 +30,8 @@ struct Touch {
 };
 
 // Key names: "a".."z", "0".."9", "space", "return", "escape" (the device's back key),
-// "left shift", "left ctrl", "up", "down", "left", "right", "tab", "mouse 0".
+// "left shift", "left ctrl", "up", "down", "left", "right", "tab", "mouse 0", "mouse 1",
+// and the wheel's and game pad's keys (key_bindings.h).
 class Input {
  public:
   // ---- read by game code ----
@@ -40,9 +42,13 @@ class Input {
   bool key_down(std::string_view key) const;  // pressed this frame
   bool key(std::string_view key) const;       // held
   bool key_up(std::string_view key) const;    // released this frame
-  // "Horizontal", "Vertical" (keyboard: a/d, left/right; w/s, up/down) and
-  // "Mouse ScrollWheel"; a held axis set by a source overrides the keys.
+  bool any_key_down() const { return !down_.empty(); }
+  // "Horizontal", "Vertical" (the keys of the Left/Right and Back/Forward actions:
+  // a/d, left/right; s/w, down/up unless rebound) and "Mouse ScrollWheel"; a held axis
+  // set by a source overrides the keys.
   float axis(std::string_view name) const;
+  // The desktop controls (key_bindings.h), read from the store on first use.
+  KeyBindings& bindings() const { return bindings_; }
 
   // Developer test keys: shortcuts that exist to check a layout or drive a test (in the
   // sniper missions T sends every soldier running, S makes the helicopter and the gunman
@@ -93,6 +99,7 @@ class Input {
   std::function<void(const Feed&)> watcher_;
   std::vector<Feed> events_;
   Vec2 screen_{1280, 720};
+  mutable KeyBindings bindings_;
   // Releases held back to the next frame so that a press lasts at least one frame.
   std::vector<Feed> carried_;
   Touch* find_touch(int id);

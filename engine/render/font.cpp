@@ -1,5 +1,6 @@
 #include "engine/render/font.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -79,6 +80,65 @@ Font Font::load(const std::string& path) {
   }
   stbtt_PackEnd(&pc);
   return f;
+}
+
+std::string IconFont::packaged_path() {
+  return content_dir() + "/fonts/MaterialIcons-Regular.ttf";
+}
+
+IconFont IconFont::load(const std::string& path, const std::vector<uint32_t>& code_points) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("icon font " + path + ": cannot be read");
+  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  stbtt_fontinfo info;
+  if (ttf.size() < 12 || stbtt_GetNumberOfFonts(ttf.data()) < 1 ||
+      !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
+    throw std::runtime_error("icon font " + path + ": not a TrueType font");
+  IconFont f;
+  for (uint32_t cp : code_points)
+    if (stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) != 0 &&
+        std::find(f.code_points_.begin(), f.code_points_.end(), cp) == f.code_points_.end())
+      f.code_points_.push_back(cp);
+  f.atlas_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+  if (f.code_points_.empty()) return f;
+  std::vector<int> cps(f.code_points_.begin(), f.code_points_.end());
+  std::vector<stbtt_packedchar> packed(cps.size());
+  stbtt_pack_range range{};
+  range.font_size = kBaked;
+  range.array_of_unicode_codepoints = cps.data();
+  range.num_chars = static_cast<int>(cps.size());
+  range.chardata_for_range = packed.data();
+  stbtt_pack_context pc;
+  if (!stbtt_PackBegin(&pc, f.atlas_.data(), kAtlasSize, kAtlasSize, 0, 2, nullptr))
+    throw std::runtime_error("icon font " + path + ": cannot make the glyph atlas");
+  stbtt_PackSetOversampling(&pc, 1, 1);
+  const bool fitted = stbtt_PackFontRanges(&pc, ttf.data(), 0, &range, 1) != 0;
+  stbtt_PackEnd(&pc);
+  if (!fitted) throw std::runtime_error("icon font " + path + ": too many icons for the glyph atlas");
+  for (const auto& p : packed)
+    f.glyphs_.push_back({static_cast<float>(p.x0), static_cast<float>(p.y0), static_cast<float>(p.x1),
+                         static_cast<float>(p.y1), p.xoff, p.yoff, p.xoff2, p.yoff2});
+  return f;
+}
+
+bool IconFont::has(uint32_t cp) const {
+  return std::find(code_points_.begin(), code_points_.end(), cp) != code_points_.end();
+}
+
+std::optional<GlyphQuad> IconFont::place(uint32_t cp, const Rect& rect, float size) const {
+  auto it = std::find(code_points_.begin(), code_points_.end(), cp);
+  if (it == code_points_.end() || size <= 0) return std::nullopt;
+  const Baked& g = glyphs_[static_cast<size_t>(it - code_points_.begin())];
+  const float k = size / kBaked;
+  const float w = (g.xoff2 - g.xoff) * k, h = (g.yoff2 - g.yoff) * k;
+  const Vec2 c = rect.center();
+  GlyphQuad q;
+  q.min = {c.x - w * 0.5f, c.y - h * 0.5f};
+  q.max = {c.x + w * 0.5f, c.y + h * 0.5f};
+  const float inv = 1.0f / kAtlasSize;
+  q.uv_min = {g.x0 * inv, g.y0 * inv};
+  q.uv_max = {g.x1 * inv, g.y1 * inv};
+  return q;
 }
 
 int Font::glyph_index(uint32_t cp) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,35 @@ class Font {
 
   std::vector<uint8_t> atlas_;
   Face small_, large_;
+};
+
+// Glyphs of an icon font (content/fonts/MaterialIcons-Regular.ttf), rasterised once for
+// the code points asked for, to draw icons with (sprite.h: a sprite's `icon`).
+class IconFont {
+ public:
+  // Reads the font and packs `code_points` into an atlas; throws std::runtime_error naming
+  // the file when it cannot be read or is not a font. Code points the font lacks are left
+  // out (has() says so).
+  static IconFont load(const std::string& path, const std::vector<uint32_t>& code_points);
+  // The packaged icon font.
+  static std::string packaged_path();
+
+  bool has(uint32_t code_point) const;
+  // The glyph centred in `rect`, `size` pixels high (an icon's em square), or nothing for a
+  // code point that is not packed.
+  std::optional<GlyphQuad> place(uint32_t code_point, const Rect& rect, float size) const;
+  int atlas_size() const { return kAtlasSize; }
+  const std::vector<uint8_t>& atlas() const { return atlas_; }  // coverage, rows top first
+
+ private:
+  static constexpr int kAtlasSize = 1024;
+  static constexpr float kBaked = 96;  // pixel height the glyphs are rasterised at
+  struct Baked {
+    float x0, y0, x1, y1, xoff, yoff, xoff2, yoff2;
+  };
+  std::vector<uint32_t> code_points_;
+  std::vector<Baked> glyphs_;
+  std::vector<uint8_t> atlas_;
 };
 
 // Decodes UTF-8, replacing malformed sequences with U+FFFD.

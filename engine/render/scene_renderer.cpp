@@ -1,5 +1,8 @@
 #include "engine/render/scene_renderer.h"
 
+#include "engine/render/model_file.h"
+#include "engine/render/particle_geometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -12,6 +15,7 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/particles.h"
 #include "engine/scene/renderer.h"
@@ -38,21 +42,44 @@ uniform int u_point_count;
 uniform vec3 u_point_pos[4];
 uniform vec3 u_point_color[4];
 uniform float u_point_range[4];
+uniform float u_tiling;
+uniform mat4 u_shadow_vp;
+uniform int u_shadowed;
+uniform vec3 u_eye;
 out vec2 v_uv;
 out vec4 v_color;
+out vec3 v_sun;
+out vec3 v_shadow;
+out float v_distance;
 void main() {
   vec3 wp = (u_model * vec4(a_pos, 1.0)).xyz;
   vec3 n = normalize(u_normal * a_normal);
+  vec4 base = u_color * a_color;
   vec3 light = u_ambient;
-  for (int i = 0; i < u_dir_count; ++i) light += u_dir_color[i] * max(dot(n, u_dir_dir[i]), 0.0);
+  vec3 sun = vec3(0.0);
+  for (int i = 0; i < u_dir_count; ++i) {
+    vec3 c = u_dir_color[i] * max(dot(n, u_dir_dir[i]), 0.0);
+    // The shadowed sun is added in the fragment shader, where its shadow is known.
+    if (i == 0 && u_shadowed == 1) sun = c; else light += c;
+  }
   for (int i = 0; i < u_point_count; ++i) {
     vec3 d = u_point_pos[i] - wp;
     float dist = length(d);
     float att = clamp(1.0 - dist / u_point_range[i], 0.0, 1.0);
     light += u_point_color[i] * att * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
   }
-  v_color = vec4(light, 1.0) * u_color * a_color;
-  v_uv = a_uv;
+  v_color = vec4(light * base.rgb, base.a);
+  v_sun = sun * base.rgb;
+  if (u_tiling > 0.0) {
+    // World-space texture coordinates on the plane the face mostly lies in.
+    vec3 an = abs(n);
+    vec2 p = (an.y >= an.x && an.y >= an.z) ? wp.xz : (an.x >= an.z ? wp.zy : wp.xy);
+    v_uv = p / u_tiling;
+  } else {
+    v_uv = a_uv;
+  }
+  v_shadow = (u_shadow_vp * vec4(wp, 1.0)).xyz * 0.5 + 0.5;
+  v_distance = length(wp - u_eye);
   gl_Position = u_mvp * vec4(a_pos, 1.0);
 }
 )";
@@ -60,31 +87,113 @@ void main() {
 const char* kMeshFragment = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
+in vec3 v_sun;
+in vec3 v_shadow;
+in float v_distance;
 uniform sampler2D u_texture;
+uniform sampler2DShadow u_shadow_map;
+uniform int u_shadowed;
+uniform vec4 u_fog;  // colour, and the exponential-squared density (0: none)
 out vec4 o_color;
-void main() { o_color = v_color * texture(u_texture, v_uv); }
+void main() {
+  vec4 tex = texture(u_texture, v_uv);
+  float lit = 1.0;
+  if (u_shadowed == 1 && v_shadow.x > 0.0 && v_shadow.x < 1.0 && v_shadow.y > 0.0 && v_shadow.y < 1.0 &&
+      v_shadow.z < 1.0)
+    lit = texture(u_shadow_map, v_shadow);
+  vec3 c = tex.rgb * (v_color.rgb + v_sun * lit);
+  float k = v_distance * u_fog.a;
+  float f = 1.0 - exp2(-1.442695 * k * k);
+  o_color = vec4(mix(c, u_fog.rgb, f), v_color.a * tex.a);
+}
+)";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_pos, 1.0); }
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// The sky: a full-screen triangle at the far plane, drawn after the opaque meshes so that
+// only the pixels they leave open run it. The view direction is interpolated from the
+// corners (it is linear across the screen) and looks itself up in the sky dome picture
+// without trigonometry; the sun's disc and glow are added.
+const char* kSkyVertex = R"(#version 330 core
+uniform mat4 u_inv_vp;  // from clip space to world directions (the camera at the origin)
+out vec3 v_dir;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vec4 w = u_inv_vp * vec4(p, 1.0, 1.0);
+  v_dir = w.xyz / w.w;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec3 v_dir;
+uniform sampler2D u_sky;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform vec4 u_fog;
+out vec4 o_color;
+void main() {
+  vec3 d = normalize(v_dir);
+  // The dome seen from below, projected from the nadir: the zenith in the middle of the
+  // picture, the horizon on its inscribed circle; below the horizon, the horizon's edge.
+  vec2 flat_dir = d.y >= 0.0 ? d.xz / (1.0 + d.y) : normalize(d.xz + vec2(1e-6, 0.0));
+  vec3 c = textureLod(u_sky, flat_dir * 0.5 + 0.5, 0.0).rgb;
+  float s = max(dot(d, u_sun_dir), 0.0);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s32 = s8 * s8 * s8 * s8;
+  c += u_sun_color * (smoothstep(0.99945, 0.9997, s) * 4.0 + s32 * s8 * 0.25 + s4 * s2 * 0.08);
+  // The horizon fades into the fog, so that far ground and sky meet without a line.
+  if (u_fog.a > 0.0) c = mix(c, u_fog.rgb, clamp(1.0 - abs(d.y) * 6.0, 0.0, 1.0) * 0.8);
+  o_color = vec4(c, 1.0);
+}
 )";
 
 const char* kEffectVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec4 a_color;
+layout(location = 2) in vec2 a_uv;
 uniform mat4 u_vp;
 out vec4 v_color;
+out vec2 v_uv;
 void main() {
   v_color = a_color;
+  v_uv = a_uv;
   gl_Position = u_vp * vec4(a_pos, 1.0);
 }
 )";
 
 const char* kEffectFragment = R"(#version 330 core
 in vec4 v_color;
+in vec2 v_uv;
+uniform sampler2D u_texture;
 out vec4 o_color;
-void main() { o_color = v_color; }
+void main() { o_color = v_color * texture(u_texture, v_uv); }
 )";
 
 struct EffectVertex {
-  float x, y, z, r, g, b, a;
+  float x, y, z, r, g, b, a, u, v;
 };
+
+// A soft round spot: the picture of every particle.
+std::vector<unsigned char> soft_spot(int n) {
+  std::vector<unsigned char> px(static_cast<size_t>(n) * n * 4, 255);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(n) * 2 - 1;
+      float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(n) * 2 - 1;
+      float r = std::sqrt(dx * dx + dy * dy);
+      float a = std::clamp(1 - r, 0.0f, 1.0f);
+      px[(static_cast<size_t>(y) * n + x) * 4 + 3] = static_cast<unsigned char>(a * a * (3 - 2 * a) * 255);
+    }
+  return px;
+}
 
 glm::vec3 to_glm(Vec3 v) {
   return {v.x, v.y, v.z};
@@ -99,16 +208,6 @@ glm::mat4 world_matrix(const Transform& t) {
   return glm::mat4(x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, p.x, p.y, p.z, 1);
 }
 
-// A small integer hash spread to [0, 1), for particle placement that does not flicker.
-float hash01(uint32_t n) {
-  n = (n ^ 61u) ^ (n >> 16);
-  n *= 9u;
-  n ^= n >> 4;
-  n *= 0x27d4eb2du;
-  n ^= n >> 15;
-  return static_cast<float>(n & 0xFFFFFF) / static_cast<float>(0x1000000);
-}
-
 bool drawable(const Component& c) {
   return c.is_active_and_enabled();
 }
@@ -118,12 +217,20 @@ bool drawable(const Component& c) {
 SceneRenderer::SceneRenderer() {
   mesh_program_ = gl::make_program(kMeshVertex, kMeshFragment, "scene meshes");
   auto loc = [&](const char* n) { return glGetUniformLocation(mesh_program_, n); };
-  u_ = {loc("u_mvp"),        loc("u_model"),       loc("u_normal"),    loc("u_color"),
-        loc("u_texture"),    loc("u_ambient"),     loc("u_dir_count"), loc("u_dir_dir"),
-        loc("u_dir_color"),  loc("u_point_count"), loc("u_point_pos"), loc("u_point_color"),
-        loc("u_point_range")};
+  u_ = {loc("u_mvp"),         loc("u_model"),       loc("u_normal"),    loc("u_color"),
+        loc("u_texture"),     loc("u_ambient"),     loc("u_dir_count"), loc("u_dir_dir"),
+        loc("u_dir_color"),   loc("u_point_count"), loc("u_point_pos"), loc("u_point_color"),
+        loc("u_point_range"), loc("u_tiling"),      loc("u_shadow_vp"), loc("u_shadowed"),
+        loc("u_shadow_map"),  loc("u_eye"),         loc("u_fog")};
+  sky_program_ = gl::make_program(kSkyVertex, kSkyFragment, "sky");
+  auto sky_loc = [&](const char* n) { return glGetUniformLocation(sky_program_, n); };
+  u_sky_ = {sky_loc("u_inv_vp"), sky_loc("u_sky"), sky_loc("u_sun_dir"), sky_loc("u_sun_color"),
+            sky_loc("u_fog")};
+  depth_program_ = gl::make_program(kDepthVertex, kDepthFragment, "shadow map");
+  u_depth_mvp_ = glGetUniformLocation(depth_program_, "u_mvp");
   effect_program_ = gl::make_program(kEffectVertex, kEffectFragment, "particles and trails");
   u_effect_vp_ = glGetUniformLocation(effect_program_, "u_vp");
+  u_effect_texture_ = glGetUniformLocation(effect_program_, "u_texture");
   glGenVertexArrays(1, &effect_vao_);
   glGenBuffers(1, &effect_vbo_);
   glBindVertexArray(effect_vao_);
@@ -133,9 +240,38 @@ SceneRenderer::SceneRenderer() {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
                         reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                        reinterpret_cast<void*>(7 * sizeof(float)));
+  glGenVertexArrays(1, &sky_vao_);
   glBindVertexArray(0);
   const unsigned char white[4] = {255, 255, 255, 255};
   white_ = gl::make_texture(1, 1, white);
+  constexpr int kSpot = 32;
+  soft_ = gl::make_texture(kSpot, kSpot, soft_spot(kSpot).data());
+
+  // The shadow map: depth only, compared in the lookup (with bilinear filtering of the
+  // comparison where the driver offers it: softer edges for free).
+  glGenTextures(1, &shadow_map_);
+  glBindTexture(GL_TEXTURE_2D, shadow_map_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadow_fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    log_warning("window: no shadow map framebuffer; the scene is drawn without shadows");
+    shadows_on_ = false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -147,16 +283,33 @@ SceneRenderer::~SceneRenderer() {
   for (auto& [n, t] : textures_)
     if (t) glDeleteTextures(1, &t);
   glDeleteTextures(1, &white_);
+  glDeleteTextures(1, &soft_);
+  glDeleteTextures(1, &shadow_map_);
+  glDeleteFramebuffers(1, &shadow_fbo_);
   glDeleteBuffers(1, &effect_vbo_);
   glDeleteVertexArrays(1, &effect_vao_);
+  glDeleteVertexArrays(1, &sky_vao_);
   glDeleteProgram(mesh_program_);
   glDeleteProgram(effect_program_);
+  glDeleteProgram(sky_program_);
+  glDeleteProgram(depth_program_);
 }
 
 const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) {
   auto it = meshes_.find(name);
   if (it != meshes_.end()) return it->second;
-  MeshData data = make_mesh(name);
+  MeshData data;
+  // A composed model of the content folder first; a broken one is reported and drawn as a box.
+  if (!MeshRenderer::is_primitive_name(name) && std::filesystem::exists(model_file_path(name))) {
+    try {
+      data = read_model_file(model_file_path(name));
+    } catch (const std::exception& e) {
+      log_error(std::string("model ") + name + ": " + e.what());
+      data = make_box();
+    }
+  } else {
+    data = make_mesh(name);
+  }
   GpuMesh g;
   glGenVertexArrays(1, &g.vao);
   glGenBuffers(1, &g.vbo);
@@ -249,13 +402,6 @@ void SceneRenderer::draw(Vec2 screen, double now) {
 }
 
 void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now) {
-  if (first) {
-    Color b = cam.background_color;
-    glClearColor(b.r, b.g, b.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else {
-    glClear(GL_DEPTH_BUFFER_BIT);
-  }
   const float aspect = screen.x / std::max(screen.y, 1.0f);
   const float fov = std::clamp(cam.field_of_view, 0.01f, 179.0f);
   const float near_plane = std::max(cam.near_clip_plane, 0.001f);
@@ -263,10 +409,9 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
   const Transform& ct = cam.transform();
   const Quat cq = ct.rotation();
   const Vec3 cp = ct.position();
-  glm::mat4 cam_world = world_matrix(ct);
   // The camera's own scale does not shrink the view.
-  cam_world = glm::mat4(glm::vec4(to_glm(cq * Vec3::right()), 0), glm::vec4(to_glm(cq * Vec3::up()), 0),
-                        glm::vec4(to_glm(cq * Vec3::forward()), 0), glm::vec4(to_glm(cp), 1));
+  const glm::mat4 cam_world(glm::vec4(to_glm(cq * Vec3::right()), 0), glm::vec4(to_glm(cq * Vec3::up()), 0),
+                            glm::vec4(to_glm(cq * Vec3::forward()), 0), glm::vec4(to_glm(cp), 1));
   const glm::mat4 view = glm::inverse(cam_world);
   const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(fov), aspect, near_plane, far_plane);
   const glm::mat4 vp = proj * view;
@@ -275,20 +420,33 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
       glm::normalize(glm::vec3(1, 0, -tan_x)), glm::normalize(glm::vec3(-1, 0, -tan_x)),
       glm::normalize(glm::vec3(0, 1, -tan_y)), glm::normalize(glm::vec3(0, -1, -tan_y))};
 
-  // Lights.
+  // Lights; the sun, if any, first among the directional ones.
   std::vector<glm::vec3> dir_dir, dir_col, pt_pos, pt_col;
   std::vector<float> pt_range;
+  const Light* sun = nullptr;
+  for (Light* l : Engine::get().find_components<Light>())
+    if (drawable(*l) && cam.shows_layer(l->object().layer()) && l->type == LightType::Directional &&
+        l->shadows) {
+      sun = l;
+      break;
+    }
+  auto light_colour = [](const Light& l) {
+    return glm::vec3(l.color.r, l.color.g, l.color.b) * std::max(l.intensity, 0.0f);
+  };
+  if (sun) {
+    dir_dir.push_back(to_glm(-sun->transform().forward()));
+    dir_col.push_back(light_colour(*sun));
+  }
   for (Light* l : Engine::get().find_components<Light>()) {
-    if (!drawable(*l) || !cam.draws_layer(l->object().layer())) continue;
-    glm::vec3 col = glm::vec3(l->color.r, l->color.g, l->color.b) * std::max(l->intensity, 0.0f);
+    if (l == sun || !drawable(*l) || !cam.shows_layer(l->object().layer())) continue;
     if (l->type == LightType::Directional) {
       if (dir_dir.size() < 2) {
         dir_dir.push_back(to_glm(-l->transform().forward()));
-        dir_col.push_back(col);
+        dir_col.push_back(light_colour(*l));
       }
     } else if (pt_pos.size() < 4) {
       pt_pos.push_back(to_glm(l->transform().position()));
-      pt_col.push_back(col);
+      pt_col.push_back(light_colour(*l));
       pt_range.push_back(std::max(l->range, 0.01f));
     }
   }
@@ -298,7 +456,107 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
     dir_dir.push_back(glm::normalize(glm::vec3(0.35f, 1.0f, -0.45f)));
     dir_col.push_back(glm::vec3(0.75f, 0.72f, 0.66f));
   }
+  // Fog: half hidden at fog_distance.
+  const float fog_density = cam.fog_distance > 0 ? std::sqrt(std::log(2.0f)) / cam.fog_distance : 0;
+  const glm::vec4 fog(cam.fog_color.r, cam.fog_color.g, cam.fog_color.b, fog_density);
 
+  // What the camera sees, culled against its view; opaque and transparent apart.
+  struct Item {
+    Renderer* r;
+    const GpuMesh* m;
+    glm::mat4 model;
+    float depth;
+  };
+  std::vector<Item> opaque, transparent, casters;
+  auto bounds = [&](Renderer& r, const GpuMesh& m, const glm::mat4& model, glm::vec3& centre, float& radius) {
+    Vec3 sc = r.transform().lossy_scale();
+    radius = m.radius * std::max({std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)});
+    centre = glm::vec3(model * glm::vec4(to_glm(m.centre), 1));
+  };
+  std::vector<std::pair<Renderer*, std::string>> all;
+  for (MeshRenderer* r : Engine::get().find_components<MeshRenderer>()) all.emplace_back(r, r->mesh);
+  for (SkinnedMeshRenderer* r : Engine::get().find_components<SkinnedMeshRenderer>())
+    all.emplace_back(r, r->model.empty() ? "soldier" : r->model);
+  for (auto& [r, mesh_name] : all) {
+    if (!drawable(*r) || !cam.shows_layer(r->object().layer())) continue;
+    const GpuMesh& m = mesh(mesh_name);
+    glm::mat4 model = world_matrix(r->transform());
+    glm::vec3 wc;
+    float radius;
+    bounds(*r, m, model, wc, radius);
+    const Material& mat = r->materials.empty() ? Material{} : r->materials.front();
+    const bool solid = mat.color.a >= 0.999f;
+    if (solid && r->cast_shadows) casters.push_back({r, &m, model, 0});
+    glm::vec3 c = glm::vec3(view * glm::vec4(wc, 1));
+    bool outside = c.z + radius < near_plane || c.z - radius > far_plane;
+    for (const glm::vec3& p : planes) outside = outside || glm::dot(p, c) > radius;
+    if (outside) {
+      ++stats_.culled;
+      continue;
+    }
+    (solid ? opaque : transparent).push_back({r, &m, model, c.z});
+  }
+  std::sort(transparent.begin(), transparent.end(),
+            [](const Item& a, const Item& b) { return a.depth > b.depth; });
+
+  // The sun's shadow map, fitted around the part of the view it reaches.
+  glm::mat4 shadow_vp(1);
+  const bool shadowed = shadows_on_ && sun != nullptr;
+  if (shadowed) {
+    const float reach = std::min(far_plane, kShadowReach * (fov < 20 ? 3.0f : 1.0f));
+    const glm::vec3 to_sun = glm::normalize(dir_dir[0]);
+    const glm::vec3 up = std::fabs(to_sun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 light_view = glm::lookAtLH(glm::vec3(0), -to_sun, up);
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (float d : {near_plane, reach})
+      for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f}) {
+          glm::vec3 corner = glm::vec3(cam_world * glm::vec4(sx * tan_x * d, sy * tan_y * d, d, 1));
+          glm::vec3 l = glm::vec3(light_view * glm::vec4(corner, 1));
+          lo = glm::min(lo, l);
+          hi = glm::max(hi, l);
+        }
+    // Casters between the sun and the view throw shadows into it: reach back towards the sun.
+    lo.z -= 150;
+    const glm::mat4 light_proj = glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, lo.z, hi.z);
+    shadow_vp = light_proj * light_view;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);  // thin and open parts cast from both sides
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);  // no surface shadows itself
+    glUseProgram(depth_program_);
+    const glm::vec3 box_centre = (lo + hi) * 0.5f, box_half = (hi - lo) * 0.5f;
+    for (const Item& it : casters) {
+      glm::vec3 wc;
+      float radius;
+      bounds(*it.r, *it.m, it.model, wc, radius);
+      glm::vec3 l = glm::vec3(light_view * glm::vec4(wc, 1)) - box_centre;
+      if (std::fabs(l.x) > box_half.x + radius || std::fabs(l.y) > box_half.y + radius ||
+          std::fabs(l.z) > box_half.z + radius)
+        continue;
+      glm::mat4 mvp = shadow_vp * it.model;
+      glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, glm::value_ptr(mvp));
+      glBindVertexArray(it.m->vao);
+      glDrawElements(GL_TRIANGLES, it.m->count, GL_UNSIGNED_INT, nullptr);
+      ++stats_.shadow_casters;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+  }
+
+  // The background: the sky, or the clear colour.
+  if (first) {
+    Color b = cam.background_color;
+    glClearColor(b.r, b.g, b.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -316,38 +574,15 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
     glUniform3fv(u_.point_color, static_cast<GLsizei>(pt_col.size()), glm::value_ptr(pt_col[0]));
     glUniform1fv(u_.point_range, static_cast<GLsizei>(pt_range.size()), pt_range.data());
   }
+  glUniform1i(u_.shadowed, shadowed ? 1 : 0);
+  glUniformMatrix4fv(u_.shadow_vp, 1, GL_FALSE, glm::value_ptr(shadow_vp));
+  glUniform3f(u_.eye, cp.x, cp.y, cp.z);
+  glUniform4fv(u_.fog, 1, glm::value_ptr(fog));
   glUniform1i(u_.texture, 0);
+  glUniform1i(u_.shadow_map, 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadow_map_);
   glActiveTexture(GL_TEXTURE0);
-
-  struct Item {
-    Renderer* r;
-    const GpuMesh* m;
-    glm::mat4 model;
-    float depth;
-  };
-  std::vector<Item> opaque, transparent;
-  auto consider = [&](Renderer* r, const std::string& mesh_name) {
-    if (!drawable(*r) || !cam.draws_layer(r->object().layer())) return;
-    const GpuMesh& m = mesh(mesh_name);
-    glm::mat4 model = world_matrix(r->transform());
-    Vec3 s = r->transform().lossy_scale();
-    float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    glm::vec3 c = glm::vec3(view * model * glm::vec4(to_glm(m.centre), 1));
-    float radius = m.radius * scale;
-    bool outside = c.z + radius < near_plane || c.z - radius > far_plane;
-    for (const glm::vec3& p : planes) outside = outside || glm::dot(p, c) > radius;
-    if (outside) {
-      ++stats_.culled;
-      return;
-    }
-    const Material& mat = r->materials.empty() ? Material{} : r->materials.front();
-    (mat.color.a < 0.999f ? transparent : opaque).push_back({r, &m, model, c.z});
-  };
-  for (MeshRenderer* r : Engine::get().find_components<MeshRenderer>()) consider(r, r->mesh);
-  for (SkinnedMeshRenderer* r : Engine::get().find_components<SkinnedMeshRenderer>())
-    consider(r, r->model.empty() ? "soldier" : r->model);
-  std::sort(transparent.begin(), transparent.end(),
-            [](const Item& a, const Item& b) { return a.depth > b.depth; });
 
   auto draw_item = [&](const Item& it) {
     const Material mat = it.r->materials.empty() ? Material{} : it.r->materials.front();
@@ -357,6 +592,7 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
     glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(it.model));
     glUniformMatrix3fv(u_.normal, 1, GL_FALSE, glm::value_ptr(nm));
     glUniform4f(u_.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+    glUniform1f(u_.tiling, mat.tiling);
     glBindTexture(GL_TEXTURE_2D, texture(mat.main_texture));
     // A mirroring scale turns the winding over.
     glFrontFace(glm::determinant(glm::mat3(it.model)) < 0 ? GL_CCW : GL_CW);
@@ -365,6 +601,31 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
     ++stats_.meshes;
   };
   for (const Item& it : opaque) draw_item(it);
+  glBindVertexArray(0);
+  // The background where nothing opaque was drawn: the sky.
+  if (!cam.skybox.empty()) {
+    // At the far plane, behind what was drawn: depth tested, not written.
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky_program_);
+    const glm::mat4 inv = glm::inverse(proj * glm::mat4(glm::mat3(view)));
+    glUniformMatrix4fv(u_sky_.inv_vp, 1, GL_FALSE, glm::value_ptr(inv));
+    glm::vec3 sun_dir = sun ? glm::normalize(dir_dir[0]) : glm::normalize(glm::vec3(0.35f, 0.6f, 0.7f));
+    glm::vec3 sun_col = sun ? dir_col[0] : glm::vec3(1.0f, 0.95f, 0.85f);
+    glUniform3fv(u_sky_.sun_dir, 1, glm::value_ptr(sun_dir));
+    glUniform3fv(u_sky_.sun_color, 1, glm::value_ptr(sun_col));
+    glUniform4fv(u_sky_.fog, 1, glm::value_ptr(fog));
+    glUniform1i(u_sky_.sky, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture(cam.skybox));
+    glBindVertexArray(sky_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glUseProgram(mesh_program_);
+  }
+
   if (!transparent.empty()) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -376,36 +637,60 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
   glFrontFace(GL_CW);
   glBindVertexArray(0);
 
-  // Particles and trails: camera-facing geometry built here, blended over the scene.
-  std::vector<EffectVertex> fx;
-  const Vec3 right = cq * Vec3::right(), up = cq * Vec3::up();
-  auto quad = [&](Vec3 centre, float half, Color c) {
-    Vec3 a = centre - right * half - up * half, b = centre + right * half - up * half;
-    Vec3 d = centre + right * half + up * half, e = centre - right * half + up * half;
-    for (Vec3 p : {a, b, d, a, d, e}) fx.push_back({p.x, p.y, p.z, c.r, c.g, c.b, c.a});
-  };
-  constexpr int kParticlesPerSystem = 14;
-  for (ParticleSystem* ps : Engine::get().find_components<ParticleSystem>()) {
-    if (!drawable(*ps) || !ps->is_playing() || !cam.draws_layer(ps->object().layer())) continue;
-    const Vec3 origin = ps->transform().position();
-    const float cycle = ps->duration > 0 ? ps->time() / ps->duration : 0;
-    const auto seed = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ps) >> 4);
-    for (int i = 0; i < kParticlesPerSystem; ++i) {
-      const auto k = static_cast<uint32_t>(i) * 3u + seed;
-      float age = cycle * 3 + static_cast<float>(i) / kParticlesPerSystem;
-      age -= std::floor(age);
-      Vec3 dir = Vec3{hash01(k) - 0.5f, hash01(k + 1) * 0.8f, hash01(k + 2) - 0.5f}.normalized();
-      Vec3 p = origin + dir * (ps->start_size * 1.5f * age);
-      Color c = ps->start_color;
-      c.a *= 1 - age;
-      quad(p, ps->start_size * (0.25f + 0.35f * age), c);
-      ++stats_.particles;
+  // Particles and trails: camera-facing geometry built here, blended over the scene or
+  // added to it.
+  std::vector<EffectVertex> blended, added;
+  const Vec3 right = cq * Vec3::right(), up = cq * Vec3::up(), fwd = cq * Vec3::forward();
+  auto quad = [&](const ParticleQuad& q) {
+    Vec3 a_axis = right * q.half_size, b_axis = up * q.half_size;
+    if (q.stretch != 1 && q.along.sqr_length() > 1e-8f) {
+      // Stretched along the direction as seen on the screen.
+      Vec3 on_screen = q.along - fwd * dot(q.along, fwd);
+      if (on_screen.sqr_length() > 1e-8f) {
+        Vec3 l = on_screen.normalized();
+        a_axis = l * (q.half_size * q.stretch);
+        b_axis = cross(fwd, l).normalized() * q.half_size;
+      }
     }
+    const Color c = q.color;
+    const Vec3 p = q.centre;
+    EffectVertex v[4] = {{p.x - a_axis.x - b_axis.x, p.y - a_axis.y - b_axis.y, p.z - a_axis.z - b_axis.z,
+                          c.r, c.g, c.b, c.a, 0, 0},
+                         {p.x + a_axis.x - b_axis.x, p.y + a_axis.y - b_axis.y, p.z + a_axis.z - b_axis.z,
+                          c.r, c.g, c.b, c.a, 1, 0},
+                         {p.x + a_axis.x + b_axis.x, p.y + a_axis.y + b_axis.y, p.z + a_axis.z + b_axis.z,
+                          c.r, c.g, c.b, c.a, 1, 1},
+                         {p.x - a_axis.x + b_axis.x, p.y - a_axis.y + b_axis.y, p.z - a_axis.z + b_axis.z,
+                          c.r, c.g, c.b, c.a, 0, 1}};
+    auto& out = q.additive ? added : blended;
+    out.insert(out.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+  };
+  std::vector<ParticleQuad> quads;
+  for (ParticleSystem* ps : Engine::get().find_components<ParticleSystem>()) {
+    if (!drawable(*ps) || !ps->is_playing() || !cam.shows_layer(ps->object().layer())) continue;
+    ParticleState st;
+    st.look = ps->look;
+    st.origin = ps->transform().position();
+    st.size = ps->start_size;
+    st.color = ps->start_color;
+    st.cycle = ps->duration > 0 ? ps->time() / ps->duration : 0;
+    st.looping = ps->loop;
+    st.seed = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ps) >> 4);
+    // Out of view: nothing to build.
+    glm::vec3 c = glm::vec3(view * glm::vec4(to_glm(st.origin), 1));
+    float radius = st.size * 4;
+    bool outside = c.z + radius < near_plane;
+    for (const glm::vec3& p : planes) outside = outside || glm::dot(p, c) > radius;
+    if (outside) continue;
+    quads.clear();
+    particle_quads(st, quads);
+    for (const ParticleQuad& q : quads) quad(q);
+    stats_.particles += static_cast<int>(quads.size());
   }
   const Vec3 eye = cp;
   for (auto& [key, t] : trails_) {
     TrailRenderer* tr = t.owner.get();
-    if (!tr || !drawable(*tr) || t.points.size() < 2 || !cam.draws_layer(tr->object().layer())) continue;
+    if (!tr || !drawable(*tr) || t.points.size() < 2 || !cam.shows_layer(tr->object().layer())) continue;
     for (size_t i = 0; i + 1 < t.points.size(); ++i) {
       const TrailPoint& p0 = t.points[i];
       const TrailPoint& p1 = t.points[i + 1];
@@ -418,30 +703,39 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
       auto [s0, l0] = side_at(p0, along);
       auto [s1, l1] = side_at(p1, along);
       Color c = tr->start_color;
+      // Across the ribbon the soft spot's middle row: bright in the centre, soft at the sides.
       EffectVertex a{
-          p0.position.x - s0.x, p0.position.y - s0.y, p0.position.z - s0.z, c.r, c.g, c.b, c.a * l0};
+          p0.position.x - s0.x, p0.position.y - s0.y, p0.position.z - s0.z, c.r, c.g, c.b, c.a * l0, 0, 0.5f};
       EffectVertex b{
-          p0.position.x + s0.x, p0.position.y + s0.y, p0.position.z + s0.z, c.r, c.g, c.b, c.a * l0};
+          p0.position.x + s0.x, p0.position.y + s0.y, p0.position.z + s0.z, c.r, c.g, c.b, c.a * l0, 1, 0.5f};
       EffectVertex d{
-          p1.position.x + s1.x, p1.position.y + s1.y, p1.position.z + s1.z, c.r, c.g, c.b, c.a * l1};
+          p1.position.x + s1.x, p1.position.y + s1.y, p1.position.z + s1.z, c.r, c.g, c.b, c.a * l1, 1, 0.5f};
       EffectVertex e{
-          p1.position.x - s1.x, p1.position.y - s1.y, p1.position.z - s1.z, c.r, c.g, c.b, c.a * l1};
-      fx.insert(fx.end(), {a, b, d, a, d, e});
+          p1.position.x - s1.x, p1.position.y - s1.y, p1.position.z - s1.z, c.r, c.g, c.b, c.a * l1, 0, 0.5f};
+      added.insert(added.end(), {a, b, d, a, d, e});
     }
     stats_.trail_points += static_cast<int>(t.points.size());
   }
-  if (!fx.empty()) {
+  if (!blended.empty() || !added.empty()) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glUseProgram(effect_program_);
     glUniformMatrix4fv(u_effect_vp_, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniform1i(u_effect_texture_, 0);
+    glBindTexture(GL_TEXTURE_2D, soft_);
     glBindVertexArray(effect_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, effect_vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fx.size() * sizeof(EffectVertex)), fx.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(fx.size()));
+    for (auto* list : {&blended, &added}) {
+      if (list->empty()) continue;
+      if (list == &blended)
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->size() * sizeof(EffectVertex)),
+                   list->data(), GL_STREAM_DRAW);
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(list->size()));
+    }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -1,15 +1,25 @@
 // Draws the 3D scene with OpenGL 3.3: every enabled camera in rising depth order (the
-// first clears to its background colour, later ones draw over it), and through each the
-// active renderers on the layers of its culling mask, lit by the scene's lights, then
-// particles and trails. Window side only: needs a current context.
+// first clears to its background colour or draws its sky, later ones draw over it), and
+// through each the active renderers on the layers of its culling mask, lit by the scene's
+// lights, then particles and trails. Window side only: needs a current context.
 //
 // Lighting is per vertex (ambient, up to 2 directional and 4 point or spot lights): cheap
 // enough for a software rasteriser at full frame rate. A scene without lights gets a
-// default sun. Materials give the colour; a material texture names a sprite whose picture
-// is used, or a picture content/textures/<name>.png.
+// default sun. The sun (the first directional light with `shadows`) casts shadows: the
+// opaque renderers near the camera are drawn into a depth map from the sun's side, fitted
+// around what the camera sees up to kShadowReach units away (farther for a narrow view,
+// such as a scope's), and every fragment looks itself up in it. Fog (Camera::fog_distance)
+// fades distant fragments into the fog colour; the sky (Camera::skybox) is a dome picture
+// drawn behind everything, with the sun's disc and glow where the sun shines from.
 //
-// Particles draw as a small cloud of camera-facing quads growing over the cycle; trails
-// as ribbons through the positions their object held over the last `time` seconds.
+// Materials give the colour; a material texture names a sprite whose picture is used, or
+// a picture content/textures/<name>.png, on the mesh's texture coordinates or laid on in
+// world space (Material::tiling). Meshes are the built-in primitives and models
+// (mesh.h), composed models read from content/models (model_file.h).
+//
+// Particles draw by their look (particle_geometry.h) as soft camera-facing sprites, some
+// blended and some added; trails as glowing ribbons through the positions their object
+// held over the last `time` seconds.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -31,8 +41,9 @@ class TrailRenderer;
 // Draw counts of the last frame (for benchmarks and tests).
 struct SceneDrawStats {
   int cameras = 0;
-  int meshes = 0;     // renderers drawn
-  int culled = 0;     // renderers outside every camera's view
+  int meshes = 0;  // renderers drawn
+  int culled = 0;  // renderers outside every camera's view
+  int shadow_casters = 0;
   int particles = 0;  // particle quads
   int trail_points = 0;
 };
@@ -47,6 +58,15 @@ class SceneRenderer {
   // Draws on a framebuffer of `screen` pixels. `now` is real seconds (trails age on it).
   void draw(Vec2 screen, double now);
   const SceneDrawStats& stats() const { return stats_; }
+  // Shadows on (the default) or off; off draws the sun's light everywhere.
+  void set_shadows(bool on) { shadows_on_ = on; }
+
+  // How far from the camera shadows reach, in units; three times as far through a view
+  // narrower than 20 degrees (a scope looks at what is far away).
+  static constexpr float kShadowReach = 110;
+  // Texels a side of the shadow map: 11 cm per texel over the usual reach, enough for a
+  // soldier's limbs, and cheap for a software rasteriser to fill.
+  static constexpr int kShadowMapSize = 1024;
 
  private:
   struct GpuMesh {
@@ -69,13 +89,18 @@ class SceneRenderer {
   void draw_camera(Camera& cam, Vec2 screen, bool first, double now);
   void update_trails(double now);
 
-  GLuint mesh_program_ = 0, effect_program_ = 0;
+  GLuint mesh_program_ = 0, effect_program_ = 0, sky_program_ = 0, depth_program_ = 0;
   struct {
     GLint mvp, model, normal, color, texture, ambient, dir_count, dir_dir, dir_color, point_count, point_pos,
-        point_color, point_range;
+        point_color, point_range, tiling, shadow_vp, shadowed, shadow_map, eye, fog;
   } u_{};
-  GLint u_effect_vp_ = -1;
-  GLuint effect_vao_ = 0, effect_vbo_ = 0, white_ = 0;
+  struct {
+    GLint inv_vp, sky, sun_dir, sun_color, fog;
+  } u_sky_{};
+  GLint u_effect_vp_ = -1, u_effect_texture_ = -1, u_depth_mvp_ = -1;
+  GLuint effect_vao_ = 0, effect_vbo_ = 0, white_ = 0, soft_ = 0, sky_vao_ = 0;
+  GLuint shadow_fbo_ = 0, shadow_map_ = 0;
+  bool shadows_on_ = true;
   std::map<std::string, GpuMesh> meshes_;
   std::map<std::string, GLuint> textures_;
   std::unordered_map<const void*, Trail> trails_;

@@ -53,24 +53,40 @@ void main() { o_color = v_color; }
 
 // The scope mask as geometry: the dark surround between the lens and the rectangle, and
 // the reticle. Drawn as a picture it would blend every pixel of the screen; as geometry
-// the clear lens costs nothing. Proportions match the built-in scope picture.
+// the clear lens costs nothing. Proportions match the built-in scope picture. The lens is
+// round at any aspect: it sits in the square of the rectangle's smaller side, centred, and
+// the bands beside that square are dark too.
 template <class Push>
-void scope_geometry(const Rect& r, Color tint, Push&& push) {
+void scope_geometry(const Rect& full, Color tint, Push&& push) {
   const Color dark{0.03f * tint.r, 0.03f * tint.g, 0.03f * tint.b, tint.a};
   const Color line = dark.with_alpha(0.9f * tint.a);
+  const float side = std::min(full.size.x, full.size.y);
+  const Rect r{full.center() - Vec2{side, side} * 0.5f, {side, side}};
   auto at = [&](float u, float v) { return Vec2{r.min.x + u * r.size.x, r.min.y + v * r.size.y}; };
   auto tri = [&](Vec2 a, Vec2 b, Vec2 c, Color k) {
     for (Vec2 p : {a, b, c}) push(p, k);
   };
-  auto box = [&](float u0, float v0, float u1, float v1, Color k) {
-    Vec2 a = at(u0, v0), b = at(u1, v0), c = at(u1, v1), d = at(u0, v1);
+  auto quad = [&](Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color k) {
     tri(a, b, c, k);
     tri(a, c, d, k);
   };
-  // A multiple of 8, so that the rectangle's corners (at 45 degrees in its own unit
-  // square) are segment ends and every segment's outer edge lies on one side.
+  auto box = [&](float u0, float v0, float u1, float v1, Color k) {
+    quad(at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v1), k);
+  };
+  // The bands beside the square (left and right of it on a wide screen, above and below on
+  // a tall one).
+  if (r.min.x > full.min.x) {
+    quad(full.min, {r.min.x, full.min.y}, {r.min.x, full.max().y}, {full.min.x, full.max().y}, dark);
+    quad({r.max().x, full.min.y}, {full.max().x, full.min.y}, full.max(), {r.max().x, full.max().y}, dark);
+  }
+  if (r.min.y > full.min.y) {
+    quad(full.min, {full.max().x, full.min.y}, {full.max().x, r.min.y}, {full.min.x, r.min.y}, dark);
+    quad({full.min.x, r.max().y}, {full.max().x, r.max().y}, full.max(), {full.min.x, full.max().y}, dark);
+  }
+  // A multiple of 8, so that the square's corners (at 45 degrees) are segment ends and
+  // every segment's outer edge lies on one side.
   constexpr int kSegments = 96;
-  constexpr float kLens = 0.465f;  // lens radius, as a share of the rectangle
+  constexpr float kLens = 0.465f;  // lens radius, as a share of the square
   for (int i = 0; i < kSegments; ++i) {
     float a0 = 2 * kPi * static_cast<float>(i) / kSegments,
           a1 = 2 * kPi * static_cast<float>(i + 1) / kSegments;
@@ -87,7 +103,7 @@ void scope_geometry(const Rect& r, Color tint, Push&& push) {
     tri(I0, O0, O1, dark);
     tri(I0, O1, I1, dark);
   }
-  const float hw = 0.002f, hh = 0.002f * r.size.x / std::max(r.size.y, 1.0f);
+  const float hw = 0.002f, hh = 0.002f;
   box(0.5f - kLens, 0.5f - hh, 0.48f, 0.5f + hh, line);
   box(0.52f, 0.5f - hh, 0.5f + kLens, 0.5f + hh, line);
   box(0.5f - hw, 0.52f, 0.5f + hw, 0.5f + kLens, line);
@@ -95,7 +111,9 @@ void scope_geometry(const Rect& r, Color tint, Push&& push) {
   box(0.5f - 3 * hw, 0.5f - kLens, 0.5f + 3 * hw, 0.325f, line);  // the thick lower post
 }
 
-GLuint load_picture(const unsigned char* bytes, int len, const std::string& what) {
+// Decodes a picture into a texture; `opaque` says whether every pixel is (so that it is
+// drawn without blending).
+GLuint load_picture(const unsigned char* bytes, int len, const std::string& what, bool& opaque) {
   int w = 0, h = 0, ch = 0;
   stbi_set_flip_vertically_on_load(1);  // rows bottom first, as GL and screen y go
   unsigned char* px = stbi_load_from_memory(bytes, len, &w, &h, &ch, 4);
@@ -104,13 +122,35 @@ GLuint load_picture(const unsigned char* bytes, int len, const std::string& what
     return 0;
   }
   GLuint t = gl::make_texture(w, h, px, true);
+  opaque = true;
+  for (size_t i = 3; i < static_cast<size_t>(w) * h * 4 && opaque; i += 4) opaque = px[i] == 255;
   stbi_image_free(px);
   return t;
 }
 
+// Every icon the sprite list names.
+std::vector<uint32_t> icon_code_points() {
+  Sprite::find("");  // reads the sprite list if nothing has yet
+  std::vector<uint32_t> out;
+  for (const auto& [name, s] : Catalogue<Sprite>::get().items())
+    if (s->icon) out.push_back(s->icon);
+  return out;
+}
+
+GLuint coverage_texture(const std::vector<uint8_t>& coverage, int w, int h) {
+  // Coverage as white with coverage alpha tints like any picture.
+  std::vector<unsigned char> rgba(coverage.size() * 4);
+  for (size_t i = 0; i < coverage.size(); ++i) {
+    rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+    rgba[i * 4 + 3] = coverage[i];
+  }
+  return gl::make_texture(w, h, rgba.data());
+}
+
 }  // namespace
 
-UiRenderer::UiRenderer(const std::string& font_path) : font_(Font::load(font_path)) {
+UiRenderer::UiRenderer(const std::string& font_path)
+    : font_(Font::load(font_path)), icons_(IconFont::load(IconFont::packaged_path(), icon_code_points())) {
   program_ = gl::make_program(kVertex, kFragment, "user interface");
   flat_program_ = gl::make_program(kVertex, kFlatFragment, "user interface (flat)");
   u_screen_ = glGetUniformLocation(program_, "u_screen");
@@ -129,13 +169,8 @@ UiRenderer::UiRenderer(const std::string& font_path) : font_(Font::load(font_pat
 
   const unsigned char white[4] = {255, 255, 255, 255};
   white_ = gl::make_texture(1, 1, white);
-  // The atlas holds coverage; as white with coverage alpha it tints like any picture.
-  std::vector<unsigned char> rgba(font_.atlas().size() * 4);
-  for (size_t i = 0; i < font_.atlas().size(); ++i) {
-    rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
-    rgba[i * 4 + 3] = font_.atlas()[i];
-  }
-  font_texture_ = gl::make_texture(font_.atlas_width(), font_.atlas_height(), rgba.data());
+  font_texture_ = coverage_texture(font_.atlas(), font_.atlas_width(), font_.atlas_height());
+  icon_texture_ = coverage_texture(icons_.atlas(), icons_.atlas_size(), icons_.atlas_size());
 }
 
 UiRenderer::~UiRenderer() {
@@ -143,6 +178,7 @@ UiRenderer::~UiRenderer() {
     if (p.texture) glDeleteTextures(1, &p.texture);
   glDeleteTextures(1, &white_);
   glDeleteTextures(1, &font_texture_);
+  glDeleteTextures(1, &icon_texture_);
   for (auto& [k, t] : builtin_) glDeleteTextures(1, &t);
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
@@ -159,7 +195,7 @@ GLuint UiRenderer::texture_for(const Sprite* s) {
   p.data = s->bytes.data();
   p.size = s->bytes.size();
   if (!s->bytes.empty()) {
-    p.texture = load_picture(s->bytes.data(), static_cast<int>(s->bytes.size()), s->name);
+    p.texture = load_picture(s->bytes.data(), static_cast<int>(s->bytes.size()), s->name, p.opaque);
   } else if (!s->file.empty()) {
     std::string path = content_dir() + "/" + s->file;
     std::vector<unsigned char> bytes;
@@ -174,9 +210,13 @@ GLuint UiRenderer::texture_for(const Sprite* s) {
     if (bytes.empty())
       log_warning("sprite " + s->name + ": picture " + path + " cannot be read");
     else
-      p.texture = load_picture(bytes.data(), static_cast<int>(bytes.size()), path);
+      p.texture = load_picture(bytes.data(), static_cast<int>(bytes.size()), path, p.opaque);
   }
-  if (it != pictures_.end() && it->second.texture) glDeleteTextures(1, &it->second.texture);
+  if (it != pictures_.end() && it->second.texture) {
+    opaque_.erase(it->second.texture);
+    glDeleteTextures(1, &it->second.texture);
+  }
+  if (p.texture && p.opaque) opaque_.insert(p.texture);
   pictures_[s] = p;
   return p.texture ? p.texture : builtin(builtin_picture_for(s->name));
 }
@@ -259,6 +299,14 @@ void UiRenderer::draw_minimap(const Minimap& map, const Rect& r) {
 }
 
 void UiRenderer::draw(Vec2 screen) {
+  auto glyph = [&](const GlyphQuad& q, Color c, GLuint texture) {
+    // Atlases are stored rows top first; v runs down them.
+    Vertex a{q.min.x, q.min.y, q.uv_min.x, q.uv_max.y, c.r, c.g, c.b, c.a};
+    Vertex b{q.max.x, q.min.y, q.uv_max.x, q.uv_max.y, c.r, c.g, c.b, c.a};
+    Vertex d{q.max.x, q.max.y, q.uv_max.x, q.uv_min.y, c.r, c.g, c.b, c.a};
+    Vertex f{q.min.x, q.max.y, q.uv_min.x, q.uv_min.y, c.r, c.g, c.b, c.a};
+    for (const Vertex& v : {a, b, d, a, d, f}) push(v, texture, true);
+  };
   std::vector<UiElement> elements = ui_draw_list();
   bool overlays = false;
   for (ScreenOverlay* o : engine().find_components<ScreenOverlay>())
@@ -280,17 +328,24 @@ void UiRenderer::draw(Vec2 screen) {
   draw_overlays(screen);
   for (const UiElement& e : elements) {
     if (auto* img = e.object->get_component<Image>(); img && img->enabled() && img->color.a > 0) {
-      GLuint tex = texture_for(img->sprite);
+      const Sprite* sp = img->sprite;
+      const bool icon_only = sp && sp->icon && sp->file.empty() && sp->bytes.empty();
+      GLuint tex = icon_only ? 0 : texture_for(sp);
       const Color c = img->color;
-      if (tex == builtin(BuiltinPicture::Scope) && img->image_type == ImageType::Simple) {
+      if (icon_only) {
+        // Nothing but the glyph.
+      } else if (tex == builtin(BuiltinPicture::Scope) && img->image_type == ImageType::Simple) {
         scope_geometry(e.rect, c, [&](Vec2 p, Color k) {
           push({p.x, p.y, 0, 0, k.r, k.g, k.b, k.a}, white_, k.a < 1);
         });
       } else {
-        const bool blend = c.a < 1 || tex != white_;
+        const bool blend = c.a < 1 || (tex != white_ && !opaque_.count(tex));
         for (const FillVertex& v : image_fill_triangles(e.rect, *img))
           push({v.position.x, v.position.y, v.uv.x, v.uv.y, c.r, c.g, c.b, c.a}, tex, blend);
       }
+      if (sp && sp->icon)
+        if (auto q = icons_.place(sp->icon, e.rect, 0.55f * std::min(e.rect.size.x, e.rect.size.y)))
+          glyph(*q, c, icon_texture_);
     }
     if (auto* map = e.object->get_component<Minimap>(); map && map->is_active_and_enabled())
       draw_minimap(*map, e.rect);
@@ -298,14 +353,17 @@ void UiRenderer::draw(Vec2 screen) {
         txt && txt->enabled() && !txt->text.empty() && txt->color.a > 0) {
       const float size = static_cast<float>(txt->font_size) * std::fabs(e.frame.scale.y);
       const Color c = txt->color;
-      for (const GlyphQuad& q : font_.layout(txt->text, size, e.rect, txt->alignment)) {
-        // The atlas is stored rows top first; v runs down it.
-        Vertex a{q.min.x, q.min.y, q.uv_min.x, q.uv_max.y, c.r, c.g, c.b, c.a};
-        Vertex b{q.max.x, q.min.y, q.uv_max.x, q.uv_max.y, c.r, c.g, c.b, c.a};
-        Vertex d{q.max.x, q.max.y, q.uv_max.x, q.uv_min.y, c.r, c.g, c.b, c.a};
-        Vertex f{q.min.x, q.max.y, q.uv_min.x, q.uv_min.y, c.r, c.g, c.b, c.a};
-        for (const Vertex& v : {a, b, d, a, d, f}) push(v, font_texture_, true);
+      const auto quads = font_.layout(txt->text, size, e.rect, txt->alignment);
+      if (txt->shadow_color.a > 0) {
+        const float off = std::max(1.0f, size * 0.1f);
+        const Color sc = txt->shadow_color.with_alpha(txt->shadow_color.a * c.a);
+        for (GlyphQuad q : quads) {
+          q.min += Vec2{off, -off};
+          q.max += Vec2{off, -off};
+          glyph(q, sc, font_texture_);
+        }
       }
+      for (const GlyphQuad& q : quads) glyph(q, c, font_texture_);
     }
   }
   flush();

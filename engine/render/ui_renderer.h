@@ -7,9 +7,14 @@
 // Pictures: a sprite's file (below the content folder) or its in-memory bytes, decoded
 // with stb_image; a sprite without either draws a built-in picture guessed from its name
 // (builtin_pictures.h), and an image without a sprite a plain rectangle of its colour.
+// A sprite with an icon (sprite.h) draws its glyph of the packaged icon font over its
+// picture, or alone when it has no file, centred, 55 % of the rectangle's smaller side
+// high, in the image's colour. A text with a shadow colour draws its letters once in that
+// colour, offset, before drawing them.
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,7 @@ class UiRenderer {
   // Draws every canvas on a framebuffer of `screen` pixels.
   void draw(Vec2 screen);
   const Font& font() const { return font_; }
+  const IconFont& icons() const { return icons_; }
 
  private:
   struct Vertex {
@@ -44,6 +50,7 @@ class UiRenderer {
     GLuint texture = 0;
     const void* data = nullptr;  // the in-memory bytes it was made from, to see changes
     size_t size = 0;
+    bool opaque = false;  // every pixel opaque: drawn without blending
   };
   GLuint texture_for(const Sprite* s);
   void draw_overlays(Vec2 screen);
@@ -53,11 +60,13 @@ class UiRenderer {
   void flush();
 
   Font font_;
+  IconFont icons_;
   GLuint program_ = 0, flat_program_ = 0, vao_ = 0, vbo_ = 0;
   GLint u_screen_ = -1, u_flat_screen_ = -1;
-  GLuint white_ = 0, font_texture_ = 0;
+  GLuint white_ = 0, font_texture_ = 0, icon_texture_ = 0;
   std::map<BuiltinPicture, GLuint> builtin_;
   std::map<const Sprite*, Picture> pictures_;
+  std::set<GLuint> opaque_;  // textures of opaque pictures
   std::vector<Vertex> batch_;
   GLuint batch_texture_ = 0;
   bool batch_blend_ = true;

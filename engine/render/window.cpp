@@ -15,6 +15,7 @@
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/render/window_input.h"
+#include "engine/ui/ui.h"
 
 namespace kx {
 
@@ -32,6 +33,7 @@ struct Window::State {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool video = false;
+  bool pads = false;
   bool was_headless = true;
   bool is_full = false;
   bool open = false;
@@ -61,10 +63,12 @@ void Window::close() {
   if (!s_) return;
   // GL objects go before their context, the context before the window.
   s_->audio.reset();
+  s_->events.release_devices();
   s_->ui.reset();
   s_->scene.reset();
   if (s_->context) SDL_GL_DeleteContext(s_->context);
   if (s_->window) SDL_DestroyWindow(s_->window);
+  if (s_->pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (s_->video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   set_headless(s_->was_headless);
   s_.reset();
@@ -86,6 +90,8 @@ int Window::open(const WindowOptions& o) {
     return kWindowUnavailable;
   }
   s.video = true;
+  // Game pads are welcome but not needed: without the subsystem the keyboard and mouse play.
+  s.pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -144,6 +150,8 @@ bool Window::frame() {
   if (s.options.fixed_step && s.options.frames == 0) pace(eng.headless_frame_time);
   if (s.options.feed_input) {
     input().set_screen_size(s.drawable);
+    Object* look = ui_mouse_look_area();
+    s.events.set_look(look != nullptr, look ? ui_screen_center(*look).value_or(s.drawable * 0.5f) : Vec2{});
   } else if (Vec2 want = input().screen_size();
              !s.is_full && (want.x != s.drawable.x || want.y != s.drawable.y)) {
     // A replay's window takes the size the run has (in window units, which high-density
@@ -169,6 +177,7 @@ bool Window::frame() {
     dt = eng.headless_frame_time;
   else
     dt = std::min(dt, kMaxFrameTime);
+  if (s.options.feed_input) s.events.update(dt, s.drawable);  // the right stick turns the view
   if (s.options.before_step) s.options.before_step(s.frames);
   eng.frame(dt);
 
@@ -200,6 +209,10 @@ void Window::pace(float frame_time) {
   // since the schedule, not the last wake-up, says when that one is due.
   if (s.due > now) SDL_Delay(static_cast<Uint32>((s.due - now) * 1000.0 / s.freq));
   s.due += step;
+}
+
+void Window::set_shadows(bool on) {
+  if (s_ && s_->scene) s_->scene->set_shadows(on);
 }
 
 void Window::show() {

@@ -24,13 +24,23 @@
 // events only to be closed, leaves the screen size to the engine (Input::screen_size),
 // takes that size for itself (unless full screen) and draws at it.
 //
-// Input: the left mouse button is finger 0 (press, drag, release) and also the key
-// "mouse 0"; touch-screen fingers are fingers 1 and up; keys by their engine names (see
-// engine/input/input.h: letters, digits, arrows, space, return, tab, left shift, left
-// ctrl, and Escape as "escape", the back key); the wheel feeds "Mouse ScrollWheel" (0.1
-// per notch). Window pixels count from the top left, the engine's from the bottom left:
-// every position is converted, and scaled where the drawable differs from the window
-// (high-density displays).
+// Input (a window that feeds it): keys by their engine names (see engine/input/input.h: letters, digits,
+// arrows, space, return, tab, shift, ctrl, and Escape as "escape", the back key); mouse buttons as the keys
+// "mouse 0" (left), "mouse 1" (right) and "mouse 2"; the wheel feeds "Mouse ScrollWheel" (0.1 per notch) and
+// presses "wheel up" or "wheel down" once per burst of scrolling; F11 switches full screen. Game pads (SDL's
+// game controller interface): the buttons are the keys "pad a" ... "pad start", the d-pad "pad up" ... "pad
+// right", the triggers "pad left trigger" and "pad right trigger"; the left stick holds the "Horizontal" and
+// "Vertical" axes and the right stick turns the view like the mouse. What the keys do is
+// engine/input/key_bindings.h.
+//
+// The left mouse button is finger 0 (press, drag, release) on the interface, and
+// touch-screen fingers are fingers 1 and up, except once the mouse has moved with no button
+// held while a MouseLook area is in front at the screen's centre (engine/ui/key_shortcut.h:
+// a mission's aiming area with no page over it): then the pointer is captured, its
+// movement drags finger 0 across the area (so it aims as a finger would) and the buttons
+// are keys only, until a page covers the area. Window pixels count from
+// the top left, the engine's from the bottom left: every position is converted, and
+// scaled where the drawable differs from the window (high-density displays).
 //
 // Full screen follows the platform flag (engine/platform/platform.h) every frame; the
 // `fullscreen` option sets that flag at start.
@@ -105,6 +115,8 @@ class Window {
   void show();
   int frames_run() const;
   void close();
+  // Shadows on (the default) or off; for measuring what they cost.
+  void set_shadows(bool on);
 
  private:
   struct State;

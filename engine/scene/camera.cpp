@@ -16,6 +16,10 @@ KX_COMPONENT(Camera) {
   t.field("cullingMask", &Camera::culling_mask);
   t.field("depth", &Camera::depth);
   t.field("backgroundColor", &Camera::background_color);
+  t.field("skybox", &Camera::skybox);
+  t.field("fogDistance", &Camera::fog_distance);
+  t.field("fogColor", &Camera::fog_color);
+  t.field("hiddenLayers", &Camera::hidden_layers);
 }
 
 namespace {

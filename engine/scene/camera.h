@@ -5,6 +5,8 @@
 // The field of view is vertical, in degrees; the horizontal one follows the screen's
 // aspect ratio.
 #pragma once
+#include <string>
+
 #include "engine/core/object.h"
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
@@ -27,6 +29,19 @@ class Camera : public Component {
   int culling_mask = -1;                           // layers drawn, one bit per layer; -1 is every layer
   float depth = 0;                                 // cameras draw in rising depth order
   Color background_color{0.19f, 0.30f, 0.47f, 1};  // the clear colour
+  // A sky (a texture name: the dome seen from below, projected from the nadir, so that the
+  // zenith is the picture's middle, the horizon its inscribed circle, +Z up the picture and
+  // +X to its right) drawn behind everything instead of the clear colour; "" for none.
+  std::string skybox;
+  // Distance fog: what lies `fog_distance` units away is half hidden in `fog_color`
+  // (exponential-squared falloff); 0 for none.
+  float fog_distance = 0;
+  Color fog_color{0.72f, 0.77f, 0.82f, 1};
+  // Layers the window never draws through this camera, whatever the culling mask says: the
+  // viewer's own body in a first-person view (its gun on another layer stays). 0 for none.
+  int hidden_layers = 0;
+  // Whether the window draws objects on `layer` through this camera.
+  bool shows_layer(int layer) const { return draws_layer(layer) && !((hidden_layers >> layer) & 1); }
 
   // The enabled camera on an active object tagged "MainCamera" (the first in scene order),
   // or null. Cameras keep a list of themselves while switched on, so this is cheap.

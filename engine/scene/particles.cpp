@@ -4,7 +4,10 @@
 
 namespace kx {
 
+KX_ENUM(ParticleLook, "Puff", "Flash", "Fire", "Smoke", "Blood", "Dust");
+
 KX_COMPONENT(ParticleSystem) {
+  t.field("look", &ParticleSystem::look);
   t.field("startSize", &ParticleSystem::start_size);
   t.field("startColor", &ParticleSystem::start_color);
   t.field("duration", &ParticleSystem::duration);

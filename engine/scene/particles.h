@@ -7,10 +7,20 @@
 
 namespace kx {
 
+// How the window draws a particle system (the headless state is the same for all):
+//   Puff    soft round puffs of the start colour growing and fading (the default)
+//   Flash   a muzzle flash: a bright star of light that lasts a moment
+//   Fire    a fireball: a burst of flame, then rising smoke and falling debris
+//   Smoke   dark smoke rising and spreading
+//   Blood   a spray of dark red drops and a puff
+//   Dust    an impact: a puff of dust and a few sparks
+enum class ParticleLook { Puff, Flash, Fire, Smoke, Blood, Dust };
+
 // Plays for `duration` seconds of game time, then stops unless it loops. With
 // `play_on_awake` it starts each time it is switched on; switching it off stops it.
 class ParticleSystem : public Component {
  public:
+  ParticleLook look = ParticleLook::Puff;
   float start_size = 1;
   Color start_color = Color::white();
   float duration = 5;

@@ -5,9 +5,11 @@ namespace kx {
 KX_RECORD(Material) {
   t.field("color", &Material::color);
   t.field("mainTexture", &Material::main_texture);
+  t.field("tiling", &Material::tiling);
 }
 
 KX_COMPONENT(Renderer) {
+  t.field("castShadows", &Renderer::cast_shadows);
   t.field("materials", &Renderer::materials);
 }
 
@@ -29,6 +31,7 @@ KX_COMPONENT(Light) {
   t.field("type", &Light::type);
   t.field("range", &Light::range);
   t.field("spotAngle", &Light::spot_angle);
+  t.field("shadows", &Light::shadows);
 }
 
 Material& Renderer::material() {

@@ -18,15 +18,23 @@
 
 namespace kx {
 
+// A texture name is a sprite's picture or content/textures/<name>.png ("ground", "brick",
+// ...). With `tiling` above 0 the texture is laid on in world space, repeating every
+// `tiling` units along the axes across each face (so a stretched box keeps its bricks
+// brick-sized); at 0 it follows the mesh's own texture coordinates.
 struct Material {
   Color color = Color::white();
   std::string main_texture;  // a texture name; empty for none
+  float tiling = 0;          // units per repeat of a world-space texture; 0 for the mesh's own
   bool operator==(const Material&) const = default;
 };
 
 class Renderer : public Component {
  public:
   std::vector<Material> materials;
+  // Whether it casts the sun's shadow (when opaque); off for what only receives shadows,
+  // such as the ground, which spares drawing it into the shadow map.
+  bool cast_shadows = true;
   // The first material, made when there is none (so a tint always has somewhere to go).
   Material& material();
 };
@@ -48,11 +56,14 @@ enum class LightType { Directional, Point, Spot };
 
 class Light : public Component {
  public:
+  // The first directional light that casts shadows is the sun: it casts the scene's
+  // shadows and the sky (Camera::skybox) draws its disc where it shines from.
   Color color = Color::white();
   float intensity = 1;
   LightType type = LightType::Directional;
   float range = 10;       // point and spot lights, in units
   float spot_angle = 30;  // spot lights, degrees across the cone
+  bool shadows = false;   // directional lights: casts shadows
 };
 
 }  // namespace kx

@@ -43,8 +43,8 @@ std::vector<std::unique_ptr<Sprite>> read_sprite_file(const std::string& path) {
   std::set<std::string> seen;
   r.member(doc, "sprites", "the list of sprites", [&](const json& list) {
     r.each(list, "a list of sprites", [&](const json& s) {
-      r.object(s, "a sprite {\"name\", \"size\", \"file\"}");
-      r.only_keys(s, {"name", "size", "file"});
+      r.object(s, "a sprite {\"name\", \"size\", \"file\", \"icon\"}");
+      r.only_keys(s, {"name", "size", "file", "icon"});
       auto sp = std::make_unique<Sprite>();
       sp->name =
           r.member(s, "name", "the sprite's name", [&](const json& n) { return r.name(n, "a sprite name"); });
@@ -61,6 +61,15 @@ std::vector<std::unique_ptr<Sprite>> read_sprite_file(const std::string& path) {
         });
       }
       if (const json* f = r.opt(s, "file")) sp->file = r.at("file", [&] { return r.content_path(*f); });
+      if (const json* c = r.opt(s, "icon"))
+        sp->icon = r.at("icon", [&] {
+          const std::string hex = c->is_string() ? c->get<std::string>() : "";
+          const bool digits = !hex.empty() && hex.size() <= 6 &&
+                              hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+          const uint32_t cp = digits ? static_cast<uint32_t>(std::stoul(hex, nullptr, 16)) : 0;
+          if (cp == 0 || cp > 0x10FFFF) r.fail("the icon's code point in hexadecimal, such as \"e1b3\"");
+          return cp;
+        });
       out.push_back(std::move(sp));
     });
   });

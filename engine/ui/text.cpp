@@ -10,6 +10,7 @@ KX_COMPONENT(Text) {
   t.field("color", &Text::color);
   t.field("fontSize", &Text::font_size);
   t.field("alignment", &Text::alignment);
+  t.field("shadowColor", &Text::shadow_color);
 }
 
 }  // namespace kx

@@ -25,6 +25,10 @@ class Text : public Component {
   Color color{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
   int font_size = 14;  // canvas units
   TextAnchor alignment = TextAnchor::UpperLeft;
+  // A shadow drawn under the letters, offset down and right by a tenth of the font size
+  // (screen pixels), so that text over a moving picture stays readable; transparent (the
+  // default) for none.
+  Color shadow_color{0, 0, 0, 0};
 };
 
 }  // namespace kx

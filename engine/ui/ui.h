@@ -9,6 +9,7 @@
 //   image.h, text.h   what is drawn; sprite.h, the pictures images show
 //   pointer.h         how touches reach elements (hit testing, events)
 //   button.h, event_trigger.h, slider.h, scrollbar.h   the controls
+//   key_shortcut.h    desktop keys that press buttons, and the mouse-look area
 //   binding.h         what controls call: operations found by name on components
 //   ui_system.h       the per-frame work, after input
 #pragma once
@@ -19,6 +20,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/image.h"
+#include "engine/ui/key_shortcut.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect.h"
 #include "engine/ui/rect_transform.h"

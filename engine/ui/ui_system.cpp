@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/ui/key_shortcut.h"
 #include "engine/ui/ui.h"
 
 namespace kx {
@@ -94,6 +95,9 @@ void UiSystem::track(Scrollbar* s, bool on) {
 }
 void UiSystem::track_frame_target(Component* c, bool on) {
   frame_targets_.set(c, on);
+}
+void UiSystem::track(MouseLook* m, bool on) {
+  looks_.set(m, on);
 }
 
 namespace {
@@ -186,6 +190,7 @@ void UiSystem::input() {
   }
   // Touches hit-test the laid-out elements: with no finger down there is nothing to lay out.
   if (!kx::input().touches().empty() || !fingers_.empty()) process_touches();
+  process_shortcuts();
 }
 
 namespace {
@@ -224,6 +229,109 @@ void UiSystem::release(int finger, Finger& f, Vec2 pos, bool over_pressed) {
   }
 }
 
+UiSystem::Finger UiSystem::press(int finger, Object* hit, Vec2 pos) {
+  Finger f;
+  f.press_position = pos;
+  f.last_position = pos;
+  if (!hit) return f;
+  Handle<Object> hit_handle(hit);
+  f.hovered = hit_handle;
+  PointerEvent e = event_for(*hit, finger, pos, {}, pos);
+  send(*hit, "enter", [&](PointerTarget& p) { p.pointer_enter(e); });
+  if (Object* o = hit_handle.get()) {
+    std::string path = o->path();
+    for (auto& c : o->components()) {
+      auto* p = dynamic_cast<PointerTarget*>(c.get());
+      if (!p || !c->is_active_and_enabled() || !p->accepts_pointer()) continue;
+      Handle<Component> holder(c.get());
+      f.holders.push_back(holder);
+      try {
+        p->pointer_down(e);
+      } catch (const std::exception& ex) {
+        log_error(path + ": pointer down failed: " + ex.what());
+      }
+      if (!hit_handle) break;
+    }
+    f.pressed = hit_handle;
+  }
+  return f;
+}
+
+namespace {
+bool has_shortcut(const Object& o, std::string_view action) {
+  for (const KeyShortcut* k : o.get_components<KeyShortcut>())
+    if (k->enabled() && k->action == action) return true;
+  return false;
+}
+
+bool inside(const Object& o, const Object& ancestor) {
+  for (const Transform* t = &o.transform(); t; t = t->parent())
+    if (&t->object() == &ancestor) return true;
+  return false;
+}
+
+// Whether the element list[i] is in front at screen point `p`: no element drawn after it
+// there, other than its own children, stops touches (takes them, or shows a picture that
+// is a raycast target: a page, a popup, a panel).
+bool in_front(const std::vector<UiElement>& list, size_t i, Vec2 p) {
+  for (size_t j = i + 1; j < list.size(); ++j) {
+    const UiElement& e = list[j];
+    if (!e.rect.contains(p) || inside(*e.object, *list[i].object)) continue;
+    const Image* img = e.object->get_component<Image>();
+    if (e.takes_touches || (img && img->enabled() && img->raycast_target && img->color.a > 0)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+void UiSystem::process_shortcuts() {
+  const Input& in = kx::input();
+  if (shortcuts_.empty() && !in.any_key_down()) return;
+  KeyBindings& keys = in.bindings();
+  // Releases first: a key let go and pressed again in one frame presses anew.
+  for (auto it = shortcuts_.begin(); it != shortcuts_.end();) {
+    Object* o = it->second.pressed.get();
+    if (o && keys.held(in, it->first)) {
+      ++it;
+      continue;
+    }
+    // A button that went away while its key was held lets go without a click.
+    const bool click = o && takes_touches(*o);
+    Vec2 at = it->second.press_position;
+    if (o)
+      if (auto r = ui_screen_rect(*o)) at = r->center();
+    release(kKeyFinger, it->second, at, click);
+    it = shortcuts_.erase(it);
+  }
+  if (!in.any_key_down()) return;
+  std::vector<UiElement> list;
+  for (const KeyAction& a : KeyBindings::actions()) {
+    if (shortcuts_.count(a.name) || !keys.down(in, a.name)) continue;
+    if (list.empty()) list = elements();
+    // The front one of the action's buttons that is not covered: keys work what the
+    // player sees, never a button under a page.
+    for (size_t i = list.size(); i-- > 0;) {
+      const UiElement& e = list[i];
+      if (!e.takes_touches || !has_shortcut(*e.object, a.name) || !in_front(list, i, e.rect.center()))
+        continue;
+      shortcuts_[a.name] = press(kKeyFinger, e.object, e.rect.center());
+      break;
+    }
+  }
+}
+
+Object* UiSystem::mouse_look_area() const {
+  if (looks_.list.empty()) return nullptr;
+  const Vec2 centre = kx::input().screen_size() * 0.5f;
+  auto list = elements();
+  for (size_t i = list.size(); i-- > 0;) {
+    const MouseLook* m = list[i].object->get_component<MouseLook>();
+    if (m && m->enabled() && list[i].rect.contains(centre))
+      return in_front(list, i, centre) ? list[i].object : nullptr;
+  }
+  return nullptr;
+}
+
 void UiSystem::process_touches() {
   const Input& in = kx::input();
   // Fingers that vanished without an up (a new engine state, a lost source) let go.
@@ -245,31 +353,7 @@ void UiSystem::process_touches() {
     Handle<Object> hit_handle(hit);
 
     if (t.phase == TouchPhase::Began) {
-      Finger& f = fingers_[t.finger_id];
-      f = Finger{};
-      f.press_position = t.position;
-      f.last_position = t.position;
-      if (hit) {
-        f.hovered = hit_handle;
-        PointerEvent e = event_for(*hit, t.finger_id, t.position, {}, t.position);
-        send(*hit, "enter", [&](PointerTarget& p) { p.pointer_enter(e); });
-        if (Object* o = hit_handle.get()) {
-          std::string path = o->path();
-          for (auto& c : o->components()) {
-            auto* p = dynamic_cast<PointerTarget*>(c.get());
-            if (!p || !c->is_active_and_enabled() || !p->accepts_pointer()) continue;
-            Handle<Component> holder(c.get());
-            f.holders.push_back(holder);
-            try {
-              p->pointer_down(e);
-            } catch (const std::exception& ex) {
-              log_error(path + ": pointer down failed: " + ex.what());
-            }
-            if (!hit_handle) break;
-          }
-          f.pressed = hit_handle;
-        }
-      }
+      fingers_[t.finger_id] = press(t.finger_id, hit, t.position);
       continue;
     }
 
@@ -323,6 +407,10 @@ void UiSystem::scene_loaded(Scene& scene) {
     check_bindings<EventTrigger>(*r, "EventTrigger", &EventTrigger::on_pointer_exit, "onPointerExit");
     check_bindings<Slider>(*r, "Slider", &Slider::on_value_changed, "onValueChanged");
     check_bindings<Scrollbar>(*r, "Scrollbar", &Scrollbar::on_value_changed, "onValueChanged");
+    for (KeyShortcut* k : r->get_components_in_children<KeyShortcut>(true))
+      if (!KeyBindings::find(k->action))
+        log_error(k->object().path() + ":KeyShortcut.action names no action: \"" + k->action +
+                  "\" (the actions are listed in engine/input/key_bindings.h)");
   }
 }
 
@@ -345,6 +433,11 @@ std::optional<Vec2> ui_screen_center(const Object& o) {
 Object* ui_hit_test(Vec2 p) {
   auto* s = system<UiSystem>();
   return s ? s->hit_test(p) : nullptr;
+}
+
+Object* ui_mouse_look_area() {
+  auto* s = system<UiSystem>();
+  return s ? s->mouse_look_area() : nullptr;
 }
 
 std::vector<UiElement> ui_draw_list() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -19,6 +20,7 @@ class Component;
 class Canvas;
 class Slider;
 class Scrollbar;
+class MouseLook;
 
 // One laid-out element, in draw order.
 struct UiElement {
@@ -40,6 +42,7 @@ class UiSystem : public System {
   void track(Slider* s, bool on);
   void track(Scrollbar* s, bool on);
   void track_frame_target(Component* c, bool on);
+  void track(MouseLook* m, bool on);
   void scene_loaded(Scene& scene) override;
   // After the input system.
   int order() const override { return 100; }
@@ -50,6 +53,10 @@ class UiSystem : public System {
   std::vector<UiElement> elements() const;
   // The topmost element at screen point `p` that takes touches, or null.
   Object* hit_test(Vec2 p) const;
+  // See ui_mouse_look_area (key_shortcut.h).
+  Object* mouse_look_area() const;
+  // The finger number of presses made by keys (KeyShortcut) in pointer events.
+  static constexpr int kKeyFinger = -1;
 
  private:
   struct Finger {
@@ -62,8 +69,11 @@ class UiSystem : public System {
   // The enabled outermost canvases, back to front.
   std::vector<Canvas*> laid_out_canvases() const;
   void process_touches();
+  void process_shortcuts();
+  Finger press(int finger, Object* hit, Vec2 pos);
   void release(int finger, Finger& f, Vec2 pos, bool over_pressed);
   std::map<int, Finger> fingers_;
+  std::map<std::string, Finger, std::less<>> shortcuts_;  // action -> the element its keys hold
 
   // In the order they were switched on.
   template <class T>
@@ -78,6 +88,7 @@ class UiSystem : public System {
   Live<Slider*> sliders_;
   Live<Scrollbar*> scrollbars_;
   Live<Component*> frame_targets_;
+  Live<MouseLook*> looks_;
 };
 
 // Whether `o` takes touches now: an enabled pointer target on it accepts them and, where

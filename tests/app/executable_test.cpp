@@ -234,6 +234,33 @@ TEST_F(ExecutableTest, APlayRecordedHeadlessReplaysAsAScenario) {
   EXPECT_NE(unwritable.err.find("rec.scn: cannot be written"), std::string::npos) << unwritable.err;
 }
 
+TEST_F(ExecutableTest, PlayHelpListsTheOptionsAndTheControls) {
+  Result help = run("play --help");
+  ASSERT_EQ(help.status, 0) << help.err;
+  for (const char* line : {"--mission N",
+                           "--screenshot FILE",
+                           "--test-keys",
+                           "--record FILE",
+                           "Left mouse button",
+                           "fire",
+                           "Right mouse button, Mouse wheel",
+                           "R  ",
+                           "reload",
+                           "G  ",
+                           "grenade",
+                           "C  ",
+                           "crouch",
+                           "A, Left",
+                           "D, Right",
+                           "Escape",
+                           "pause",
+                           "F11",
+                           "Game pad",
+                           "CONTROLS page"})
+    EXPECT_NE(help.out.find(line), std::string::npos) << "play --help does not mention \"" << line << "\":\n"
+                                                      << help.out;
+}
+
 TEST_F(ExecutableTest, UsageErrorsExitTwoWithAUsageLine) {
   for (const char* args : {"",
                            "bogus",

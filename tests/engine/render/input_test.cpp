@@ -14,14 +14,6 @@ namespace {
 
 class WindowInputTest : public WindowTest {};
 
-void push_key(SDL_Keycode k, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.keysym.sym = k;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  SDL_PushEvent(&e);
-}
-
 void push_motion(Vec2 p) {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
@@ -77,6 +69,77 @@ TEST_F(WindowInputTest, MouseKeysAndWheelReachTheEngine) {
       case 6:
         check(!in.key("w"), "W released");
         check(std::fabs(in.axis("Mouse ScrollWheel") - 0.2f) < 1e-5f, "two wheel notches scroll 0.2");
+        break;
+      default:
+        break;
+    }
+  });
+  for (const auto& f : failures) ADD_FAILURE() << f;
+}
+
+void push_relative_motion(int dx, int dy) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.xrel = dx;
+  e.motion.yrel = dy;
+  SDL_PushEvent(&e);
+}
+
+void push_button(Uint8 button, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = button;
+  e.button.x = 640;
+  e.button.y = 360;
+  SDL_PushEvent(&e);
+}
+
+// In a mission the mouse aims without a button held (it drags finger 0 across the aiming
+// area), the buttons are the fire and zoom keys, and Escape's pause page frees the pointer
+// again so that its buttons can be clicked.
+TEST_F(WindowInputTest, InAMissionTheMouseAimsAndItsButtonsAreKeys) {
+  KX_REQUIRE_DISPLAY();
+  eng().load_scene_now("THEME1");  // mission 2: no tutorial over the display
+  std::vector<std::string> failures;
+  auto check = [&](bool ok, const std::string& what) {
+    if (!ok) failures.push_back(what);
+  };
+  Vec2 start;
+  shoot(14, [&](int frame) {
+    Input& in = input();
+    switch (frame) {
+      case 2:
+        push_relative_motion(3, 3);  // a move with no button held takes the view
+        break;
+      case 3:
+        check(in.finger_down(0), "the mouse does not hold finger 0 on the aiming area");
+        start = in.finger_position(0);
+        push_relative_motion(40, -10);
+        break;
+      case 4:
+        check(in.finger_position(0) == start + Vec2(40, 10), "mouse movement does not drag finger 0");
+        push_button(SDL_BUTTON_LEFT, true);
+        push_button(SDL_BUTTON_RIGHT, true);
+        break;
+      case 5:
+        check(in.key_down("mouse 0") && in.key_down("mouse 1"), "the buttons are not the keys mouse 0 and 1");
+        check(in.touch_count() == 1, "the left button put a second finger down while aiming");
+        push_button(SDL_BUTTON_LEFT, false);
+        push_button(SDL_BUTTON_RIGHT, false);
+        push_key(SDLK_ESCAPE, true);
+        break;
+      case 6:
+        push_key(SDLK_ESCAPE, false);
+        break;
+      case 8:
+        check(eng().find("Canvas/Pause")->active_in_hierarchy(), "Escape does not open the pause page");
+        check(!in.finger_down(0), "the pause page leaves finger 0 held by the mouse");
+        push_button(SDL_BUTTON_LEFT, true);
+        break;
+      case 9:
+        check(in.finger_down(0) && in.finger_position(0) == Vec2(640, 360),
+              "with a page open the left button is not finger 0 under the pointer");
+        push_button(SDL_BUTTON_LEFT, false);
         break;
       default:
         break;

@@ -104,6 +104,28 @@ TEST_F(FontLayout, LongTextWrapsAtWordsAndNewlinesAlwaysBreak) {
   EXPECT_EQ(decode_utf8("a\xC3\xA9\xFF"), (std::vector<uint32_t>{'a', 0xE9, 0xFFFD}));
 }
 
+TEST(IconFont, PacksTheIconsAskedForAndCentresThem) {
+  // gps_fixed and pause of the packaged icon font; U+0041 is a letter it lacks.
+  IconFont f = IconFont::load(IconFont::packaged_path(), {0xe1b3, 0xe034, 0x41});
+  EXPECT_TRUE(f.has(0xe1b3));
+  EXPECT_TRUE(f.has(0xe034));
+  EXPECT_FALSE(f.has(0x41));
+  EXPECT_FALSE(f.place(0x41, {{0, 0}, {100, 100}}, 60));
+  auto q = f.place(0xe1b3, {{100, 200}, {100, 100}}, 60);
+  ASSERT_TRUE(q);
+  EXPECT_NEAR((q->min.x + q->max.x) / 2, 150, 0.5f);
+  EXPECT_NEAR((q->min.y + q->max.y) / 2, 250, 0.5f);
+  EXPECT_GT(q->max.x - q->min.x, 30) << "the icon is drawn far smaller than asked";
+  EXPECT_LE(q->max.x - q->min.x, 61);
+  // The glyph has ink in the atlas where its quad points.
+  int ink = 0;
+  for (int y = static_cast<int>(q->uv_min.y * f.atlas_size()); y < q->uv_max.y * f.atlas_size(); ++y)
+    for (int x = static_cast<int>(q->uv_min.x * f.atlas_size()); x < q->uv_max.x * f.atlas_size(); ++x)
+      ink += f.atlas()[static_cast<size_t>(y) * f.atlas_size() + x] > 128;
+  EXPECT_GT(ink, 100);
+  EXPECT_THROW(IconFont::load("/nonexistent/icons.ttf", {0xe1b3}), std::runtime_error);
+}
+
 TEST(ImageFill, FilledImagesShowTheirShare) {
   const Rect r{{0, 0}, {200, 100}};
   auto area = [](const std::vector<FillVertex>& t) {

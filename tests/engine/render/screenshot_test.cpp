@@ -2,9 +2,14 @@
 // show its 3D scene and its heads-up display, checked where the display's elements sit.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
+#include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
+#include "engine/ui/image.h"
 #include "engine/ui/notice.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/ui.h"
 #include "tests/engine/render/window_fixture.h"
 
@@ -90,17 +95,52 @@ TEST_F(SceneShots, SniperMissionThroughTheScope) {
     expect_drawn(p, path);
 }
 
-TEST_F(SceneShots, ResultPageAfterTheMissionIsWon) {
+// Escape on the keyboard pauses a mission: the pause page shows over the level, and the
+// game clock stops.
+TEST_F(SceneShots, EscapePausesTheMission) {
   KX_REQUIRE_DISPLAY();
   eng().load_scene_now("THEME1");
   Picture p = shoot(40, [&](int frame) {
-    if (frame == 10) eng().find("Controller")->send_message("ShowLevelComplete", true);
+    if (frame == 15) push_key(SDLK_ESCAPE, true);
+    if (frame == 16) push_key(SDLK_ESCAPE, false);
+  });
+  Object* pause = eng().find("Canvas/Pause");
+  ASSERT_NE(pause, nullptr);
+  ASSERT_TRUE(pause->active_in_hierarchy()) << "Escape did not open the pause page";
+  EXPECT_EQ(time_scale(), 0) << "the mission goes on under the pause page";
+  for (const char* path : {"Canvas/Pause/Resume", "Canvas/Pause/Controls"}) expect_drawn(p, path);
+}
+
+// The result page after a mission, won or lost: its own title banner ("MISSION COMPLETE"
+// or "MISSION FAILED") over the level, the figures and the buttons.
+struct Outcome {
+  const char* name;
+  const char* op;      // what the mission's controller is told
+  const char* banner;  // the title's sprite
+};
+
+class ResultPage : public SceneShots, public ::testing::WithParamInterface<Outcome> {};
+
+TEST_P(ResultPage, ShowsItsOwnTitleTheFiguresAndTheButtons) {
+  KX_REQUIRE_DISPLAY();
+  eng().load_scene_now("THEME1");
+  Picture p = shoot(40, [&](int frame) {
+    if (frame == 10) eng().find("Controller")->send_message(GetParam().op, true);
   });
   ASSERT_TRUE(eng().find("Canvas/Result")->active_in_hierarchy()) << "the result page did not open";
+  const Image* title = eng().find("Canvas/Result/Title")->get_component<Image>();
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(title->sprite, nullptr);
+  EXPECT_EQ(title->sprite->name, GetParam().banner);
   for (const char* path :
-       {"Canvas/Result/Killslabel", "Canvas/Result/Kills", "Canvas/Result/Home", "Canvas/Result/Next"})
+       {"Canvas/Result/Title", "Canvas/Result/Killslabel", "Canvas/Result/Kills", "Canvas/Result/Home"})
     expect_drawn(p, path);
 }
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, ResultPage,
+                         ::testing::Values(Outcome{"won", "ShowLevelComplete", "Levelcomplete"},
+                                           Outcome{"lost", "ShowLevelFail", "Levelfailed"}),
+                         [](const auto& info) { return case_name(info.param.name); });
 
 }  // namespace
 }  // namespace kx::testing

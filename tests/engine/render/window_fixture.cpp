@@ -122,7 +122,11 @@ Rect WindowTest::rect_of(const std::string& path) {
 
 #include <SDL2/SDL.h>
 
+#include <map>
+
+#include "engine/core/asset.h"
 #include "engine/ui/image.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 
 namespace kx::testing {
@@ -143,6 +147,57 @@ size_t count_like(const Picture& pic, const Rect& r, Color c, float tol, bool sh
   if (total) *total = n;
   return hit;
 }
+// The share of a picture's opaque pixels (alpha above 0.95) that the screen shows, tinted
+// by `tint`, where `rect` (the element's whole rectangle; `on` its part on the screen) puts
+// them, leaving out the pixels inside `skip` (an icon drawn over the picture). Pictures are
+// read once per file.
+float picture_share(const Picture& pic, const Rect& on, const Rect& rect, const std::string& file, Color tint,
+                    const Rect& skip) {
+  static std::map<std::string, Picture> pictures;  // RGBA kept as RGB + alpha
+  static std::map<std::string, std::vector<unsigned char>> alphas;
+  if (!pictures.count(file)) {
+    Picture p;
+    int ch = 0;
+    stbi_set_flip_vertically_on_load(1);
+    if (unsigned char* px = stbi_load(file.c_str(), &p.width, &p.height, &ch, 4)) {
+      std::vector<unsigned char> a;
+      for (size_t i = 0; i < static_cast<size_t>(p.width) * p.height; ++i) {
+        p.rgb.insert(p.rgb.end(), {px[i * 4], px[i * 4 + 1], px[i * 4 + 2]});
+        a.push_back(px[i * 4 + 3]);
+      }
+      stbi_image_free(px);
+      alphas[file] = std::move(a);
+    }
+    pictures[file] = std::move(p);
+  }
+  const Picture& src = pictures[file];
+  const auto& alpha = alphas[file];
+  if (src.width == 0) return 0;
+  size_t opaque = 0, seen = 0;
+  for (int y = static_cast<int>(std::ceil(on.min.y)); y < static_cast<int>(on.max().y); ++y)
+    for (int x = static_cast<int>(std::ceil(on.min.x)); x < static_cast<int>(on.max().x); ++x) {
+      if (skip.contains({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f})) continue;
+      const float u = (static_cast<float>(x) + 0.5f - rect.min.x) / rect.size.x;
+      const float v = (static_cast<float>(y) + 0.5f - rect.min.y) / rect.size.y;
+      const int sx = std::clamp(static_cast<int>(u * static_cast<float>(src.width)), 0, src.width - 1);
+      const int sy = std::clamp(static_cast<int>(v * static_cast<float>(src.height)), 0, src.height - 1);
+      if (alpha[static_cast<size_t>(sy) * src.width + sx] < 243) continue;
+      ++opaque;
+      // Filtering and rounding may move an edge by a pixel: a neighbour may show it.
+      const Color want = src.at(sx, sy);
+      bool shown = false;
+      for (int dy = -1; dy <= 1 && !shown; ++dy)
+        for (int dx = -1; dx <= 1 && !shown; ++dx) {
+          const int px = std::clamp(x + dx, 0, pic.width - 1), py = std::clamp(y + dy, 0, pic.height - 1);
+          const Color got = pic.at(px, py);
+          shown = std::fabs(got.r - want.r * tint.r) < 0.16f && std::fabs(got.g - want.g * tint.g) < 0.16f &&
+                  std::fabs(got.b - want.b * tint.b) < 0.16f;
+        }
+      seen += shown;
+    }
+  return opaque ? static_cast<float>(seen) / static_cast<float>(opaque) : 0;
+}
+
 }  // namespace
 
 void expect_drawn(const Picture& pic, const std::string& path) {
@@ -159,12 +214,26 @@ void expect_drawn(const Picture& pic, const std::string& path) {
   bool checked = false;
   if (auto* img = o->get_component<Image>(); img && img->enabled() && img->color.a > 0.95f) {
     checked = true;
-    size_t n = 0;
-    size_t hits = count_like(pic, on, img->color, 0.12f, true, &n);
-    float share = n ? static_cast<float>(hits) / static_cast<float>(n) : 0;
-    EXPECT_GT(share, 0.2f) << path << ": too few pixels of its image colour (" << img->color.r << ", "
-                           << img->color.g << ", " << img->color.b << ") in its rectangle; mean seen "
-                           << pic.mean(on).r << ", " << pic.mean(on).g << ", " << pic.mean(on).b;
+    const Sprite* sp = img->sprite;
+    // The square an icon is drawn in: centred, 55 % of the rectangle's smaller side.
+    const float icon_side = sp && sp->icon ? 0.55f * std::min(rect->size.x, rect->size.y) : 0;
+    const Rect icon_square{rect->center() - Vec2{icon_side, icon_side} * 0.5f, {icon_side, icon_side}};
+    if (sp && !sp->file.empty()) {
+      // A picture: where it is opaque, the screen shows it tinted by the image's colour.
+      float share = picture_share(pic, on, *rect, content_dir() + "/" + sp->file, img->color, icon_square);
+      EXPECT_GT(share, 0.5f) << path << ": its picture " << sp->file << " does not show in its rectangle ("
+                             << share * 100 << " % of its opaque pixels seen)";
+    } else if (sp && sp->icon) {
+      size_t hits = count_like(pic, on, img->color, 0.15f, false, nullptr);
+      EXPECT_GE(hits, 15u) << path << ": no pixels of its icon's colour";
+    } else {
+      size_t n = 0;
+      size_t hits = count_like(pic, on, img->color, 0.12f, true, &n);
+      float share = n ? static_cast<float>(hits) / static_cast<float>(n) : 0;
+      EXPECT_GT(share, 0.2f) << path << ": too few pixels of its image colour (" << img->color.r << ", "
+                             << img->color.g << ", " << img->color.b << ") in its rectangle; mean seen "
+                             << pic.mean(on).r << ", " << pic.mean(on).g << ", " << pic.mean(on).b;
+    }
   }
   if (auto* txt = o->get_component<Text>();
       txt && txt->enabled() && !txt->text.empty() && txt->color.a > 0.95f) {
@@ -188,6 +257,15 @@ void push_mouse(Vec2 p, bool down, Vec2 screen) {
   e.button.x = static_cast<int>(p.x);
   e.button.y = static_cast<int>(screen.y - p.y);
   e.button.windowID = 0;
+  SDL_PushEvent(&e);
+}
+
+void push_key(int sdl_keycode, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = sdl_keycode;
+  e.key.windowID = 0;
   SDL_PushEvent(&e);
 }
 

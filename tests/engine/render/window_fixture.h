@@ -54,5 +54,7 @@ void expect_drawn(const Picture& pic, const std::string& path);
 // Pushes a left-button press or release at engine screen point `p` into the window's
 // event queue, as a person's mouse would (window pixels, from the top left).
 void push_mouse(Vec2 p, bool down, Vec2 screen = {1280, 720});
+// Pushes a key press or release (an SDL key code) into the window's event queue.
+void push_key(int sdl_keycode, bool down);
 
 }  // namespace kx::testing

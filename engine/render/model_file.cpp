@@ -1,0 +1,67 @@
+#include "engine/render/model_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/asset.h"
+#include "engine/core/content_reader.h"
+#include "engine/render/mesh.h"
+#include "engine/scene/renderer.h"
+
+namespace kx {
+
+using json = nlohmann::json;
+
+namespace {
+
+// `n` numbers at the member `key` of the part, if it has one.
+bool numbers(ContentReader& r, const json& part, const char* key, size_t n, const char* what, float* out) {
+  const json* v = ContentReader::opt(part, key);
+  if (!v) return false;
+  r.at(key, [&] {
+    if (!v->is_array() || v->size() != n) r.fail(what);
+    for (size_t i = 0; i < n; ++i)
+      out[i] = static_cast<float>(r.at(i, [&] { return r.number((*v)[i], what); }));
+  });
+  return true;
+}
+
+}  // namespace
+
+std::string model_file_path(const std::string& name) {
+  return content_dir() + "/models/" + name + ".json";
+}
+
+MeshData read_model_file(const std::string& path) {
+  json doc = read_json_file(path);
+  LoadContext ctx(path);
+  ContentReader r(ctx);
+  r.object(doc, "a model {\"parts\": [...]}");
+  r.only_keys(doc, {"parts"});
+  MeshData out;
+  r.member(doc, "parts", "the model's parts", [&](const json& parts) {
+    r.array(parts, "a list of parts");
+    if (parts.empty()) r.fail("a list of at least one part");
+    r.each(parts, "a list of parts", [&](const json& p) {
+      r.object(p, "a part {\"shape\", \"position\", \"rotation\", \"scale\", \"color\"}");
+      r.only_keys(p, {"shape", "position", "rotation", "scale", "color"});
+      const std::string shape = r.member(p, "shape", "the part's shape", [&](const json& s) {
+        const char* what = "one of the shapes box, sphere, capsule, cylinder, plane";
+        std::string name = r.string(s, what);
+        if (!MeshRenderer::is_primitive_name(name)) r.fail(what);
+        return name;
+      });
+      float position[3] = {0, 0, 0}, euler[3] = {0, 0, 0}, scale[3] = {1, 1, 1}, tint[4] = {1, 1, 1, 1};
+      numbers(r, p, "position", 3, "a position [x, y, z]", position);
+      numbers(r, p, "rotation", 3, "a rotation [x, y, z] in degrees", euler);
+      numbers(r, p, "scale", 3, "a scale [x, y, z]", scale);
+      numbers(r, p, "color", 4, "a colour [r, g, b, a]", tint);
+      out.append(make_mesh(shape), {position[0], position[1], position[2]},
+                 Quat::euler({euler[0], euler[1], euler[2]}), {scale[0], scale[1], scale[2]},
+                 {tint[0], tint[1], tint[2], tint[3]});
+    });
+  });
+  out.compute_bounds();
+  return out;
+}
+
+}  // namespace kx
