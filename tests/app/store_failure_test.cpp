@@ -50,6 +50,8 @@ GameRun run_game(const TempDir& dir, std::vector<std::string> args, bool disk_fu
     int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(101);
     if (as == As::OrdinaryUser && !testing::become_ordinary_user()) _exit(102);
+    // A run that hangs ends with SIGALRM and fails its case by name instead of stalling the suite.
+    alarm(120);
     int status;
     {
       testing::FaultVfs vfs;
