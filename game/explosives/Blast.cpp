@@ -46,7 +46,7 @@ void vehicle_rule(kx::Object& o, const char* type, const char* health_field, con
   hit_vehicle(in_parents(&o, type), health_field, pair);
 }
 
-void apply(Rule rule, kx::Collider& collider, const Spec& s) {
+void apply(Rule rule, kx::Collider& collider, const Charge& s) {
   kx::Object& o = collider.object();
   const std::string& tag = o.tag();
   switch (rule) {
@@ -109,7 +109,7 @@ int player_damage(float radius, float distance, float factor) {
   return v > 0 ? static_cast<int>(v) : 0;
 }
 
-int run(const Spec& s) {
+int run(const Charge& s) {
   // A list of its own: a chained barrel runs its own query inside this loop.
   std::vector<kx::Collider*> found = kx::physics::overlap_sphere(s.centre, s.radius);
   // Colliders are removed only at the end of the frame, so every pointer stays good while

@@ -46,7 +46,8 @@ struct Pair {
   float second = 0;
 };
 
-struct Spec {
+// What one blast is: where, how far, how hard, and what it does to what it reaches.
+struct Charge {
   kx::Vec3 centre;
   float radius = 0;
   float force = 0;
@@ -61,7 +62,7 @@ struct Spec {
 
 // Runs the blast to completion (chained barrels included) and returns the number of
 // colliders it examined.
-int run(const Spec& spec);
+int run(const Charge& charge);
 
 // (R - d) * factor truncated towards zero, and never below 0.
 int player_damage(float radius, float distance, float factor);
