@@ -11,13 +11,13 @@ and nothing along the way stops it. A barrel and a mine carry a rigid body, so t
 push them (and a blast that pushes one removes the barrel or mine that blew up).
 
 Deterministic: the same script writes the same files. Run from anywhere:
-    python3 tools/make_explosives.py
+    python3 tools/make_explosives.py [--check]
 """
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import content_files  # noqa: E402
 import make_soldiers  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -210,11 +210,7 @@ def blast_yard():
     return {"objects": objects}
 
 
-def write(path, doc):
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-    print("wrote", os.path.relpath(path, ROOT))
+write = content_files.write_json
 
 
 def main():
@@ -225,6 +221,7 @@ def main():
     for name, o in docs.items():
         write(os.path.join(TEMPLATES, name + ".json"), {"object": o})
     write(os.path.join(TEST_SCENES, "blast_yard.json"), blast_yard())
+    content_files.finish()
 
 
 if __name__ == "__main__":

@@ -8,12 +8,17 @@ cover walls with a crouch point behind each, low obstacles to vault, and the wav
 enemies with their time limit, start position and reward.
 
 Deterministic: the same script writes the same files. Run from anywhere:
-    python3 tools/make_levels.py
+    python3 tools/make_levels.py [--check]
+With --check it writes nothing and fails, naming the file, when a scene differs from what
+this script makes.
 """
-import json
 import math
 import os
 import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import content_files  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENES_DIR = os.path.join(ROOT, "content", "scenes")
@@ -422,11 +427,20 @@ def bind(target, component, op, arg=None):
     return b
 
 
+def foot_label(caption, font):
+    """A button's caption in the foot of the button, white with a shadow, clear of its icon."""
+    return obj("Label", comps=[{"type": "RectTransform", "anchorMin": [0.05, 0.05], "anchorMax": [0.95, 0.22],
+                                "pivot": [0.5, 0.5], "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},
+                               dict(text(caption, font, WHITE), shadowColor=[0, 0, 0, 0.9])])
+
+
 def button(name, caption, anchor, pos, size, bindings, sprite="Button", id=None, active=None, font=24,
-           colour=WHITE):
+           colour=WHITE, foot=False):
+    caption_obj = (foot_label(caption, font) if foot else
+                   obj("Label", comps=[rect(None, stretch=True), text(caption, font, [0.1, 0.1, 0.1, 1])]))
     return obj(name, id=id, active=active,
                comps=[rect(anchor, pos, size), image(sprite, colour), {"type": "Button", "onClick": bindings}],
-               children=[obj("Label", comps=[rect(None, stretch=True), text(caption, font, [0.1, 0.1, 0.1, 1])])])
+               children=[caption_obj])
 
 
 def play_area(level):
@@ -470,13 +484,13 @@ def play_area(level):
             children=[obj("Ring", comps=[rect(None, stretch=True),
                                          image("Ring", [1, 0.8, 0.2, 1], False, imageType="Filled",
                                                fillMethod="Radial360", fillAmount=0)]),
-                      label("Label", "FIRE", C, (0, 0), (120, 40), 24, [0.1, 0.1, 0.1, 1])]),
+                      foot_label("FIRE", 18)]),
         button("Reload", "RELOAD", BR, (-330, 90), (120, 120),
-               [bind("playarea", "PlayAreaManager", "Btn_ReloadCall", 0)], "Icon_Reload", font=18),
+               [bind("playarea", "PlayAreaManager", "Btn_ReloadCall", 0)], "Icon_Reload", font=13, foot=True),
         button("Crouch", "COVER", BR, (-330, 240), (120, 120),
-               [bind("playarea", "PlayAreaManager", "Btn_Crouchstatus")], "Icon_Crouch", font=18),
+               [bind("playarea", "PlayAreaManager", "Btn_Crouchstatus")], "Icon_Crouch", font=13, foot=True),
         button("Zoom", "ZOOM", BR, (-160, 360), (110, 110), [bind("playarea", "PlayAreaManager", "Btn_Zoom")],
-               "Icon_Zoom", font=18),
+               "Icon_Zoom", font=13, foot=True),
         button("Sniper", "SNIPER", BR, (-300, 380), (110, 110),
                [bind("playarea", "PlayAreaManager", "Btn_SniperCall")], "Icon_Sniper", font=18),
         button("Grenade", "GRENADE", BR, (-450, 90), (110, 110),
@@ -979,11 +993,8 @@ def main():
                      comps=[{"type": "BoxCollider"}, {"type": "NavMeshWalkable"}, mesh("box", DIRT)])
         earlier += len(levels)
         doc = scene(name, levels, rewards, ground)
-        path = os.path.join(SCENES_DIR, name + ".json")
-        with open(path, "w") as f:
-            json.dump(doc, f, indent=1)
-            f.write("\n")
-        print("wrote", os.path.relpath(path, ROOT))
+        content_files.write_json(os.path.join(SCENES_DIR, name + ".json"), doc)
+    content_files.finish()
 
 
 if __name__ == "__main__":

@@ -13,10 +13,13 @@ fallen body shown after death (it plays the death cry as it appears, and fades o
 the head a health bar faces the camera.
 
 Deterministic: the same script writes the same files. Run from anywhere:
-    python3 tools/make_soldiers.py
+    python3 tools/make_soldiers.py [--check]
 """
-import json
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import content_files  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 TEMPLATES = os.path.join(ROOT, "content", "templates")
@@ -203,11 +206,8 @@ def main():
     docs = {name: soldier(name, s) for name, s in SOLDIERS.items()}
     docs.update(effects())
     for name, doc in docs.items():
-        path = os.path.join(TEMPLATES, name + ".json")
-        with open(path, "w") as f:
-            json.dump(doc, f, indent=1)
-            f.write("\n")
-        print("wrote", os.path.relpath(path, ROOT))
+        content_files.write_json(os.path.join(TEMPLATES, name + ".json"), doc)
+    content_files.finish()
 
 
 if __name__ == "__main__":

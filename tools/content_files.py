@@ -1,0 +1,43 @@
+"""Writing the content files a generator makes, or checking them.
+
+A generator calls write_json() for each file and finish() at the end. Run with --check, it
+writes nothing: finish() exits 1 after naming every file that is missing or differs from
+what the generator makes, so that a hand edit of a generated file, or a generator change
+whose output was not checked in, is caught by the tests.
+"""
+import json
+import os
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+CHECK = "--check" in sys.argv[1:]
+_stale = []
+
+
+def text_of(doc):
+    return json.dumps(doc, indent=1) + "\n"
+
+
+def write_json(path, doc):
+    rel = os.path.relpath(path, ROOT)
+    want = text_of(doc)
+    if CHECK:
+        try:
+            with open(path) as f:
+                have = f.read()
+        except FileNotFoundError:
+            have = None
+        if have != want:
+            _stale.append(rel + (" is missing" if have is None else " differs from what its generator makes"))
+        return
+    with open(path, "w") as f:
+        f.write(want)
+    print("wrote", rel)
+
+
+def finish():
+    for line in _stale:
+        print(line, file=sys.stderr)
+    if _stale:
+        print("run the generator (without --check) and check in its output", file=sys.stderr)
+        sys.exit(1)
