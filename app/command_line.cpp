@@ -290,8 +290,14 @@ int play_with_store(const CommandLine& cl, kx::Engine& engine, bool windowed) {
     });
     // The level a ground mission plays, as the menu's list names it ("" for a sniper mission).
     bool ground = false;
-    std::string level = cl.mission > 0 ? Upgradepage::menu_mission_scene(cl.mission, &ground) : "";
+    int missions = 0;
+    std::string level = cl.mission > 0 ? Upgradepage::menu_mission_scene(cl.mission, &ground, &missions) : "";
     if (!ground) level.clear();
+    if (cl.mission > missions && missions > 0) {
+      std::cerr << "korvantix: --mission: there is no mission " << cl.mission << ": the missions are 1 to "
+                << missions << "\n";
+      return 2;
+    }
     if (cl.autopilot && cl.mission > 0 && !windowed && cl.record.empty()) {
       // Plays the mission to its end and prints the outcome.
       return ground ? run_autopilot_ground_mission(cl.mission, level, cl.seed)

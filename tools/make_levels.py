@@ -765,12 +765,17 @@ def scene(name, levels, rewards, ground):
 # A level is played as "<scene>/<level>": the scene's description with the variant of that
 # level. The menu's ground missions (Upgradepage.ground_levels in content/scenes/Menu.json)
 # name these; each level names its mission and the scene of the mission after it, so that
-# next follows the menu's list (MISSIONS below, kept in step with the menu).
+# next follows the menu's list (GROUND_MISSIONS below, kept in step with the menu; a test
+# checks the two agree).
 
-# The menu's missions 1 to 15: the ground ones play these levels, the others the sniper
-# mission scene THEME1.
-GROUND_MISSIONS = {5: "1_AbandonedCity/1", 10: "1_AbandonedCity/2", 15: "2_RuinedHarbour/1"}
-LAST_MISSION = 15
+# The menu's missions 1 to 20: the ground ones play these levels, the others the sniper
+# mission scene THEME1. Every fifth of the first fifteen is a ground mission; 16 to 20
+# carry on with the rest of the levels, the city's first and then the harbour's, so that
+# every level of both scenes is on the list and unlocks the one after it.
+GROUND_MISSIONS = {5: "1_AbandonedCity/1", 10: "1_AbandonedCity/2", 15: "2_RuinedHarbour/1",
+                   16: "1_AbandonedCity/3", 17: "1_AbandonedCity/4", 18: "1_AbandonedCity/5",
+                   19: "2_RuinedHarbour/2", 20: "2_RuinedHarbour/3"}
+LAST_MISSION = 20
 
 
 def mission_scene(mission):

@@ -127,9 +127,12 @@ void Upgradepage::Purchasegunnow() {
   play_button_sound();
 }
 
+int Upgradepage::mission_count() const {
+  return static_cast<int>(std::max(Themenumbers.size(), ground_levels.size()));
+}
+
 int Upgradepage::mission_to_start() const {
-  int unlocked = std::clamp(kx::prefs().get_int(Totalmissionsunlocked), 1,
-                            std::max(1, static_cast<int>(Themenumbers.size())));
+  int unlocked = std::clamp(kx::prefs().get_int(Totalmissionsunlocked), 1, std::max(1, mission_count()));
   int chosen = UIcontrol::Levelselected;
   if (Menupage::IsFromChallengespage && chosen >= 1 && chosen <= unlocked) return chosen;
   return unlocked;
@@ -168,7 +171,7 @@ std::string Upgradepage::mission_scene(int mission) const {
   return "THEME" + std::to_string(Themenumbers[static_cast<size_t>(at)]);
 }
 
-std::string Upgradepage::menu_mission_scene(int mission, bool* ground) {
+std::string Upgradepage::menu_mission_scene(int mission, bool* ground, int* missions) {
   const std::string path = kx::content_dir() + "/scenes/Menu.json";
   kx::LoadContext ctx(path);
   std::vector<kx::Object*> roots = kx::SceneLoader::build_scene(kx::read_json_file(path), ctx);
@@ -177,7 +180,8 @@ std::string Upgradepage::menu_mission_scene(int mission, bool* ground) {
     if (!page) page = r->get_component_in_children<Upgradepage>(true);
   std::string scene;
   if (page) {
-    scene = page->mission_scene(mission);
+    if (missions) *missions = page->mission_count();
+    if (mission >= 1 && mission <= page->mission_count()) scene = page->mission_scene(mission);
     if (ground) *ground = page->is_ground_mission(mission);
   }
   kx::SceneLoader::discard(roots);

@@ -44,7 +44,9 @@
 // Ground missions (a choice of this game): ground_levels names, by mission number - 1, the
 // third-person level scene a ground mission plays ("" for a sniper mission); Gotoscene
 // sends the player there through the loading screen ("Loading"), as the level's own retry,
-// home and next buttons do. mission_scene answers for both kinds.
+// home and next buttons do. mission_scene answers for both kinds. Every level of the level
+// scenes is a mission of the list, so each is reached from the menu and unlocked by the
+// win of the mission before it.
 //
 // The page switches itself and Upgradecam off when it is created; the scene holds it
 // switched on so that its creation runs at load. It follows the page-change pattern of
@@ -137,10 +139,13 @@ class Upgradepage : public kx::Component {
   std::string mission_scene(int mission) const;
   // Whether mission `mission` is a ground mission (has a level in ground_levels).
   bool is_ground_mission(int mission) const;
+  // How many missions the list has: 1 to this count (the longer of the two tables).
+  int mission_count() const;
   // mission_scene as the menu scene describes it, read from its description without
-  // loading it (for starting a mission straight from the command line). Throws
-  // kx::LoadError when the menu scene cannot be read or holds no upgrade page.
-  static std::string menu_mission_scene(int mission, bool* ground = nullptr);
+  // loading it (for starting a mission straight from the command line), and the number of
+  // missions of its list. Throws kx::LoadError when the menu scene cannot be read or holds
+  // no upgrade page.
+  static std::string menu_mission_scene(int mission, bool* ground = nullptr, int* missions = nullptr);
   void ShowMenunow();
   void Backbuttonclicked();
   void UpgradeDown();

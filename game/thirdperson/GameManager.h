@@ -25,7 +25,9 @@
 //   level layout is live, so SelectedLevel stays a scene value. "1_AbandonedCity/2" plays
 //   level 2 in the scene named "1_AbandonedCity". The menu's ground missions name their
 //   level so (Upgradepage.ground_levels: missions 5 and 10 play levels 1 and 2 of
-//   "1_AbandonedCity", mission 15 level 1 of "2_RuinedHarbour").
+//   "1_AbandonedCity", mission 15 level 1 of "2_RuinedHarbour", missions 16 to 18 levels 3
+//   to 5 of the city and 19 and 20 levels 2 and 3 of the harbour), so every level is a
+//   mission of the list, unlocked by the win of the mission before it.
 // - mission_number is the mission of the menu's list that this level is (0: none). Winning
 //   it also unlocks the next mission of the list, by the menu's own rule: when the
 //   mission is at least the stored unlocked count, the count becomes the mission + 1.

@@ -319,9 +319,9 @@ TEST_F(ExecutableTest, WhatCannotBeRunIsRefusedWithTheReason) {
     const char* says;
   };
   const std::vector<Case> cases = {
-      {"play --headless --mission 16", 2,
-       "korvantix: --mission: there is no mission 16: the missions are 1 to 15"},
-      {"play --headless --autopilot --mission 1000", 2, "there is no mission 1000: the missions are 1 to 15"},
+      {"play --headless --mission 21", 2,
+       "korvantix: --mission: there is no mission 21: the missions are 1 to 20"},
+      {"play --headless --autopilot --mission 1000", 2, "there is no mission 1000: the missions are 1 to 20"},
       {"play --headless --mission 0", 2, "--mission needs a mission number from 1"},
       {"play --headless --frames 0", 2, "--frames needs a whole number of 1 or more"},
       {"scenario '" + (dir_ / "folder.scn").string() + "'", 2,

@@ -19,6 +19,7 @@
 #include "engine/render/builtin_pictures.h"
 #include "engine/render/font.h"
 #include "engine/scene/renderer.h"
+#include "engine/store/store.h"
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
@@ -188,6 +189,67 @@ TEST_F(GameLook, LockedAndUnlockedMissionsLookDifferent) {
   EXPECT_GT(diff, 0.1f) << "mission 1 (open) and mission 2 (locked) look alike: mean colours " << a.r << ","
                         << a.g << "," << a.b << " and " << b.r << "," << b.g << "," << b.b;
   EXPECT_GT(luminance(a), luminance(b)) << "the locked mission is not the darker one";
+}
+
+// Every mission of the list shows whole on the screen, apart from the others, the title and
+// the scroll bar, with its name inside its button; an open mission shows its name and play
+// badge, a locked one its lock, down to the last row, and a click chooses only open ones.
+TEST_F(GameLook, EveryMissionOfTheListShowsWholeOnTheScreen) {
+  KX_REQUIRE_DISPLAY();
+  options_.fixed_step = true;  // the page's timing in frames, however fast the display draws
+  prefs().set_int("TotalmissionsunlockedCounterkorvantix", 16);
+  eng().load_scene_now("Menu");
+  Picture p = shoot(80, [&](int frame) {
+    if (frame == 5) eng().find("Canvas/Missionselectionpage")->send_message("Missionselectionup", true);
+  });
+  const std::string list = "Canvas/Missionselectionpage/Missionlist/";
+  const int missions = 20;
+  ASSERT_EQ(eng().find(list + "Mission 21"), nullptr);
+  const Rect screen{{0, 0}, {static_cast<float>(p.width), static_cast<float>(p.height)}};
+  auto inside = [](const Rect& inner, const Rect& outer) {
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max().x <= outer.max().x &&
+           inner.max().y <= outer.max().y;
+  };
+  auto apart = [](const Rect& a, const Rect& b) {
+    return a.max().x <= b.min.x || b.max().x <= a.min.x || a.max().y <= b.min.y || b.max().y <= a.min.y;
+  };
+  std::vector<Rect> buttons;
+  for (int m = 1; m <= missions; ++m) {
+    const std::string button = list + "Mission " + std::to_string(m);
+    SCOPED_TRACE(button);
+    const Rect r = rect_of(button);
+    EXPECT_TRUE(inside(r, screen));
+    EXPECT_TRUE(inside(rect_of(button + "/Number"), r));
+    EXPECT_TRUE(apart(r, rect_of("Canvas/Missionselectionpage/Title")));
+    EXPECT_TRUE(apart(r, rect_of("Canvas/Missionselectionpage/Scrollbar")));
+    for (const Rect& other : buttons) EXPECT_TRUE(apart(r, other));
+    buttons.push_back(r);
+    if (m <= 16) expect_drawn(p, button + "/Number");  // a lock covers the whole button
+  }
+  expect_drawn(p, list + "Mission 16/Unlock");
+  expect_drawn(p, list + "Mission 17/Lock");
+  expect_drawn(p, list + "Mission 20/Lock");
+  EXPECT_GT(luminance(p.mean(rect_of(list + "Mission 16"))), luminance(p.mean(rect_of(list + "Mission 17"))))
+      << "the locked mission 17 is not darker than the open mission 16";
+
+  // A click on the locked 17 chooses nothing; one on 16 chooses it and opens the gun page.
+  const ComponentType* ui = Registry::get().component("UIcontrol");
+  ASSERT_NE(ui, nullptr);
+  const StaticFieldInfo* chosen = ui->find_static_field("Levelselected");
+  ASSERT_NE(chosen, nullptr);
+  const Vec2 locked = *ui_screen_center(*eng().find(list + "Mission 17"));
+  const Vec2 open = *ui_screen_center(*eng().find(list + "Mission 16"));
+  shoot(90, [&](int frame) {
+    if (frame == 2) push_mouse(locked, true);
+    if (frame == 4) push_mouse(locked, false);
+    if (frame == 10) {
+      EXPECT_NE(*static_cast<int*>(chosen->address), 17);
+    }
+    if (frame == 12) push_mouse(open, true);
+    if (frame == 14) push_mouse(open, false);
+  });
+  EXPECT_EQ(*static_cast<int*>(chosen->address), 16);
+  EXPECT_TRUE(eng().find("Canvas/Upgradepage")->active_in_hierarchy()) << "the gun page did not open";
 }
 
 // Titles stand out from what is behind them: a contrast of at least 4.5:1 between the text

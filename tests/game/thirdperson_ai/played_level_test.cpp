@@ -132,7 +132,9 @@ TEST_P(GroundMission, TheBuiltInPlayerWinsItForSeedsOneToFive) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Menu, GroundMission, ::testing::Values(5, 10, 15),
+// Mission 20, the harbour's level played with the scoped gun, is left out: the built-in
+// player does not use the scope view.
+INSTANTIATE_TEST_SUITE_P(Menu, GroundMission, ::testing::Values(5, 10, 15, 16, 17, 18, 19),
                          [](const ::testing::TestParamInfo<int>& p) {
                            return "mission_" + std::to_string(p.param);
                          });
