@@ -199,6 +199,16 @@ void AutopilotSoldier::hold_fire(bool on) {
   firing_ = on;
 }
 
+bool AutopilotSoldier::scoped_level() const {
+  return Peers::instance("SniperManager", "myScript") != nullptr;
+}
+
+bool AutopilotSoldier::scope(bool on) {
+  PlayAreaManager* area = PlayAreaManager::myScript.get();
+  if (!area || !scoped_level() || area->Is_AtSniperMode == on) return false;
+  return tap("PlayAreaManager", "Btn_SniperCall");
+}
+
 bool AutopilotSoldier::tap(const char* component, const char* op) {
   std::optional<kx::Vec2> at = control_center(component, op, false);
   kx::Input& in = kx::input();
@@ -427,6 +437,7 @@ void AutopilotSoldier::on_update() {
   Target t;
   if (!choose_target(t)) {
     hold_fire(false);
+    if (scope(false)) return;  // out of the scope view to look for the next enemy
     // On to the cover chosen a moment ago even when turning toward it hid the enemy (the
     // camera swings round behind the soldier), or it would turn back and forth for ever.
     if (cover_ && !in_cover() && kx::game_time() < cover_until_) {
@@ -510,7 +521,13 @@ void AutopilotSoldier::on_update() {
     }
   }
   if (on_target && throw_grenade(t)) return;
-  hold_fire(on_target && gun);
+  // A level with a scoped gun fires only that gun, and only from its scope view.
+  if (on_target && scope(true)) {
+    hold_fire(false);
+    activity = "aiming";
+    return;
+  }
+  hold_fire(on_target && (gun || scoped_level()));
   activity = on_target ? "firing" : "aiming";
 }
 

@@ -12,6 +12,8 @@
 // enemy's head and hold fire until it falls or the view is lost; then on to the next.
 // A cover from which no enemy shows (they took cover too) is left and not taken again
 // until the next kill, so the soldier works its way forward instead of going back and forth.
+// In a level played with a scoped gun it taps the sniper button to fire from the scope view
+// and taps it again to look for the next enemy.
 // With the crosshair on an enemy who stands with others, or by an explosive barrel, and a
 // grenade in the store, it taps the grenade button instead, keeps the aim until the
 // grenade has left the hand and holds fire until it has blown up.
@@ -72,6 +74,10 @@ class AutopilotSoldier : public kx::Component {
   bool throw_grenade(const Target& t);
   bool grenade_in_flight() const;
   bool accept_offers();
+  // A level whose scoped gun is the one that fires (a sniper-type level).
+  bool scoped_level() const;
+  // Taps the sniper button when the scope view is not as wanted; true when it tapped.
+  bool scope(bool on);
   // Turns the view so that the crosshair's ray passes through `point`; true once it does.
   bool aim_at(kx::Vec3 point);
   // Turns toward a heading (degrees) with the view level; true when there.

@@ -132,9 +132,8 @@ TEST_P(GroundMission, TheBuiltInPlayerWinsItForSeedsOneToFive) {
   }
 }
 
-// Mission 20, the harbour's level played with the scoped gun, is left out: the built-in
-// player does not use the scope view.
-INSTANTIATE_TEST_SUITE_P(Menu, GroundMission, ::testing::Values(5, 10, 15, 16, 17, 18, 19),
+// Mission 20 is the harbour's level played with the scoped gun, through its scope view.
+INSTANTIATE_TEST_SUITE_P(Menu, GroundMission, ::testing::Values(5, 10, 15, 16, 17, 18, 19, 20),
                          [](const ::testing::TestParamInfo<int>& p) {
                            return "mission_" + std::to_string(p.param);
                          });
