@@ -267,7 +267,10 @@ TEST(StoreFailures, TheGameEndsWithAFailureStatusAndSaysWhereAndWhy) {
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     const std::string printed = r.out + r.err;
     for (std::string says : c.says) {
-      for (size_t at; (at = says.find("DB")) != std::string::npos;) says.replace(at, 2, db);
+      // Each "DB" once, searching on after the path put in: the folder's random name may
+      // itself hold "DB", which a search from the start would find and replace for ever.
+      for (size_t at = 0; (at = says.find("DB", at)) != std::string::npos; at += db.size())
+        says.replace(at, 2, db);
       EXPECT_NE(printed.find(says), std::string::npos) << "missing: " << says << "\n" << printed;
     }
     EXPECT_TRUE(snapshot() == before) << "the store was changed";
