@@ -2,8 +2,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
-#include "game/explosives/Blast.h"
-#include "game/explosives/effects.h"
 
 void BarrelManager::on_create() {
   myScript = this;
@@ -14,20 +12,9 @@ void BarrelManager::on_update() {
 }
 
 void BarrelManager::Explosion_Call() {
-  if (Is_Exploded) return;
-  Is_Exploded = true;
-  object().set_tag("None");
-  const kx::Vec3 c = transform().position();
   using R = Blast::Rule;
-  Blast::run({.centre = c,
-              .radius = BarrelExp_Radius,
-              .force = BarrelExp_Effect,
-              .lift = BarrelExp_Lift,
-              .rules = {R::Player, R::Enemy, R::Barrel, R::Mine, R::Push},
-              .enemy = {kEnemyDamageLow, kEnemyDamageHigh},
-              .distance_from_player = &DistanceFromPlayer,
-              .on_push = [this] { object().destroy(); }});
-  explosives::spawn_effect(BarrelExpParticle, c, kEffectSeconds);
+  go_off_planted(BarrelExp_Radius, BarrelExp_Effect, BarrelExp_Lift,
+                 {R::Player, R::Enemy, R::Barrel, R::Mine, R::Push}, BarrelExpParticle);
 }
 
 KX_COMPONENT(BarrelManager) {
@@ -37,7 +24,6 @@ KX_COMPONENT(BarrelManager) {
   t.field("BarrelExp_Lift", &BarrelManager::BarrelExp_Lift);
   t.field("BarrelExpParticle", &BarrelManager::BarrelExpParticle);
   t.field("Barrel_Health", &BarrelManager::Barrel_Health);
-  t.field("DistanceFromPlayer", &BarrelManager::DistanceFromPlayer);
-  t.field("Is_Exploded", &BarrelManager::Is_Exploded);
+  explosives::Explosive::add_fields(t);
   t.op("Explosion_Call", &BarrelManager::Explosion_Call);
 }

@@ -14,24 +14,18 @@
 #pragma once
 #include <string>
 
-#include "engine/core/component.h"
+#include "game/explosives/Explosive.h"
 
-class BarrelManager : public kx::Component {
+class BarrelManager : public explosives::PlantedExplosive {
  public:
-  static constexpr float kEffectSeconds = 5;
-  static constexpr float kEnemyDamageLow = 30, kEnemyDamageHigh = 50;
-
   static inline kx::Handle<BarrelManager> myScript;
 
-  // ---- scene values, in the game's order ----
+  // ---- scene values, in the game's order (then Explosive's) ----
   float BarrelExp_Radius = 5;
   float BarrelExp_Effect = 600;
   float BarrelExp_Lift = 1;
   std::string BarrelExpParticle;  // template of the effect
   float Barrel_Health = 100;
-  float DistanceFromPlayer = 0;
-
-  bool Is_Exploded = false;  // its blast has run
 
   void Explosion_Call();
 

@@ -1,6 +1,5 @@
 #include "game/explosives/Enemy_GranadeExplosion.h"
 
-#include "game/explosives/Blast.h"
 #include "game/explosives/Enemy_GranedeManager.h"
 #include "game/explosives/effects.h"
 #include "game/thirdperson_ai/EnemyStatus.h"
@@ -15,16 +14,10 @@ void Enemy_GranadeExplosion::on_start() {
 }
 
 void Enemy_GranadeExplosion::Explosion_Call() {
-  if (Is_Exploded) return;
-  Is_Exploded = true;
-  const kx::Vec3 c = transform().position();
   using R = Blast::Rule;
-  Blast::run({.centre = c,
-              .radius = GrenadeExp_Radius,
-              .force = GrenadeExp_Effect,
-              .lift = GrenadeExp_Lift,
-              .rules = {R::Push, R::Player, R::Barrel, R::Mine},
-              .distance_from_player = &DistanceFromPlayer});
+  const std::optional<kx::Vec3> at = go_off_grenade({R::Push, R::Player, R::Barrel, R::Mine});
+  if (!at) return;
+  const kx::Vec3 c = *at;
   const EnemyStatus* thrower = EnemyStatus_Script.get();
   Enemy_GranedeManager* hand = EnemyG_Script.get();
   if (thrower && thrower->With_Grenade) {
@@ -39,15 +32,10 @@ void Enemy_GranadeExplosion::Explosion_Call() {
 
 KX_COMPONENT(Enemy_GranadeExplosion) {
   t.static_field("myScript", &Enemy_GranadeExplosion::myScript);
-  t.field("GrenadeExp_Radius", &Enemy_GranadeExplosion::GrenadeExp_Radius);
-  t.field("GrenadeExp_Effect", &Enemy_GranadeExplosion::GrenadeExp_Effect);
-  t.field("GrenadeExp_Lift", &Enemy_GranadeExplosion::GrenadeExp_Lift);
-  t.field("GrenadeExp_Delay", &Enemy_GranadeExplosion::GrenadeExp_Delay);
-  t.field("GrenadeExpParticle", &Enemy_GranadeExplosion::GrenadeExpParticle);
+  explosives::GrenadeBlast::add_fields(t);
   t.field("PetrolBombExpPartice", &Enemy_GranadeExplosion::PetrolBombExpPartice);
   t.field("EnemyG_Script", &Enemy_GranadeExplosion::EnemyG_Script);
   t.field("EnemyStatus_Script", &Enemy_GranadeExplosion::EnemyStatus_Script);
-  t.field("DistanceFromPlayer", &Enemy_GranadeExplosion::DistanceFromPlayer);
-  t.field("Is_Exploded", &Enemy_GranadeExplosion::Is_Exploded);
+  explosives::Explosive::add_fields(t);
   t.op("Explosion_Call", &Enemy_GranadeExplosion::Explosion_Call);
 }

@@ -12,12 +12,12 @@
 #pragma once
 #include <string>
 
-#include "engine/core/component.h"
+#include "game/explosives/Explosive.h"
 
 class Enemy_GranedeManager;
 class EnemyStatus;
 
-class Enemy_GranadeExplosion : public kx::Component {
+class Enemy_GranadeExplosion : public explosives::GrenadeBlast {
  public:
   static constexpr float kGrenadeEffectSeconds = 5;
   static constexpr float kPetrolBombEffectSeconds = 8;
@@ -25,18 +25,13 @@ class Enemy_GranadeExplosion : public kx::Component {
 
   static inline kx::Handle<Enemy_GranadeExplosion> myScript;
 
-  // ---- scene values and state, in the game's order ----
-  float GrenadeExp_Radius = 4;
-  float GrenadeExp_Effect = 500;
-  float GrenadeExp_Lift = 1;
-  float GrenadeExp_Delay = 0;
-  std::string GrenadeExpParticle;
+  // ---- scene values and state, in the game's order: GrenadeBlast's (radius 4, force
+  // 500), these, then Explosive's ----
   std::string PetrolBombExpPartice;
   kx::Handle<Enemy_GranedeManager> EnemyG_Script;
   kx::Handle<EnemyStatus> EnemyStatus_Script;
-  float DistanceFromPlayer = 0;
 
-  bool Is_Exploded = false;
+  Enemy_GranadeExplosion() : GrenadeBlast(4, 500) {}
 
   void Explosion_Call();
 

@@ -8,37 +8,23 @@
 #pragma once
 #include <string>
 
-#include "engine/core/component.h"
-#include "engine/math/vector.h"
+#include "game/explosives/HandThrow.h"
 
-class FireBottleManager : public kx::Component {
+class FireBottleManager : public explosives::HandThrow {
  public:
-  static constexpr float kReleaseSeconds = 0.6f;  // in the hand before the release
-  static constexpr float kTrailSeconds = 1.5f;
-  static constexpr float kAimRay = 100;
-  static constexpr int kStartingCount = 5;  // fire bottles of a store that never held a count
-
   static inline kx::Handle<FireBottleManager> myScript;
 
-  // ---- scene values and state, in the game's order ----
+  // ---- scene values and state, in the game's order (HandThrow's follow) ----
   bool Is_FireBottleReady = true;
   std::string FireBottleObj;  // template: a trail renderer and a FireBottleExposion
   kx::Handle<kx::Object> FireBottlePos;
   kx::Handle<kx::Object> FireBottleParent;
   kx::Handle<kx::Object> CloneFireBottleObj;
-  kx::Handle<kx::Object> TargetObj;
-  kx::Vec3 Target;
-  kx::Handle<kx::Object> myTransform;
-  float firingAngle = 45;
-  float gravity = 9.8f;
-  float RangeValue = 30;
-  float DistNew = 0;
 
-  int Throws = 0;  // copies thrown in this level
+  FireBottleManager();
 
-  void FireBottleActivate();
-  void CheckFireBottleDestination();
-  kx::Routine SimulateProjectile();
+  void FireBottleActivate() { activate(); }
+  void CheckFireBottleDestination() { release_copy(); }
 
   void on_create() override;
 };

@@ -6,11 +6,9 @@
 //
 // Choice of this game: a copy blows up once; a second call finds it spent.
 #pragma once
-#include <string>
+#include "game/explosives/Explosive.h"
 
-#include "engine/core/component.h"
-
-class GrenadeExposion : public kx::Component {
+class GrenadeExposion : public explosives::GrenadeBlast {
  public:
   static constexpr float kEffectSeconds = 5;
   static constexpr float kRemoveSeconds = 1;
@@ -19,15 +17,8 @@ class GrenadeExposion : public kx::Component {
 
   static inline kx::Handle<GrenadeExposion> myScript;
 
-  // ---- scene values, in the game's order ----
-  float GrenadeExp_Radius = 5;
-  float GrenadeExp_Effect = 700;
-  float GrenadeExp_Lift = 1;
-  float GrenadeExp_Delay = 0;
-  std::string GrenadeExpParticle;  // template of the effect
-  float DistanceFromPlayer = 0;
-
-  bool Is_Exploded = false;
+  // Scene values: GrenadeBlast's (radius 5, force 700), then Explosive's.
+  GrenadeExposion() : GrenadeBlast(5, 700) {}
 
   void Explosion_Call();
 

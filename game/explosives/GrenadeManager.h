@@ -14,37 +14,23 @@
 #pragma once
 #include <string>
 
-#include "engine/core/component.h"
-#include "engine/math/vector.h"
+#include "game/explosives/HandThrow.h"
 
-class GrenadeManager : public kx::Component {
+class GrenadeManager : public explosives::HandThrow {
  public:
-  static constexpr float kReleaseSeconds = 0.6f;  // in the hand before the release
-  static constexpr float kTrailSeconds = 1.5f;
-  static constexpr float kAimRay = 100;
-  static constexpr int kStartingCount = 5;  // grenades of a store that never held a count
-
   static inline kx::Handle<GrenadeManager> myScript;
 
-  // ---- scene values and state, in the game's order ----
+  // ---- scene values and state, in the game's order (HandThrow's follow) ----
   bool Is_GrenadeReady = true;
   std::string GrenadeObj;  // template: a trail renderer and a GrenadeExposion
   kx::Handle<kx::Object> GrenadePos;
   kx::Handle<kx::Object> GrenadeParent;
   kx::Handle<kx::Object> CloneGrenadeObj;
-  kx::Handle<kx::Object> TargetObj;
-  kx::Vec3 Target;
-  kx::Handle<kx::Object> myTransform;
-  float firingAngle = 45;
-  float gravity = 9.8f;
-  float RangeValue = 30;
-  float DistNew = 0;
 
-  int Throws = 0;  // copies thrown in this level
+  GrenadeManager();
 
-  void GrenadeActivate();
-  void CheckGrenadeDestination();
-  kx::Routine SimulateProjectile();
+  void GrenadeActivate() { activate(); }
+  void CheckGrenadeDestination() { release_copy(); }
 
   void on_create() override;
 };

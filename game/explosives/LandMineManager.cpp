@@ -5,8 +5,6 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
-#include "game/explosives/Blast.h"
-#include "game/explosives/effects.h"
 
 void LandMineManager::on_create() {
   myScript = this;
@@ -44,20 +42,9 @@ void LandMineManager::Explosion_Call() {
 }
 
 void LandMineManager::ExlosionActivate() {
-  if (Is_Exploded) return;
-  Is_Exploded = true;
-  object().set_tag("None");
-  const kx::Vec3 c = transform().position();
   using R = Blast::Rule;
-  Blast::run({.centre = c,
-              .radius = LandMineExp_Radius,
-              .force = LandMineExp_Effect,
-              .lift = LandMineExp_Lift,
-              .rules = {R::Push, R::Player, R::Enemy, R::Barrel, R::Mine},
-              .enemy = {kEnemyDamageLow, kEnemyDamageHigh},
-              .distance_from_player = &DistanceFromPlayer,
-              .on_push = [this] { object().destroy(); }});
-  explosives::spawn_effect(LandMineExpParticle, c, kEffectSeconds);
+  go_off_planted(LandMineExp_Radius, LandMineExp_Effect, LandMineExp_Lift,
+                 {R::Push, R::Player, R::Enemy, R::Barrel, R::Mine}, LandMineExpParticle);
 }
 
 KX_COMPONENT(LandMineManager) {
@@ -67,8 +54,7 @@ KX_COMPONENT(LandMineManager) {
   t.field("LandMineExp_Lift", &LandMineManager::LandMineExp_Lift);
   t.field("LandMineExpParticle", &LandMineManager::LandMineExpParticle);
   t.field("LandMine_Health", &LandMineManager::LandMine_Health);
-  t.field("DistanceFromPlayer", &LandMineManager::DistanceFromPlayer);
-  t.field("Is_Exploded", &LandMineManager::Is_Exploded);
+  explosives::Explosive::add_fields(t);
   t.op("Explosion_Call", &LandMineManager::Explosion_Call);
   t.op("ExlosionActivate", &LandMineManager::ExlosionActivate);
 }

@@ -15,28 +15,23 @@
 #pragma once
 #include <string>
 
-#include "engine/core/component.h"
+#include "game/explosives/Explosive.h"
 
-class LandMineManager : public kx::Component {
+class LandMineManager : public explosives::PlantedExplosive {
  public:
   static constexpr float kFuseSeconds = 0.5f;    // from being set off to the blast
   static constexpr float kKick = 5;              // impulse up and about x when set off
   static constexpr float kTestKick = 10;         // the test key's kick
   static constexpr float kTestDelaySeconds = 1;  // from the test key to being set off
-  static constexpr float kEffectSeconds = 5;
-  static constexpr float kEnemyDamageLow = 30, kEnemyDamageHigh = 50;
 
   static inline kx::Handle<LandMineManager> myScript;
 
-  // ---- scene values, in the game's order ----
+  // ---- scene values, in the game's order (then Explosive's) ----
   float LandMineExp_Radius = 4;
   float LandMineExp_Effect = 500;
   float LandMineExp_Lift = 1;
   std::string LandMineExpParticle;  // template of the effect
   float LandMine_Health = 100;
-  float DistanceFromPlayer = 0;
-
-  bool Is_Exploded = false;  // its blast has run
 
   void Explosion_Call();
   void ExlosionActivate();
