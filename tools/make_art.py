@@ -856,10 +856,75 @@ PROPS = {
 }
 
 
+# ---- ground vehicles: the enemy tank and gun truck ------------------------------------------
+
+TRACK_FRAMES = 4  # the frames of a track's animation; one tread pitch over all of them
+OLIVE_DRAB = (0.33, 0.36, 0.24)
+DARK_STEEL = (0.2, 0.21, 0.2)
+
+
+def track_frame(k):
+    """Frame k of a tank track: treads across the belt (rows run along the track), moved on
+    by a quarter of their pitch from one frame to the next."""
+    h, w, pitch = 64, 32, 16
+    rows = (np.arange(h)[:, None] + k * pitch // TRACK_FRAMES) % pitch
+    tread = (rows < 6).astype(np.float64)
+    cols = np.arange(w)[None, :]
+    guide = ((cols > w // 2 - 3) & (cols < w // 2 + 2)).astype(np.float64)
+    v = 0.13 + 0.16 * tread + 0.06 * guide + 0.03 * fbm((h, w), 120, 0.8)
+    return np.stack([v, v * 0.98, v * 0.93], -1)
+
+
+def track_textures():
+    return {"textures/track_%d.png" % k: to_image(np.clip(track_frame(k), 0, 1)) for k in range(TRACK_FRAMES)}
+
+
+def tank_hull():
+    # The hull between the tracks, in the tank's space (front +Z); the tracks are parts of
+    # their own in the tank template, which animates them.
+    return [part("box", (0, 0.75, 0), (2.2, 0.6, 5.0), OLIVE_DRAB),
+            part("box", (0, 0.6, 2.55), (2.2, 0.4, 0.3), OLIVE_DRAB, (30, 0, 0)),
+            part("box", (0, 1.1, -2.2), (1.6, 0.2, 0.5), DARK_STEEL),
+            part("box", (-1.35, 1.0, 0), (0.55, 0.08, 5.2), OLIVE_DRAB),
+            part("box", (1.35, 1.0, 0), (0.55, 0.08, 5.2), OLIVE_DRAB)]
+
+
+def tank_turret():
+    # In the turret's space: the gun points along +Z.
+    return [part("box", (0, 0.35, -0.2), (1.9, 0.7, 2.4), OLIVE_DRAB),
+            part("cylinder", (0, 0.35, 1.9), (0.18, 1.0, 0.18), DARK_STEEL, (90, 0, 0)),
+            part("cylinder", (0, 0.35, 2.95), (0.24, 0.1, 0.24), DARK_STEEL, (90, 0, 0)),
+            part("cylinder", (0.5, 0.8, -0.6), (0.55, 0.1, 0.55), OLIVE_DRAB),
+            part("box", (-0.6, 0.75, -1.2), (0.3, 0.1, 0.5), DARK_STEEL)]
+
+
+def gun_truck():
+    # The truck without its wheels (they turn apart), front +Z.
+    body = (0.42, 0.4, 0.3)
+    return [part("box", (0, 0.95, -0.8), (2.0, 0.5, 3.0), body),                 # bed
+            part("box", (0, 1.3, 1.5), (2.0, 1.2, 1.4), body),                   # cab
+            part("box", (0, 1.55, 2.21), (1.8, 0.5, 0.04), (0.3, 0.45, 0.55)),  # windscreen
+            part("box", (0, 0.95, 2.6), (1.9, 0.6, 0.8), body),                  # bonnet
+            part("box", (0, 0.6, 0.2), (1.6, 0.2, 5.4), DARK_STEEL)]             # chassis
+
+
+def truck_gun():
+    # The mounted gun on its post, in the gun's space: the barrel along +Z.
+    return [part("cylinder", (0, -0.25, 0), (0.16, 0.25, 0.16), DARK_STEEL),
+            part("box", (0, 0, 0), (0.25, 0.25, 0.7), DARK_STEEL),
+            part("cylinder", (0, 0.02, 0.8), (0.07, 0.5, 0.07), DARK_STEEL, (90, 0, 0)),
+            part("box", (0, 0.12, -0.1), (0.6, 0.4, 0.04), OLIVE_DRAB)]
+
+
+def ground_vehicle_models():
+    return {"Tank_Hull": tank_hull(), "Tank_Turret": tank_turret(), "GunTruck": gun_truck(), "TruckGun": truck_gun()}
+
+
 def models():
     out = {"Gun_%d.json" % i: gun_model(parts) for i, parts in GUNS.items()}
     for name, make in PROPS.items():
         out[name + ".json"] = {"parts": make()}
+    out.update({name + ".json": {"parts": parts} for name, parts in ground_vehicle_models().items()})
     return out
 
 
@@ -879,6 +944,7 @@ def outputs():
     out = {}
     for name, make in TEXTURES.items():
         out["textures/" + name + ".png"] = to_image(np.clip(make(), 0, 1))
+    out.update(track_textures())
     for name, img in sprites().items():
         out["sprites/" + name] = img
     for name, model in models().items():
