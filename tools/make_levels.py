@@ -224,6 +224,25 @@ def soldier(e, level, wave, index, size):
     return o, placed
 
 
+def vehicle(e, level, wave, index, size):
+    """A vehicle of a wave: e["vehicle"] names its template ("Panzer" or "GunTruck", made by
+    tools/make_vehicles.py), placed at (x, z) facing `heading` (the level's enemy_heading by
+    default); it drives to its firing position e["patrol"][0] ([x, z]). Returns the vehicle and
+    its posts, as soldier() does."""
+    k = level["level"]
+    name, x, z = e["name"], e["x"], e["z"]
+    heading = e.get("heading", level.get("enemy_heading", 180))
+    route = e.get("patrol", [[x, z]])
+    posts = obj(name + " Posts", children=[obj("Node%d" % i, pos=[n[0], 0, n[1]]) for i, n in enumerate(route)])
+    base = "Levels/Level%d/Posts/%s Posts/" % (k, name)
+    manager = {"Panzer": ":PanzerManager", "GunTruck": ":VehicleAmmoManager"}[e["vehicle"]]
+    overrides = {manager: {"Patrol_Points": [ref(base + "Node%d" % i) for i in range(len(route))]}}
+    overrides[manager].update(e.get("values", {}))
+    o = {"name": name, "position": [rnd(x), 0, rnd(z)], "rotation": [0, rnd(heading), 0], "template": e["vehicle"],
+         "overrides": overrides}
+    return o, [posts]
+
+
 # The templates' own sight and spread (tools/make_soldiers.py), which harder levels change.
 SIGHT = {"Rifleman": 35, "Gunner": 40, "Grenadier": 35}
 SPREAD = {"Rifleman": 0.9, "Gunner": 1.1, "Grenadier": 0.9}
@@ -703,8 +722,9 @@ def level_layout(level, active):
     posts = []
     for i, wave in enumerate(level["waves"]):
         enemies = []
+        soldiers = sum(1 for e in wave if "vehicle" not in e)  # vehicles come after them
         for j, e in enumerate(wave):
-            o, placed = soldier(e, level, i, j, len(wave))
+            o, placed = (vehicle if "vehicle" in e else soldier)(e, level, i, j, soldiers)
             enemies.append(o)
             posts += placed
         children.append(obj("Wave%d" % (i + 1), active=(i == 0), children=enemies))
@@ -890,10 +910,17 @@ def street_level(k, seed, start_z, forward, waves, time, reward, half=CITY_HALF,
             "props": props, "waves": enemies, "reward": reward, "explosives": explosives}
 
 
+def with_vehicle(level, wave, entry):
+    """The level with the vehicle `entry` (see vehicle()) added to its wave `wave` (from 0)."""
+    level["waves"][wave].append(entry)
+    return level
+
+
 def abandoned_city_levels():
     city = abandoned_city()
     levels = [abandoned_city_1(city),
-              street_level(2, 202, 150, -1, [3, 4, 4], 240, [2, 700], with_explosives=True),
+              with_vehicle(street_level(2, 202, 150, -1, [3, 4, 4], 240, [2, 700], with_explosives=True), 1,
+                           {"name": "Tank1", "vehicle": "Panzer", "x": 0, "z": 60, "patrol": [[0, 70]]}),
               street_level(3, 303, -12, 1, [4, 4, 5], 260, [3, 900]),
               street_level(4, 404, 154, -1, [4, 5, 5], 260, [3, 1100], vault_at=3),
               street_level(5, 505, -15, 1, [3, 4, 5, 5], 300, [4, 1400], vault_at=2)]
@@ -960,7 +987,8 @@ def harbour_level(k, seed, start_z, waves, time, reward):
 
 def ruined_harbour_levels():
     city = harbour()
-    levels = [harbour_level(1, 811, 0, [3, 4], 220, [3, 1000]),
+    levels = [with_vehicle(harbour_level(1, 811, 0, [3, 4], 220, [3, 1000]), 1,
+                           {"name": "Truck1", "vehicle": "GunTruck", "x": 0, "z": 92, "patrol": [[0, 80]]}),
               harbour_level(2, 822, 120, [3, 4, 4], 240, [5, 1500]),
               sniper_level(3, 833, 0, [3, 3], 240, [4, 1300])]
     for l in levels:

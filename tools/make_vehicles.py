@@ -139,20 +139,22 @@ def templates():
 def vehicle(name, template, x, z, post):
     manager = ":PanzerManager" if template == "Panzer" else ":VehicleAmmoManager"
     return {"name": name, "position": [x, 0, z], "rotation": [0, 180, 0], "template": template,
-            "overrides": {manager: {"Patrol_Points": [ref("Posts/" + post)]}}}
+            "overrides": {manager: {"Patrol_Points": [ref("Posts/" + post)] if post else []}}}
 
 
 def vehicle_yard():
     """A yard 80 by 80: the player at the origin facing +Z; the tank at (0, 0, 40) and the
     truck at (12, 0, 40), facing the player, each with its firing position 15 units nearer
-    the player; a barrel and a mine to the side; the second wave a truck far away."""
+    the player; a barrel and a mine to the side; the second wave a truck far away; the third a
+    tank whose firing position lies far off the ground and a truck with no firing position."""
     controller = obj("Controller", comps=[
         {"type": "GameManager", "LevelTime": [600]},
         {"type": "LevelManager", "SelectedLevel": 1, "LevelPositions": [ref("Start")]},
         {"type": "LevelDetailsManager", "LevelReward": [[1, 100]]},
         {"type": "Level_Info", "Total_Waves": [
             {"WaveName": "Wave 1", "Enemies": [ref("Wave1/Tank"), ref("Wave1/Truck")]},
-            {"WaveName": "Wave 2", "Enemies": [ref("Wave2/Reserve")]}]},
+            {"WaveName": "Wave 2", "Enemies": [ref("Wave2/Reserve")]},
+            {"WaveName": "Wave 3", "Enemies": [ref("Wave3/Stray"), ref("Wave3/Lost")]}]},
         {"type": "TimerScript"},
         {"type": "PlayerManager", "PlayerHealth": 100},
         {"type": "Tween_VideoPopUp", "Panel_TimePopUp": ref("Offers/Time"), "Panel_LifePopUp": ref("Offers/Life")},
@@ -175,13 +177,17 @@ def vehicle_yard():
         player,
         obj("Main Camera", tag="MainCamera", pos=[0, 2, -3], comps=[{"type": "Camera", "fieldOfView": 45}]),
         obj("Posts", children=[obj("TankPost", pos=[0, 0, 25]), obj("TruckPost", pos=[12, 0, 25]),
-                               obj("ReservePost", pos=[-25, 0, 55])]),
+                               obj("ReservePost", pos=[-25, 0, 55]), obj("OffMesh", pos=[300, 0, 300])]),
         obj("Explosives", children=[
             {"name": "Barrel", "position": [-8, 0, 12], "template": "ExplosiveBarrel"},
             {"name": "Mine", "position": [-10, 0, 12], "template": "LandMine"}]),
         obj("Wave1", children=[vehicle("Tank", "Panzer", 0, 40, "TankPost"),
                                vehicle("Truck", "GunTruck", 12, 40, "TruckPost")]),
         obj("Wave2", active=False, children=[vehicle("Reserve", "GunTruck", -25, 58, "ReservePost")]),
+        # Bad firing positions: one far off the ground, and none at all.
+        obj("Wave3", active=False, children=[
+            vehicle("Stray", "Panzer", 25, 40, "OffMesh"),
+            vehicle("Lost", "GunTruck", -12, 40, None)]),
     ]
     return {"objects": objects}
 

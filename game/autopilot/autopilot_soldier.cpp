@@ -433,6 +433,7 @@ void AutopilotSoldier::on_update() {
     activity = "throwing";
     return;
   }
+  if (fight_vehicle()) return;
 
   Target t;
   if (!choose_target(t)) {
@@ -571,6 +572,7 @@ KX_COMPONENT(AutopilotSoldier) {
   t.field("activity", &AutopilotSoldier::activity);
   t.field("covers_taken", &AutopilotSoldier::covers_taken);
   t.field("grenades_thrown", &AutopilotSoldier::grenades_thrown);
+  t.field("bottles_thrown", &AutopilotSoldier::bottles_thrown);
 }
 
 int run_autopilot_ground_mission(int mission, const std::string& scene, uint64_t seed) {

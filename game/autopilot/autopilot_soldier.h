@@ -17,6 +17,8 @@
 // With the crosshair on an enemy who stands with others, or by an explosive barrel, and a
 // grenade in the store, it taps the grenade button instead, keeps the aim until the
 // grenade has left the hand and holds fire until it has blown up.
+// Tanks and gun trucks take no harm from bullets: one of the wave in reach and in sight gets
+// a fire bottle, or a grenade when the bottles are gone (autopilot_vehicles.cpp).
 //
 // It lives on the same kept object as AutopilotPlayer (the scenario command `autopilot
 // on`) and acts only while a third-person level is live.
@@ -56,6 +58,7 @@ class AutopilotSoldier : public kx::Component {
   std::string activity = "waiting";
   int covers_taken = 0;
   int grenades_thrown = 0;
+  int bottles_thrown = 0;
 
   void on_create() override;
   void on_update() override;
@@ -73,6 +76,8 @@ class AutopilotSoldier : public kx::Component {
   // Throws a grenade at `t` when it is worth one, or keeps the aim of one just thrown.
   bool throw_grenade(const Target& t);
   bool grenade_in_flight() const;
+  // Throws at a vehicle of the wave in reach and in sight, or keeps the aim of the throw.
+  bool fight_vehicle();
   bool accept_offers();
   // A level whose scoped gun is the one that fires (a sniper-type level).
   bool scoped_level() const;

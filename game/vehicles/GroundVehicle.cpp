@@ -27,7 +27,8 @@ std::string GroundVehicle::who() const {
 void GroundVehicle::on_create() {
   Player = kx::engine().find_with_tag("Player");
   agent = object().get_component<kx::NavMeshAgent>();
-  kx::Vec3 destination = transform().position();
+  kx::Vec3& destination = wanted_;
+  destination = transform().position();
   const kx::Object* point = Patrol_Points.empty() ? nullptr : Patrol_Points[0].get();
   if (point)
     destination = point->transform().position();
@@ -68,12 +69,19 @@ void GroundVehicle::check_position() {
                   " is off the navigation mesh; it fights from where it stands");
     return;
   }
-  kx::Vec3 gap = a->destination() - a->path_end();
-  gap.y = 0;
-  if (gap.length() > kOffMeshReport)
-    kx::log_error(who() + ".Patrol_Points[0] at " + at(a->destination()) +
-                  " is off the navigation mesh; the " + kind().noun + " drives as near as it can, to " +
-                  at(a->path_end()));
+  auto across = [](kx::Vec3 a, kx::Vec3 b) {
+    kx::Vec3 gap = a - b;
+    gap.y = 0;
+    return gap.length();
+  };
+  if (!a->has_path()) {
+    if (across(wanted_, transform().position()) > kOffMeshReport)
+      kx::log_error(who() + ".Patrol_Points[0] at " + at(wanted_) + " is off the navigation mesh; the " +
+                    kind().noun + " fights from where it stands, " + at(transform().position()));
+  } else if (across(wanted_, a->path_end()) > kOffMeshReport) {
+    kx::log_error(who() + ".Patrol_Points[0] at " + at(wanted_) + " is off the navigation mesh; the " +
+                  kind().noun + " drives as near as it can, to " + at(a->path_end()));
+  }
 }
 
 bool GroundVehicle::arrived() const {

@@ -116,6 +116,7 @@ class GroundVehicle : public kx::Component {
 
  private:
   void spawn_at_muzzle(const std::string& name, bool as_bullet);
+  kx::Vec3 wanted_;  // the firing position asked for
   bool position_checked_ = false;
   bool warned_no_player_ = false;
 };

@@ -95,6 +95,8 @@ TEST_F(PlayedLevel, EveryLevelFillsItsWavesWithSoldiersOnRoutesWithCover) {
       EXPECT_FALSE(w.Enemies.empty()) << w.WaveName;
       for (const auto& e : w.Enemies) {
         ASSERT_TRUE(e) << w.WaveName;
+        // Tanks and gun trucks are wave enemies too; they have no routes.
+        if (e->get_component("PanzerManager") || e->get_component("VehicleAmmoManager")) continue;
         auto* status = e->get_component<EnemyStatus>();
         auto* patrol = e->get_component<EnemyPatrol>();
         ASSERT_TRUE(status && patrol && e->get_component<EnemyShooting>()) << e->path();
