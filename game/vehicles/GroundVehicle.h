@@ -28,7 +28,9 @@
 // Bad scene values (choices of this game, each logged once with the vehicle's path): no
 // patrol point 0 makes the vehicle's own position its firing position; a vehicle or patrol
 // point off the navigation mesh drives as near as the mesh allows (or not at all) and fights
-// from there; no player leaves it waiting in position.
+// from there; no player leaves it waiting in position. A tank without a navigation agent
+// ends all its steps at its first drive check, as its drive check says; a truck without one
+// fights from where it stands.
 #pragma once
 #include <string>
 #include <vector>
@@ -60,6 +62,7 @@ class GroundVehicle : public kx::Component {
     const char* shoot_log;  // written as the shot goes
     float aim_rise;         // the most the aim's vertical part may be, either way
     bool shell_half_turn;   // the bullet's local rotation: a half turn about Y (else its own)
+    const char* no_agent;   // what a vehicle without a navigation agent does, for the log
   };
 
   // ---- scene values and state the kinds share, in the game's order ----
@@ -80,6 +83,7 @@ class GroundVehicle : public kx::Component {
   std::string Muzzle_Effect;  // template of the muzzle flash
 
   kx::NavMeshAgent* Agent() const { return agent.get(); }
+  kx::Handle<kx::NavMeshAgent> agent_handle() const { return agent; }
 
   // The turret or gun that turns toward the player, the health, the navigation speed and
   // the delay from an aim to its shot, under each kind's own names.

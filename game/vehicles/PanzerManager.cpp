@@ -13,6 +13,7 @@ const GroundVehicle::Kind PanzerManager::kTank = {
     .shoot_log = "PANZERSHOOTTT",
     .aim_rise = 0.09f,
     .shell_half_turn = true,
+    .no_agent = "the tank stays where it is and holds its fire",
 };
 
 namespace {
@@ -94,6 +95,7 @@ KX_COMPONENT(PanzerManager) {
   t.field("AimDirection", &PanzerManager::AimDirection);
   t.field("DestPoint", &PanzerManager::DestPoint);
   t.field("agent", &PanzerManager::agent);
+  t.property("Agent", &PanzerManager::agent_handle);
   t.field("DistanceTo", &PanzerManager::DistanceTo);
   t.field("Is_Aim", &PanzerManager::Is_Aim);
   t.field("leftTrack", &PanzerManager::leftTrack);

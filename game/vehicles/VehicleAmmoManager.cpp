@@ -13,6 +13,7 @@ const GroundVehicle::Kind VehicleAmmoManager::kTruck = {
     .shoot_log = "VehicleAmmo___SHOOTTT",
     .aim_rise = 0.07f,
     .shell_half_turn = false,
+    .no_agent = "the truck fights from where it stands",
 };
 
 void VehicleAmmoManager::on_create() {
@@ -76,6 +77,7 @@ KX_COMPONENT(VehicleAmmoManager) {
   t.field("AimDirection", &VehicleAmmoManager::AimDirection);
   t.field("DestPoint", &VehicleAmmoManager::DestPoint);
   t.field("agent", &VehicleAmmoManager::agent);
+  t.property("Agent", &VehicleAmmoManager::agent_handle);
   t.field("DistanceTo", &VehicleAmmoManager::DistanceTo);
   t.field("Is_Aim", &VehicleAmmoManager::Is_Aim);
   t.field("Muzzle_Effect", &VehicleAmmoManager::Muzzle_Effect);
