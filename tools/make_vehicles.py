@@ -16,13 +16,15 @@ A shot is a trigger on a kinematic body (it meets what it touches) that removes 
 it has flown its whole path and met nothing.
 
 Deterministic: the same script writes the same files. Run from anywhere:
-    python3 tools/make_vehicles.py
+    python3 tools/make_vehicles.py [--check]
+With --check it writes nothing and fails, naming the file, when a file differs from what this
+script makes.
 """
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import content_files  # noqa: E402
 import make_soldiers  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -192,17 +194,14 @@ def vehicle_yard():
     return {"objects": objects}
 
 
-def write(path, doc):
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-    print("wrote", os.path.relpath(path, ROOT))
+write = content_files.write_json
 
 
 def main():
     for name, o in templates().items():
         write(os.path.join(TEMPLATES, name + ".json"), {"object": o})
     write(os.path.join(TEST_SCENES, "vehicle_yard.json"), vehicle_yard())
+    content_files.finish()
 
 
 if __name__ == "__main__":
