@@ -42,7 +42,7 @@ DARK = [0.2, 0.21, 0.2, 1]
 # What the two kinds differ in, in one place.
 TANK = {"speed": 2.5, "delay": 4, "range": 30, "health": 100,
         "shell_speed": 24, "shell_range": 60, "shell_radius": 2.5}
-TRUCK = {"speed": 3, "delay": 0.6, "range": 30, "health": 100, "bullet_speed": 40, "bullet_range": 60,
+TRUCK = {"speed": 3, "delay": 0.6, "range": 30, "health": 100, "bullet_speed": 30, "bullet_range": 60,
          "tyre_speed": 360}
 
 

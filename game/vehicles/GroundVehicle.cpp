@@ -104,8 +104,8 @@ void GroundVehicle::aim_step() {
   AimDirection = kx::Quat::look_rotation(Shoot_Direction);
   ShootAngle = kx::angle_between(turret.rotation(), AimDirection);
   TimetoAim = ShootAngle / kTurnDegreesPerSecondShare;
-  // A turn of no angle arrives at once (the division gives infinity).
-  donePercentage = std::min(1.0f, kx::delta_time() / TimetoAim);
+  // A turn of no angle arrives at once.
+  donePercentage = TimetoAim > 0 ? std::min(1.0f, kx::delta_time() / TimetoAim) : 1.0f;
   turret.set_rotation(kx::slerp(turret.rotation(), AimDirection, donePercentage));
   if (donePercentage == 1.0f) {
     kx::log_info("CALLING TIMES" + std::to_string(1));
