@@ -27,21 +27,19 @@ std::string GroundVehicle::who() const {
 void GroundVehicle::on_create() {
   Player = kx::engine().find_with_tag("Player");
   agent = object().get_component<kx::NavMeshAgent>();
-  kx::Vec3& destination = wanted_;
-  destination = transform().position();
+  wanted_ = transform().position();
   const kx::Object* point = Patrol_Points.empty() ? nullptr : Patrol_Points[0].get();
   if (point)
-    destination = point->transform().position();
+    wanted_ = point->transform().position();
   else
     kx::log_error(who() + ".Patrol_Points has no point 0; the " + kind().noun +
-                  " fights from where it stands, " + at(destination));
+                  " fights from where it stands, " + at(wanted_));
   if (kx::NavMeshAgent* a = agent.get()) {
     a->speed = drive_speed();
     a->auto_braking = true;
-    a->set_destination(destination);
+    a->set_destination(wanted_);
   } else {
-    kx::log_error(who() + " has no NavMeshAgent on its object; the " + kind().noun +
-                  " fights from where it stands");
+    kx::log_error(who() + " has no NavMeshAgent on its object; " + kind().no_agent);
   }
   invoke_repeating("GotoNextPoint", kDriveCheckSeconds, kDriveCheckSeconds);
 }

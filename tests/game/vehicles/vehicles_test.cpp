@@ -17,6 +17,7 @@
 #include "game/vehicles/PanzerBullet.h"
 #include "game/vehicles/PanzerManager.h"
 #include "game/vehicles/VehicleAmmoBullet.h"
+#include "game/vehicles/VehicleAmmoManager.h"
 #include "tests/game/thirdperson/level_fixture.h"
 
 namespace kx::testing {
@@ -224,6 +225,30 @@ TEST_F(VehiclesTest, ATankThatTwoBlastsOfOneFrameTakeBelowZeroIsBlownUpOnceAndLe
   frames(1);
   EXPECT_FALSE(tank->get_component<MinimapMarker>());
   EXPECT_TRUE(eng().find("Tank")) << "the wreck stays";
+}
+
+TEST_F(VehiclesTest, WithoutANavigationAgentATankHoldsItsFireAndATruckFightsWhereItStands) {
+  struct Case {
+    const char* manager;
+    const char* gun_field;
+    bool turns;
+  };
+  for (Case c : {Case{"PanzerManager", "Turret", false}, Case{"VehicleAmmoManager", "Gun", true}}) {
+    SCOPED_TRACE(c.manager);
+    TearDown();
+    SetUp();
+    // The player 20 to the vehicle's right, its gun looking ahead.
+    load_yard("[20, 0, 0]",
+              std::string(R"(,
+      {"name": "Vehicle", "components": [{"type": ")") +
+                  c.manager + R"(", "Fire_Range": 30, ")" + c.gun_field +
+                  R"(": {"ref": "Vehicle/Gun"}}], "children": [{"name": "Gun", "position": [0, 1, 0]}]})");
+    // About 10 degrees a second: a quarter turn takes some 9 s.
+    seconds(12);
+    Transform& gun = eng().find("Vehicle/Gun")->transform();
+    EXPECT_EQ(gun.forward().x > 0.99f, c.turns) << "forward " << gun.forward().x;
+    EXPECT_NEAR(eng().find("Vehicle")->transform().position().x, 0, 1e-5) << "it stays where it is";
+  }
 }
 
 }  // namespace
