@@ -195,9 +195,9 @@ def wave_entry(e, level):
     wave_path = "Levels/Level%d/Wave%d/" % (level["level"], e["wave"] + 1)
     bx, bz = e.get("base", [x, z])
     ex, ez = e["exit"]
-    o["overrides"] = {":AircraftTest": {"SpawnPoints": ref(wave_path + name + " Base"),
-                                        "TargetPoint": ref(wave_path + name + " Exit")}}
-    return [o, obj(name + " Base", pos=[bx, y, bz]), obj(name + " Exit", pos=[ex, y, ez])]
+    o["overrides"] = {":AircraftTest": {"SpawnPoints": ref(wave_path + name + "Base"),
+                                        "TargetPoint": ref(wave_path + name + "Exit")}}
+    return [o, obj(name + "Base", pos=[bx, y, bz]), obj(name + "Exit", pos=[ex, y, ez])]
 
 
 # ---- the test yards ---------------------------------------------------------------------
@@ -258,8 +258,8 @@ def yards():
     drone_ = yard([{"name": "Drone", "position": [0, 40, 40], "template": "Drone"}])
     # Base 80 before the player, exit 60 past, at 18 up.
     b = wave_entry({"name": "Bomber", "aircraft": "Bomber", "x": 0, "z": -80, "exit": [0, 60], "wave": 0}, level)
-    b[0]["overrides"][":AircraftTest"] = {"SpawnPoints": ref("Wave1/Bomber Base"),
-                                          "TargetPoint": ref("Wave1/Bomber Exit")}
+    b[0]["overrides"][":AircraftTest"] = {"SpawnPoints": ref("Wave1/BomberBase"),
+                                          "TargetPoint": ref("Wave1/BomberExit")}
     bomber_ = yard(b, extra=[
         obj("Explosives", children=[{"name": "Barrel", "position": [3, 0, 0], "template": "ExplosiveBarrel"}])])
     return {"air_yard_helicopter": heli, "air_yard_drone": drone_, "air_yard_bomber": bomber_}
