@@ -7,7 +7,7 @@ with the player at the origin facing +z and one aircraft in wave 1 (a soldier fa
 wave 2), and a door in the helicopter's yard.
 
 An aircraft's parts that the player's gun can hit are tagged "Helicopter" and sit on the
-layer "Enemy"; before its crash an aircraft has no rigid body (its flight sets its
+layer "Enemy" (its root carries no collider and no such tag); before its crash an aircraft has no rigid body (its flight sets its
 position), so nothing it flies past reports a contact. The bomber's parts stay more than
 1.5 units above its origin's underside, so a bomb dropped 2 units below it falls clear.
 
@@ -16,12 +16,14 @@ key ("Helicopter", "Drone" or "Bomber").
 
 Deterministic: the same script writes the same files. Run from anywhere:
     python3 tools/make_aircraft.py
+With --check it writes nothing and fails, naming the file, when a file differs from what
+this script makes.
 """
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import content_files  # noqa: E402
 import make_soldiers  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -82,7 +84,7 @@ def effects():
 def helicopter():
     """The attack helicopter: hull, tail and rotor that the player's gun can hit, and two
     guns under the nose. Its root is the body that flies and turns."""
-    root = obj("AttackHelicopter", id="heli", tag="Helicopter", layer="Enemy", comps=[
+    root = obj("AttackHelicopter", id="heli", layer="Enemy", comps=[
         {"type": "HelicopterManager",
          "mAnimationCurves": [SWAY_SIDE, SWAY_UP],
          "Helicopter": ref("heli"),
@@ -124,7 +126,7 @@ def drone():
         obj("Skids", pos=[0, -0.35, 0], scale=[0.7, 0.04, 0.9], comps=[mesh("box", DARK)]),      # 9
         model("Wings", "Drone_Wings", [2.4, 0.1, 0.5], (0, 0.15, 0)),  # 10
     ]
-    root = obj("Drone", id="drone", tag="Helicopter", layer="Enemy", comps=[
+    root = obj("Drone", id="drone", layer="Enemy", comps=[
         {"type": "DroneManager",
          "mAnimationCurves": [SWAY_SIDE, SWAY_UP],
          "Drone": ref("drone"),
@@ -143,7 +145,7 @@ def bomber():
     """The bomber: fuselage and wings the player's gun can hit, none of it lower than 0.8
     below its origin. Its base and exit points are set by the level (siblings of the
     bomber, so that their local positions compare)."""
-    root = obj("Bomber", id="bomber", tag="Helicopter", layer="Enemy", comps=[
+    root = obj("Bomber", id="bomber", layer="Enemy", comps=[
         {"type": "AircraftTest", "Bomb": "AircraftBomb", "CrashParticle": "AircraftCrashFire",
          "ExplosionTemplate": "BomberBlast", "Plane_Health": 40, "Bomb_Delay": 1.5, "Aircraft_Speed": 0.1,
          "Start_Delay": 3},
@@ -166,9 +168,10 @@ def bomber():
 
 def door():
     """A barrier across a way 16 wide: an arm on a hinge at the right (+x) end, which swings
-    up when the player walks into the trigger round it. The arm has no collider of its own."""
+    up when the player walks into the trigger under it. The arm has no collider of its own,
+    and the trigger lies low, under the line of fire (the gun's ray meets triggers)."""
     root = obj("TriggerDoor", comps=[
-        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1.5, 0], "size": [18, 3, 6]},
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.3, 0], "size": [18, 0.6, 6]},
         {"type": "DoorRotate", "Rotate_obj": ref("door_hinge")}], children=[
         obj("Post", pos=[8.3, 0.6, 0], scale=[0.3, 1.2, 0.3], comps=[mesh("box", GREY)]),
         obj("Hinge", id="door_hinge", pos=[8.3, 1.1, 0], children=[
@@ -188,7 +191,7 @@ def wave_entry(e, level):
     name, x, z = e["name"], e["x"], e["z"]
     kind = e["aircraft"]
     template = {"Helicopter": "AttackHelicopter", "Drone": "Drone", "Bomber": "Bomber"}[kind]
-    y = e.get("height", {"Helicopter": 50, "Drone": 30, "Bomber": 18}[kind])
+    y = e.get("height", {"Helicopter": 50, "Drone": 30, "Bomber": 22}[kind])
     o = {"name": name, "position": [x, y, z], "template": template}
     if kind != "Bomber":
         return [o]
@@ -257,7 +260,8 @@ def yards():
                 extra=[{"name": "Door", "position": [0, 0, -30], "template": "TriggerDoor"}])
     drone_ = yard([{"name": "Drone", "position": [0, 40, 40], "template": "Drone"}])
     # Base 80 before the player, exit 60 past, at 18 up.
-    b = wave_entry({"name": "Bomber", "aircraft": "Bomber", "x": 0, "z": -80, "exit": [0, 60], "wave": 0}, level)
+    b = wave_entry({"name": "Bomber", "aircraft": "Bomber", "x": 0, "z": -80, "height": 18, "exit": [0, 60],
+                    "wave": 0}, level)
     b[0]["overrides"][":AircraftTest"] = {"SpawnPoints": ref("Wave1/BomberBase"),
                                           "TargetPoint": ref("Wave1/BomberExit")}
     bomber_ = yard(b, extra=[
@@ -265,11 +269,7 @@ def yards():
     return {"air_yard_helicopter": heli, "air_yard_drone": drone_, "air_yard_bomber": bomber_}
 
 
-def write(path, doc):
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-    print("wrote", os.path.relpath(path, ROOT))
+write = content_files.write_json
 
 
 def main():
@@ -283,6 +283,7 @@ def main():
         write(os.path.join(TEMPLATES, name + ".json"), {"object": o})
     for name, doc in yards().items():
         write(os.path.join(TEST_SCENES, name + ".json"), doc)
+    content_files.finish()
 
 
 if __name__ == "__main__":

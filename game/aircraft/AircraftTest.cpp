@@ -18,7 +18,7 @@ void AircraftTest::on_start() {
   invoke_repeating("GotoTarget", Start_Delay, kStep);
   invoke_repeating("DropBomb", Bomb_Delay, Bomb_Delay);
   if (kx::Object* p = kx::engine().find_with_tag("Player")) Player = p;
-  Runs = 1;
+  runs = 1;
 }
 
 float AircraftTest::horizontal_gap() const {
@@ -70,7 +70,7 @@ kx::Routine AircraftTest::GotoBase() {
   t.set_local_rotation(kx::Quat::identity());
   cancel_invoke("GotoTargetOffset");
   invoke_repeating("GotoTarget", kStep, kStep);
-  ++Runs;
+  ++runs;
 }
 
 void AircraftTest::DropBomb() {
@@ -89,8 +89,8 @@ void AircraftTest::ApplyDamage(int DamageValue) {
 }
 
 void AircraftTest::CrashLand() {
-  if (Is_Crashed) return;
-  Is_Crashed = true;
+  if (crashed) return;
+  crashed = true;
   aircraft::spawn(CrashParticle, transform().position(), kx::Quat::identity(), &transform(), object());
   kx::Rigidbody* body = object().get_component<kx::Rigidbody>();
   if (!body) body = object().add_component<kx::Rigidbody>();
@@ -100,11 +100,11 @@ void AircraftTest::CrashLand() {
   cancel_invoke("GotoTarget");
   cancel_invoke("GotoTargetOffset");
   stop_routine("GotoBase");
-  invoke("DestroyWreck", kDestroyAfterCrash);
+  invoke("destroy_wreck", kDestroyAfterCrash);
 }
 
-void AircraftTest::DestroyWreck() {
-  aircraft::leave_wave(object(), Left_Wave);
+void AircraftTest::destroy_wreck() {
+  aircraft::leave_wave(object(), left_wave);
   object().destroy();
 }
 
@@ -114,7 +114,7 @@ void AircraftTest::on_collision_enter(const kx::Collision& c) {
   const kx::Vec3 up = c.contacts.empty() ? kx::Vec3::up() : c.contacts.front().normal;
   aircraft::spawn(ExplosionTemplate, at, kx::Quat::from_to(kx::Vec3::up(), up), nullptr, object());
   cancel_invoke();
-  aircraft::leave_wave(object(), Left_Wave);
+  aircraft::leave_wave(object(), left_wave);
   object().destroy();
 }
 
@@ -132,14 +132,14 @@ KX_COMPONENT(AircraftTest) {
   t.field("Distance", &AircraftTest::Distance);
   t.field("Aircraft_Direction", &AircraftTest::Aircraft_Direction);
   t.field("Start_Delay", &AircraftTest::Start_Delay);
-  t.field("Is_Crashed", &AircraftTest::Is_Crashed);
-  t.field("Left_Wave", &AircraftTest::Left_Wave);
-  t.field("Runs", &AircraftTest::Runs);
+  t.field("crashed", &AircraftTest::crashed);
+  t.field("left_wave", &AircraftTest::left_wave);
+  t.field("runs", &AircraftTest::runs);
   t.op("GotoTarget", &AircraftTest::GotoTarget);
   t.op("GotoTargetOffset", &AircraftTest::GotoTargetOffset);
   t.op("DropBomb", &AircraftTest::DropBomb);
   t.routine("GotoBase", &AircraftTest::GotoBase);
   t.op("ApplyDamage", &AircraftTest::ApplyDamage);
   t.op("CrashLand", &AircraftTest::CrashLand);
-  t.op("DestroyWreck", &AircraftTest::DestroyWreck);
+  t.op("destroy_wreck", &AircraftTest::destroy_wreck);
 }

@@ -58,9 +58,9 @@ class AircraftTest : public kx::Component {
   kx::Vec3 Aircraft_Direction;
   float Start_Delay = 2;
 
-  bool Is_Crashed = false;
-  bool Left_Wave = false;
-  int Runs = 0;  // runs begun (the first included)
+  bool crashed = false;
+  bool left_wave = false;
+  int runs = 0;  // runs begun (the first included)
 
   void GotoTarget();
   void GotoTargetOffset();
@@ -70,7 +70,7 @@ class AircraftTest : public kx::Component {
   void CrashLand();
   // The end of the wreck: out of the wave's live list (if a contact has not done that) and
   // gone.
-  void DestroyWreck();
+  void destroy_wreck();
 
   void on_create() override;
   void on_start() override;

@@ -6,8 +6,8 @@
 #include "game/explosives/Blast.h"
 
 void DisableAirCraftBomb::on_collision_enter(const kx::Collision& c) {
-  if (Is_Exploded) return;
-  Is_Exploded = true;
+  if (exploded) return;
+  exploded = true;
   const kx::Vec3 at = c.contacts.empty() ? transform().position() : c.contacts.front().point;
   const kx::Vec3 up = c.contacts.empty() ? kx::Vec3::up() : c.contacts.front().normal;
   if (kx::Object* e =
@@ -38,5 +38,5 @@ KX_COMPONENT(DisableAirCraftBomb) {
   t.field("BombExp_Radius", &DisableAirCraftBomb::BombExp_Radius);
   t.field("BombExp_Effect", &DisableAirCraftBomb::BombExp_Effect);
   t.field("Bomb_ExpLift", &DisableAirCraftBomb::Bomb_ExpLift);
-  t.field("Is_Exploded", &DisableAirCraftBomb::Is_Exploded);
+  t.field("exploded", &DisableAirCraftBomb::exploded);
 }

@@ -22,7 +22,7 @@ class DisableAirCraftBomb : public kx::Component {
   float BombExp_Effect = 600;
   float Bomb_ExpLift = 1;
 
-  bool Is_Exploded = false;
+  bool exploded = false;
 
   void on_collision_enter(const kx::Collision& c) override;
 };

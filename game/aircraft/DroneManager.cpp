@@ -98,8 +98,8 @@ KX_COMPONENT(DroneManager) {
   t.field("DroneBody", &DroneManager::DroneBody);
   t.field("DroneTail", &DroneManager::DroneTail);
   t.field("Dronewings", &DroneManager::Dronewings);
-  t.field("Is_Crashed", &DroneManager::Is_Crashed);
-  t.field("Left_Wave", &DroneManager::Left_Wave);
+  t.field("crashed", &DroneManager::crashed);
+  t.field("left_wave", &DroneManager::left_wave);
   t.op("ApplyDamage", &DroneManager::ApplyDamage);
   t.op("DroneFly", &DroneManager::DroneFly);
   t.op("DroneFlywhenShoot", &DroneManager::DroneFlywhenShoot);

@@ -29,10 +29,10 @@ void HelicopterManager::drop_marker() {
 }
 
 void HelicopterManager::on_collision_enter(const kx::Collision&) {
-  if (Is_Touched) return;
-  Is_Touched = true;
+  if (touched) return;
+  touched = true;
   aircraft::spawn(CrashParticle, transform().position(), kx::Quat::identity(), &transform(), object());
-  aircraft::leave_wave(object(), Left_Wave);
+  aircraft::leave_wave(object(), left_wave);
   object().destroy(kDestroyAfterContact);
 }
 
@@ -62,9 +62,9 @@ KX_COMPONENT(HelicopterManager) {
   t.field("Bullet_Pos2", &HelicopterManager::Bullet_Pos2);
   t.field("Muzzle_Effect", &HelicopterManager::Muzzle_Effect);
   t.field("CrashParticle", &HelicopterManager::CrashParticle);
-  t.field("Is_Crashed", &HelicopterManager::Is_Crashed);
-  t.field("Left_Wave", &HelicopterManager::Left_Wave);
-  t.field("Is_Touched", &HelicopterManager::Is_Touched);
+  t.field("crashed", &HelicopterManager::crashed);
+  t.field("left_wave", &HelicopterManager::left_wave);
+  t.field("touched", &HelicopterManager::touched);
   t.op("ApplyDamage", &HelicopterManager::ApplyDamage);
   t.op("DroneFly", &HelicopterManager::DroneFly);
   t.op("DroneFlywhenShoot", &HelicopterManager::DroneFlywhenShoot);

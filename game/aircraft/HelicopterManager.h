@@ -5,9 +5,12 @@
 // flung sideways and spun; its minimap marker is switched off. It is destroyed 1 s after it
 // first touches another body (after the crash, the ground).
 //
-// Choice of this game: a contact before the crash (something with a body running into
-// the flying helicopter) also takes it out of the wave's live list, once, as it is then
-// destroyed without crashing; otherwise the wave could never end.
+// Choices of this game:
+// - A contact before the crash (something with a body running into the flying helicopter)
+//   also takes it out of the wave's live list, once, as it is then destroyed without
+//   crashing; otherwise the wave could never end.
+// - Only the first contact counts: one more crash particle and one 1 s timer, however many
+//   bodies the falling wreck touches.
 #pragma once
 #include "game/aircraft/Rotorcraft.h"
 
@@ -18,7 +21,7 @@ class HelicopterManager : public Rotorcraft {
 
   HelicopterManager() : Rotorcraft(kKind) {}
 
-  bool Is_Touched = false;  // its first contact has been handled
+  bool touched = false;  // its first contact has been handled
 
   void on_collision_enter(const kx::Collision& c) override;
 

@@ -117,11 +117,11 @@ void Rotorcraft::ApplyDamage(int DamageValue) {
 }
 
 void Rotorcraft::CrashLand() {
-  if (Is_Crashed) return;
-  Is_Crashed = true;
+  if (crashed) return;
+  crashed = true;
   cancel_invoke();
   aircraft::spawn(CrashParticle, transform().position(), kx::Quat::identity(), &transform(), object());
   crash_physics();
-  aircraft::leave_wave(object(), Left_Wave);
+  aircraft::leave_wave(object(), left_wave);
   drop_marker();
 }

@@ -76,8 +76,8 @@ class Rotorcraft : public kx::Component {
   std::string Muzzle_Effect;
   std::string CrashParticle;
 
-  bool Is_Crashed = false;  // CrashLand has run
-  bool Left_Wave = false;   // out of the wave's live list
+  bool crashed = false;    // CrashLand has run
+  bool left_wave = false;  // out of the wave's live list
 
   void ApplyDamage(int DamageValue);
   void DroneFly();
