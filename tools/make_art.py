@@ -841,6 +841,29 @@ def helicopter():
     return out
 
 
+def aircraft():
+    """The drone's body, tail and wings (parts that break apart at its crash) and the
+    bomber; each faces +z."""
+    body = (1, 1, 1)
+    drone_body = [part("box", (0, 0, 0), (0.7, 0.3, 1.2), body),
+                  part("sphere", (0, 0.05, 0.55), (0.5, 0.3, 0.4), (0.3, 0.45, 0.55)),
+                  part("cylinder", (-0.3, -0.25, 0.55), (0.06, 0.25, 0.06), GEAR, (90, 0, 0)),
+                  part("cylinder", (0.3, -0.25, 0.55), (0.06, 0.25, 0.06), GEAR, (90, 0, 0))]
+    drone_tail = [part("cylinder", (0, 0, 0), (0.15, 0.5, 0.15), body, (90, 0, 0)),
+                  part("box", (0, 0.2, -0.45), (0.04, 0.35, 0.25), body)]
+    drone_wings = [part("box", (0, 0, 0), (2.4, 0.05, 0.4), body),
+                   part("box", (-0.9, 0.03, 0), (0.06, 0.06, 1.1), GEAR),
+                   part("box", (0.9, 0.03, 0), (0.06, 0.06, 1.1), GEAR)]
+    bomber = [part("capsule", (0, 0, 0), (1.5, 4.5, 1.5), body, (90, 0, 0)),
+              part("sphere", (0, 0.25, 3.6), (1.0, 0.7, 1.2), (0.3, 0.45, 0.55)),
+              part("box", (0, 0.2, 0.5), (13, 0.22, 2.0), body),
+              part("box", (0, 0.6, -4.0), (4.5, 0.15, 1.0), body),
+              part("box", (0, 1.2, -4.0), (0.15, 1.4, 1.0), body)]
+    for x in (-3.2, 3.2):
+        bomber.append(part("cylinder", (x, -0.1, 1.4), (0.6, 0.9, 0.6), GEAR, (90, 0, 0)))
+    return {"Drone_Body": drone_body, "Drone_Tail": drone_tail, "Drone_Wings": drone_wings, "Bomber": bomber}
+
+
 PROPS = {
     "Soldier_Torso": soldier_torso,
     "Soldier_Head": soldier_head,
@@ -925,6 +948,7 @@ def models():
     for name, make in PROPS.items():
         out[name + ".json"] = {"parts": make()}
     out.update({name + ".json": {"parts": parts} for name, parts in ground_vehicle_models().items()})
+    out.update({name + ".json": {"parts": parts} for name, parts in aircraft().items()})
     return out
 
 

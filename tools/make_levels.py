@@ -19,6 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content_files  # noqa: E402
+import make_aircraft  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENES_DIR = os.path.join(ROOT, "content", "scenes")
@@ -722,8 +723,12 @@ def level_layout(level, active):
     posts = []
     for i, wave in enumerate(level["waves"]):
         enemies = []
-        soldiers = sum(1 for e in wave if "vehicle" not in e)  # vehicles come after them
+        # Vehicles and aircraft come after the wave's soldiers.
+        soldiers = sum(1 for e in wave if "vehicle" not in e and "aircraft" not in e)
         for j, e in enumerate(wave):
+            if "aircraft" in e:
+                enemies += make_aircraft.wave_entry(dict(e, wave=i), level)
+                continue
             o, placed = (vehicle if "vehicle" in e else soldier)(e, level, i, j, soldiers)
             enemies.append(o)
             posts += placed
@@ -840,6 +845,7 @@ def abandoned_city_1(city):
     props += car("Wreck A", 5.5, 34, 12) + crate("Crate A", -6, 30) + crate("Crate B", -5, 31.6, 0.9, 20)
     props += cover("Cover C", -2, 62, 0) + cover("Cover D", 3.5, 76, 0)
     props += car("Wreck B", -5, 90, -8, [0.3, 0.35, 0.4, 1]) + crate("Crate C", 6, 96) + cover("Cover E", 0, 100, 0)
+    props.append({"name": "Barrier", "position": [0, 0, 18], "template": "TriggerDoor"})
     waves = [
         [{"name": "Soldier1", "x": -4, "z": 40}, {"name": "Soldier2", "x": 3, "z": 44}, {"name": "Soldier3", "x": 6, "z": 38}],
         [{"name": "Soldier4", "x": -5, "z": 70}, {"name": "Soldier5", "x": 1, "z": 84}, {"name": "Soldier6", "x": 6, "z": 72},
@@ -924,6 +930,10 @@ def abandoned_city_levels():
               street_level(3, 303, -12, 1, [4, 4, 5], 260, [3, 900]),
               street_level(4, 404, 154, -1, [4, 5, 5], 260, [3, 1100], vault_at=3),
               street_level(5, 505, -15, 1, [3, 4, 5, 5], 300, [4, 1400], vault_at=2)]
+    # Level 2 (mission 10), toward -z: a helicopter over the second wave, and a bomber
+    # whose runs start behind the third wave and pass over the player toward +z.
+    levels[1]["waves"][1].append({"name": "Helicopter1", "aircraft": "Helicopter", "x": 0, "z": 40})
+    levels[1]["waves"][2].append({"name": "Bomber1", "aircraft": "Bomber", "x": 0, "z": -15, "exit": [0, 150]})
     for l in levels:
         l["city"] = city
     return levels
@@ -991,6 +1001,8 @@ def ruined_harbour_levels():
                            {"name": "Truck1", "vehicle": "GunTruck", "x": 0, "z": 92, "patrol": [[0, 80]]}),
               harbour_level(2, 822, 120, [3, 4, 4], 240, [5, 1500]),
               sniper_level(3, 833, 0, [3, 3], 240, [4, 1300])]
+    # Level 1 (mission 15): a drone over the second wave.
+    levels[0]["waves"][1].append({"name": "Drone1", "aircraft": "Drone", "x": 0, "z": 130})
     for l in levels:
         l["city"] = city
     return levels

@@ -18,6 +18,7 @@
 #include "engine/store/store.h"
 #include "engine/ui/ui.h"
 #include "game/autopilot/autopilot.h"
+#include "game/autopilot/autopilot_aircraft.h"
 #include "game/autopilot/autopilot_eyes.h"
 #include "game/mission/UIcontrol.h"
 #include "game/mission/WeaponManger.h"
@@ -239,12 +240,12 @@ bool AutopilotSoldier::choose_target(Target& out) const {
   for (const auto& h : waves->Enemies_in_Wave) {
     kx::Object* enemy = h.get();
     if (!enemy || !enemy->active_in_hierarchy()) continue;
-    for (const char* tag : {"Neckhead", "Hitbox"}) {
+    for (const char* tag : {"Neckhead", "Hitbox", autopilot_aircraft::kPartTag.data()}) {
       kx::Object* zone = zone_of(*enemy, tag);
       if (!zone) continue;
       kx::Vec3 p = zone->transform().position();
       float d = kx::distance(me, p);
-      if (d > kFightRange || !visible(p, zone)) continue;
+      if (d > autopilot_aircraft::reach(tag, kFightRange) || !visible(p, zone)) continue;
       if (!found || d < best) {
         out = {zone, enemy, p};
         best = d;

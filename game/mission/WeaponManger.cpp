@@ -123,7 +123,10 @@ void WeaponManger::Firenow() {
       place_pool_effect(0, hit.point, nullptr);
     }
     if (o.compare_tag("Helicopter")) {
-      if (AIChopper* chopper = AIChopper::Obj.get()) chopper->CheckHealth();
+      if (AIChopper* chopper = AIChopper::Obj.get())
+        chopper->CheckHealth();
+      else if (kx::Component* aircraft = Peers::find_upwards(&o, "ApplyDamage", 1))
+        Peers::call(aircraft, "ApplyDamage", {kx::Value::of(Applydamagevalue)});
     }
     if (o.compare_tag("Untagged")) {
       kx::Quat up_along_normal = kx::Quat::from_to(kx::Vec3::up(), hit.normal);

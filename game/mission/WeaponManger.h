@@ -9,7 +9,10 @@
 // first component on the zone or above it offering ApplyDamage(amount, ValueFrom), as
 // EnemyStatus does) takes Applydamagevalue with ValueFrom 0 on the body and 1 on the head
 // zone ("Neckhead"), so that head-shots count in third-person levels too.
-//   "Helicopter"  the attack helicopter's own damage (AIChopper.CheckHealth)
+//   "Helicopter"  the attack helicopter's own damage (AIChopper.CheckHealth); without one
+//                 (a third-person level) the aircraft the part belongs to, the first
+//                 component on it or above it offering ApplyDamage(amount), takes
+//                 Applydamagevalue
 //   "Untagged"    a surface impact (pool entry 1), its up along the surface normal
 // Each shot also counts the magazine (the owning player is asked to reload when it is used
 // up), plays the shot sound at a pitch of 0.98 to 1.08 and shows the muzzle flash until

@@ -1,13 +1,11 @@
 // The third-person levels against their soldiers. Every level of both level scenes fills
-// its waves with soldiers; the built-in player wins the menu's ground missions for seeds 1
-// to 5; and in level 1 of "1_AbandonedCity" played to its end, at the end of
-// every frame each soldier's animator holds the soldier's state number in "AnimCount", and
-// stands in the state of that number, or of the previous frame's number when the state
-// changed after the animators ran (a wait at a route node, a reload ending), through
-// patrols, alerts, fights, hits and deaths. A soldier is checked from its first frame in
-// play on: the frame its wave comes in, its components have not started yet, and the
-// alert that the death of the last wave's soldier gives it reaches its animator at its
-// first frame step.
+// its waves with soldiers (and aircraft, in later waves); the built-in player wins the menu's ground missions
+// for seeds 1 to 5; and in level 1 of "1_AbandonedCity" played to its end, at the end of every frame each
+// soldier's animator holds the soldier's state number in "AnimCount", and stands in the state of that number,
+// or of the previous frame's number when the state changed after the animators ran (a wait at a route node, a
+// reload ending), through patrols, alerts, fights, hits and deaths. A soldier is checked from its first frame
+// in play on: the frame its wave comes in, its components have not started yet, and the alert that the death
+// of the last wave's soldier gives it reaches its animator at its first frame step.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -97,6 +95,12 @@ TEST_F(PlayedLevel, EveryLevelFillsItsWavesWithSoldiersOnRoutesWithCover) {
         ASSERT_TRUE(e) << w.WaveName;
         // Tanks and gun trucks are wave enemies too; they have no routes.
         if (e->get_component("PanzerManager") || e->get_component("VehicleAmmoManager")) continue;
+        // Aircraft come in later waves only.
+        if (e->get_component("HelicopterManager") || e->get_component("DroneManager") ||
+            e->get_component("AircraftTest")) {
+          EXPECT_NE(&w, &Level_Info::myScript->Total_Waves.front()) << e->path();
+          continue;
+        }
         auto* status = e->get_component<EnemyStatus>();
         auto* patrol = e->get_component<EnemyPatrol>();
         ASSERT_TRUE(status && patrol && e->get_component<EnemyShooting>()) << e->path();
