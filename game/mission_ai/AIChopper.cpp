@@ -55,7 +55,7 @@ void AIChopper::on_start() {
 
 void AIChopper::on_update() {
   if (Isdead || UIcontrol::IsgamePaused) return;
-  if (kx::input().test_key_down("s")) {
+  if (kx::input().test_key_down("h")) {
     _state = Status::Shoot;
     Isshooting = true;
     return;

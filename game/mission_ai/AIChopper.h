@@ -9,7 +9,7 @@
 // health down, burns from a quarter down, and when destroyed falls, explodes, and
 // completes the mission 5 s later. Obj is the helicopter created last.
 //
-// Test key (only with kx::Input::test_keys on): S forces a burst.
+// Test key (only with kx::Input::test_keys on): H forces a burst.
 #pragma once
 #include <vector>
 

@@ -41,7 +41,7 @@ void AIshoot::on_start() {
 }
 
 void AIshoot::UpdateMe() {
-  if (kx::input().test_key("s")) _enemystate = St::Shoot;
+  if (kx::input().test_key("h")) _enemystate = St::Shoot;
   switch (_enemystate) {
     case St::Idle:
       Idlestate();

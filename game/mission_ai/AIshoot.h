@@ -9,7 +9,7 @@
 // so the sniper player's Checkhealth(int) takes it.
 //
 // Sounds (_sounds): 0 walking (looped), 1 shot, 2 death, 3 silence.
-// Test key (only with kx::Input::test_keys on): holding S forces the shooting state.
+// Test key (only with kx::Input::test_keys on): holding H forces the shooting state.
 #pragma once
 #include <vector>
 

@@ -1,5 +1,5 @@
 // The developer test keys of the mission enemies: T sends a soldier running to its second
-// cover point, S makes the helicopter and the gunman fire. They act only while the input's
+// cover point, H makes the helicopter and the gunman fire. They act only while the input's
 // test keys are on (scenarios, `play --test-keys`, tests that switch them on); in normal
 // play, and on a new engine, the same keys do nothing to the enemies.
 #include <gtest/gtest.h>
@@ -47,18 +47,29 @@ TEST_F(TestKeys, TheEnemiesAnswerTheirKeysOnlyWhileTestKeysAreOn) {
     ASSERT_EQ(chopper->_state, Chopperstate::Refillmode);
     ASSERT_EQ(soldier->CurrentAIplayerStatus, Soldierstate::Idle);
 
+    // The movement keys are never test keys: walking back does not make anything fire.
+    for (const char* k : {"w", "a", "s", "d"}) {
+      input().feed_key_down(k);
+      frames(1);
+      gunman->UpdateMe();
+      EXPECT_NE(gunman->_enemystate, Gunmanstate::Shoot) << k;
+      input().feed_key_up(k);
+      frames(1);
+    }
+    EXPECT_EQ(chopper->_state, Chopperstate::Refillmode);
+
     press("t");
     EXPECT_EQ(soldier->CurrentAIplayerStatus == Soldierstate::Run, on);
     EXPECT_EQ(soldier->Targetpoint == soldier->Nextpoint, on);
 
-    press("s");
+    press("h");
     EXPECT_EQ(chopper->_state == Chopperstate::Shoot, on);
 
-    input().feed_key_down("s");
+    input().feed_key_down("h");
     frames(1);
     gunman->UpdateMe();
     EXPECT_EQ(gunman->_enemystate == Gunmanstate::Shoot, on);
-    input().feed_key_up("s");
+    input().feed_key_up("h");
     frames(1);
   }
 }
