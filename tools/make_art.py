@@ -193,6 +193,69 @@ def sky():
     return out
 
 
+def facade(wall, seed):
+    """A house front over `wall` (the wall texture): two storeys of two window bays, 3.2 units
+    each way when laid on with tiling 6.4. Glass, a dark broken pane, a boarded window and an
+    empty hole, each with its frame, lintel and sill. Drawn upside down: world-space texture
+    coordinates rise with the height, picture rows run down."""
+    rgb = wall.copy()
+    bay = N // 2
+    yy, xx = np.mgrid[0:bay, 0:bay]
+    kinds = [["glass", "broken"], ["boarded", "hole"]]
+    rng = np.random.default_rng(seed)
+    for r in range(2):
+        for c in range(2):
+            y0, x0 = r * bay, c * bay
+            top, bottom, left, right = 30, 92, 36, 92  # within the bay, rows down from the storey's top
+            cell = rgb[y0:y0 + bay, x0:x0 + bay]
+            frame = (yy >= top - 4) & (yy < bottom + 4) & (xx >= left - 4) & (xx < right + 4)
+            cell[frame] = cell[frame] * 0.55 + 0.12
+            inside = (yy >= top) & (yy < bottom) & (xx >= left) & (xx < right)
+            kind = kinds[r][c]
+            if kind == "glass":
+                shine = np.clip(1 - (yy - top) / (bottom - top) + (xx - left) / 200, 0, 1)
+                glass = mix([0.12, 0.16, 0.2], [0.4, 0.48, 0.55], shine * 0.7)
+                cell[inside] = glass[inside]
+                bar = inside & ((np.abs(xx - (left + right) // 2) < 2) | (np.abs(yy - (top + bottom) // 2) < 2))
+                cell[bar] = [0.3, 0.28, 0.25]
+            elif kind == "broken":
+                glass = mix([0.03, 0.03, 0.035], [0.16, 0.2, 0.24], fbm(bay, int(rng.integers(1000)), 3.0))
+                jag = glass[..., 0] > 0.1
+                cell[inside] = np.where(jag[..., None], glass, [0.02, 0.02, 0.02])[inside]
+            elif kind == "boarded":
+                board = ((yy - top) // 10) % 2
+                wood = mix([0.34, 0.24, 0.14], [0.46, 0.33, 0.2], board * 0.6 + 0.4 * fbm(bay, 91, 0.6))
+                cell[inside] = wood[inside]
+                gaps = inside & (((yy - top) % 10) < 1)
+                cell[gaps] = [0.05, 0.04, 0.03]
+            else:
+                cell[inside] = [0.03, 0.03, 0.03]
+                # scorched wall above the hole
+                soot = (yy < top) & (yy >= top - 26) & (xx >= left - 10) & (xx < right + 10)
+                fade = np.clip((yy - (top - 26)) / 26, 0, 1)[..., None]
+                cell[soot] = (cell * (1 - 0.7 * fade))[soot]
+            lintel = (yy >= top - 10) & (yy < top - 4) & (xx >= left - 8) & (xx < right + 8)
+            sill = (yy >= bottom + 4) & (yy < bottom + 9) & (xx >= left - 8) & (xx < right + 8)
+            cell[lintel | sill] = [0.62, 0.6, 0.56]
+    # a moulding between the storeys
+    for y0 in (0, bay):
+        rgb[y0 + bay - 5:y0 + bay] = rgb[y0 + bay - 5:y0 + bay] * 0.6 + 0.2
+    return rgb[::-1]
+
+
+def facade_brick():
+    return facade(brick() * 0.95, 81)
+
+
+def facade_plaster():
+    v = 0.58 + 0.1 * fbm(N, 85, 2.4) - np.clip((fbm(N, 86, 2.8) - 0.62) * 3, 0, 1) * 0.2
+    wall = np.stack([v, v * 0.95, v * 0.86], -1)
+    return facade(wall, 87)
+
+
+TEXTURES_OF_TOWN = {"facade_brick": facade_brick, "facade_plaster": facade_plaster}
+
+
 TEXTURES = {
     "ground": ground,
     "asphalt": asphalt,
@@ -203,6 +266,7 @@ TEXTURES = {
     "camouflage": camouflage,
     "sky": sky,
 }
+TEXTURES.update(TEXTURES_OF_TOWN)
 
 
 # ---- interface pictures -----------------------------------------------------------------
@@ -864,6 +928,132 @@ def aircraft():
     return {"Drone_Body": drone_body, "Drone_Tail": drone_tail, "Drone_Wings": drone_wings, "Bomber": bomber}
 
 
+# ---- the third-person town and its soldiers ----------------------------------------------
+#
+# The street's props fill the unit box (the object's scale sets the size, as the level's
+# colliders have it); the soldiers' limbs hang from their joints (the model's origin is the
+# hip or the shoulder), so that turning the part swings the limb.
+
+
+def shifted(parts, dy):
+    out = []
+    for p in parts:
+        q = dict(p)
+        q["position"] = [p["position"][0], round(p["position"][1] + dy, 4), p["position"][2]]
+        out.append(q)
+    return out
+
+
+def trooper_leg():
+    return shifted(soldier_leg(), -0.4)
+
+
+def trooper_arm():
+    return shifted(soldier_arm(), -0.28)
+
+
+def trooper_torso_heavy():
+    """The gunner's chest: a heavier vest with shoulder plates and a belt of rounds across it."""
+    brass = (0.7, 0.55, 0.25)
+    out = soldier_torso()
+    out += [part("box", (-0.22, 0.16, 0), (0.18, 0.06, 0.2), GEAR, (0, 0, 15)),
+            part("box", (0.22, 0.16, 0), (0.18, 0.06, 0.2), GEAR, (0, 0, -15)),
+            part("box", (0, -0.02, 0.15), (0.6, 0.07, 0.04), BOOT, (0, 0, 40))]
+    for i in range(6):
+        t = -0.2 + i * 0.08
+        out.append(part("box", (t, -0.02 - t * 0.84, 0.175), (0.03, 0.06, 0.03), brass, (0, 0, 40)))
+    return out
+
+
+def trooper_torso_grenadier():
+    """The grenadier's chest: grenades hung on the vest, a satchel at the hip."""
+    out = soldier_torso()
+    for x in (-0.12, -0.04, 0.04, 0.12):
+        out.append(part("sphere", (x, 0.06, 0.15), (0.06, 0.075, 0.06), (0.3, 0.34, 0.22)))
+        out.append(part("box", (x, 0.105, 0.15), (0.02, 0.02, 0.02), GEAR))
+    out.append(part("box", (0.2, -0.36, 0.05), (0.08, 0.16, 0.2), (0.4, 0.34, 0.24)))
+    return out
+
+
+def trooper_head_heavy():
+    """The gunner's head: a deeper helmet with a face guard."""
+    return [
+        part("sphere", (0, -0.01, 0.01), (0.2, 0.24, 0.22), SKIN),
+        part("sphere", (0, 0.04, 0), (0.29, 0.24, 0.31), (0.22, 0.23, 0.24)),
+        part("cylinder", (0, 0.0, 0), (0.31, 0.02, 0.33), (0.22, 0.23, 0.24)),
+        part("box", (0, -0.06, 0.12), (0.18, 0.08, 0.03), BOOT),
+        part("box", (0, 0.05, 0.14), (0.2, 0.05, 0.02), (0.25, 0.35, 0.4)),
+    ]
+
+
+def trooper_head_cap():
+    """The grenadier's head: a soft cap with a peak, a scarf round the neck."""
+    return [
+        part("sphere", (0, -0.01, 0.01), (0.2, 0.24, 0.22), SKIN),
+        part("box", (0, -0.02, 0.11), (0.04, 0.05, 0.04), SKIN),
+        part("cylinder", (0, 0.09, 0), (0.23, 0.05, 0.24), (0.4, 0.36, 0.26)),
+        part("sphere", (0, 0.1, 0), (0.23, 0.1, 0.24), (0.4, 0.36, 0.26)),
+        part("box", (0, 0.055, 0.14), (0.16, 0.015, 0.08), (0.3, 0.27, 0.2)),
+        part("cylinder", (0, -0.12, 0), (0.17, 0.04, 0.17), (0.55, 0.2, 0.15)),
+    ]
+
+
+def car_wreck():
+    """A burnt-out car's body and wheels in the unit box (1.8 x 1.4 x 4.2 in the street)."""
+    burnt = (1, 1, 1)
+    soot = (0.12, 0.11, 0.1)
+    out = [part("box", (0, 0.02, 0), (1.0, 0.42, 1.0), burnt),                 # body
+           part("box", (0, 0.26, 0.33), (0.96, 0.1, 0.32), burnt, (-4, 0, 0)),  # bonnet, buckled
+           part("box", (0, 0.24, -0.36), (0.96, 0.08, 0.26), burnt),           # boot lid
+           part("box", (0, -0.12, 0.5), (0.98, 0.12, 0.03), soot),             # bumpers
+           part("box", (0, -0.12, -0.5), (0.98, 0.12, 0.03), soot),
+           part("box", (-0.3, 0.1, 0.505), (0.2, 0.08, 0.01), (0.7, 0.68, 0.6)),  # lamps
+           part("box", (0.3, 0.1, 0.505), (0.2, 0.08, 0.01), (0.7, 0.68, 0.6)),
+           part("box", (0, 0.0, 0), (1.01, 0.06, 0.8), soot)]                  # scorch stripe
+    for z in (-0.32, 0.32):
+        for x in (-0.46, 0.46):
+            out.append(part("cylinder", (x, -0.28, z), (0.46, 0.07, 0.17), BOOT, (0, 0, 90)))
+            out.append(part("cylinder", (x * 1.02, -0.28, z), (0.2, 0.075, 0.08), GEAR, (0, 0, 90)))
+    return out
+
+
+def car_cabin():
+    """The car's roof on its pillars with the windows blown out, in the unit box."""
+    burnt = (1, 1, 1)
+    out = [part("box", (0, 0.42, -0.02), (0.96, 0.16, 0.8), burnt)]
+    for x in (-0.45, 0.45):
+        for z, lean in ((0.46, 30), (-0.46, -25), (0.0, 0)):
+            out.append(part("box", (x, -0.08, z * 0.95), (0.07, 0.9, 0.07), burnt, (lean, 0, 0)))
+    out.append(part("box", (0, -0.42, 0), (0.9, 0.12, 0.9), (0.1, 0.09, 0.08)))  # the burnt seats
+    out.append(part("box", (0.1, -0.15, 0.3), (0.5, 0.3, 0.06), (0.08, 0.08, 0.08)))
+    return out
+
+
+def cover_wall():
+    """A cast concrete barrier in the unit box: a wide foot, sloping sides, a cap, bare rebar."""
+    con = (1, 1, 1)
+    out = [part("box", (0, -0.35, 0), (1.0, 0.3, 1.0), con),
+           part("box", (0, 0.05, 0), (0.98, 0.55, 0.6), con),
+           part("box", (0, 0.4, 0), (0.96, 0.2, 0.42), con),
+           part("box", (0.38, 0.47, 0.05), (0.22, 0.08, 0.3), con, (0, 0, 20))]
+    for x in (-0.2, 0.1, 0.3):
+        out.append(part("cylinder", (x, 0.55, 0.0), (0.015, 0.1, 0.04), (0.35, 0.2, 0.12), (10, 0, 15)))
+    return out
+
+
+TOWN_MODELS = {
+    "Trooper_Leg": trooper_leg,
+    "Trooper_Arm": trooper_arm,
+    "Trooper_Torso_Heavy": trooper_torso_heavy,
+    "Trooper_Torso_Grenadier": trooper_torso_grenadier,
+    "Trooper_Head_Heavy": trooper_head_heavy,
+    "Trooper_Head_Cap": trooper_head_cap,
+    "Car_Wreck": car_wreck,
+    "Car_Cabin": car_cabin,
+    "Cover_Wall": cover_wall,
+}
+
+
 PROPS = {
     "Soldier_Torso": soldier_torso,
     "Soldier_Head": soldier_head,
@@ -945,7 +1135,7 @@ def ground_vehicle_models():
 
 def models():
     out = {"Gun_%d.json" % i: gun_model(parts) for i, parts in GUNS.items()}
-    for name, make in PROPS.items():
+    for name, make in list(PROPS.items()) + list(TOWN_MODELS.items()):
         out[name + ".json"] = {"parts": make()}
     out.update({name + ".json": {"parts": parts} for name, parts in ground_vehicle_models().items()})
     out.update({name + ".json": {"parts": parts} for name, parts in aircraft().items()})

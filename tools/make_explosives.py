@@ -30,8 +30,6 @@ mesh = make_soldiers.mesh
 
 OLIVE = [0.26, 0.32, 0.2, 1]
 GLASS = [0.45, 0.6, 0.35, 0.9]
-RED_BARREL = [0.62, 0.12, 0.08, 1]
-MINE_GREY = [0.3, 0.3, 0.27, 1]
 
 # Blast values: radius R in units, force E, upward modifier L.
 GRENADE = {"radius": 5, "force": 700, "lift": 1}
@@ -87,7 +85,7 @@ def explosives():
         {"type": "Rigidbody", "mass": 30, "drag": 0.5, "angularDrag": 0.5},
         {"type": "BarrelManager", "BarrelExp_Radius": BARREL["radius"], "BarrelExp_Effect": BARREL["force"],
          "BarrelExp_Lift": BARREL["lift"], "BarrelExpParticle": "BarrelBlast"}],
-        children=[obj("Model", pos=[0, 0.55, 0], scale=[0.7, 1.1, 0.7], comps=[mesh("sphere", RED_BARREL)])])
+        children=[obj("Model", pos=[0, 0.55, 0], scale=[0.78, 1.1, 0.78], comps=[mesh("Barrel", [1, 1, 1, 1])])])
     # A thin plate on the ground that the soldiers' bodies pass over, and above it a trigger
     # that feels a foot on it: stepping on the mine does not knock it away.
     mine = obj("LandMine", tag="LandMine_Exp", comps=[
@@ -95,7 +93,7 @@ def explosives():
         {"type": "Rigidbody", "mass": 8, "drag": 0.2, "angularDrag": 0.5},
         {"type": "LandMineManager", "LandMineExp_Radius": MINE["radius"], "LandMineExp_Effect": MINE["force"],
          "LandMineExp_Lift": MINE["lift"], "LandMineExpParticle": "MineBlast"}],
-        children=[obj("Model", pos=[0, 0.03, 0], scale=[0.6, 0.06, 0.6], comps=[mesh("box", MINE_GREY)]),
+        children=[obj("Model", pos=[0, 0, 0], scale=[1.9, 1, 1.9], comps=[mesh("Mine", [1, 1, 1, 1])]),
                   obj("Plate", comps=[{"type": "BoxCollider", "isTrigger": True, "center": [0, 0.2, 0],
                                        "size": [0.8, 0.4, 0.8]}])])
     return {"ExplosiveBarrel": barrel, "LandMine": mine}

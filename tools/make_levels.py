@@ -71,13 +71,54 @@ def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, tag=Non
     return o
 
 
-def mesh(shape, colour):
-    return {"type": "MeshRenderer", "mesh": shape, "materials": [{"color": colour}]}
+# ---- looks --------------------------------------------------------------------------------
+#
+# What a surface of a colour is drawn with: a texture laid on in world space (repeating every
+# `tiling` units, so bricks stay brick-sized on any box) and the tint it is drawn in. Colours
+# not listed are drawn plain.
+
+def _key(colour):
+    return tuple(round(c, 3) for c in colour)
 
 
-def solid(name, pos, size, colour, rot=None, tag=None, obstacle=True, shape="box", layer="Barrier"):
-    """A box the player and the shots cannot pass; it also cuts the navigation mesh."""
-    comps = [mesh(shape, colour), {"type": "BoxCollider"}]
+SURFACES = {
+    _key(ASPHALT): ("asphalt", 6, [1, 1, 1, 1]),
+    _key(DIRT): ("ground", 8, [1, 1, 1, 1]),
+    _key(SIDEWALK): ("concrete", 3, [0.85, 0.85, 0.85, 1]),
+    _key(CONCRETE): ("concrete", 3, [1, 1, 1, 1]),
+    _key(BRICK): ("brick", 2.5, [1, 1, 1, 1]),
+    _key(RUST): ("metal", 3, [1.05, 0.62, 0.42, 1]),
+    _key(WOOD): ("metal", 2, [1.1, 0.78, 0.5, 1]),
+}
+# Building fronts: windows in two storeys of 3.2 units; plaster or brick by the block's colour.
+FACADES = {_key(c): ("facade_brick" if i % 2 else "facade_plaster", 6.4, [min(1, 0.5 + v) for v in c[:3]] + [1])
+           for i, c in enumerate(BUILDING_COLOURS)}
+
+
+def mesh(shape, colour, texture=None, tiling=None, shadows=True):
+    """A renderer of `shape` (a primitive or a model of content/models) drawn in `colour`, or
+    textured as SURFACES lists the colour, or with `texture` tiling every `tiling` units."""
+    material = {"color": colour}
+    look = SURFACES.get(_key(colour)) if texture is None else (texture, tiling or 0, colour)
+    if look:
+        material = {"color": look[2], "mainTexture": look[0], "tiling": look[1]}
+    out = {"type": "MeshRenderer", "mesh": shape, "materials": [material]}
+    if not shadows:
+        out["castShadows"] = False
+    return out
+
+
+# Props whose name ends in one of these are drawn as the model, filling the collider's box.
+MODEL_OF_NAME = {" Sandbags": ("Sandbags", "sand", 1.5, [0.85, 0.8, 0.72, 1])}
+
+
+def solid(name, pos, size, colour, rot=None, tag=None, obstacle=True, shape="box", layer="Barrier", look=None):
+    """A box the player and the shots cannot pass; it also cuts the navigation mesh. `look` is
+    the renderer when it is not the box in its colour."""
+    for ending, (model, texture, tiling, tint) in MODEL_OF_NAME.items():
+        if look is None and name.endswith(ending):
+            look = mesh(model, tint, texture, tiling)
+    comps = [look or mesh(shape, colour), {"type": "BoxCollider"}]
     if obstacle:
         comps.append({"type": "NavMeshObstacle"})
     return obj(name, pos=pos, rot=rot, scale=size, comps=comps, tag=tag, layer=layer)
@@ -85,7 +126,7 @@ def solid(name, pos, size, colour, rot=None, tag=None, obstacle=True, shape="box
 
 def plate(name, pos, size, colour):
     """A flat piece of ground drawn over the ground box (no collider of its own)."""
-    return obj(name, pos=pos, scale=size, comps=[mesh("box", colour)])
+    return obj(name, pos=pos, scale=size, comps=[mesh("box", colour, shadows=False)])
 
 
 # ---- the city ------------------------------------------------------------------------------
@@ -101,14 +142,16 @@ def city_blocks(rng, z_from, z_to, street_half, depth=16, block=18, gap=8):
             h = rng.uniform(7, 19)
             colour = BUILDING_COLOURS[rng.randrange(len(BUILDING_COLOURS))]
             x = side * (street_half + depth / 2)
+            texture, tiling, tint = FACADES[_key(colour)]
             out.append(solid("Building %d%s" % (i, "L" if side < 0 else "R"), [x, h / 2, z + length / 2],
-                             [depth, h, length], colour))
-            # Broken upper floors: a smaller block on some roofs.
+                             [depth, h, length], colour, look=mesh("box", tint, texture, tiling)))
+            # Broken upper floors: a shelled storey on some roofs.
             if rng.random() < 0.5:
                 h2 = rng.uniform(2, 5)
                 out.append(obj("Ruin %d%s" % (i, "L" if side < 0 else "R"),
                                pos=[x + side * rng.uniform(-3, 3), h + h2 / 2, z + length * rng.uniform(0.3, 0.7)],
-                               scale=[depth * 0.5, h2, length * 0.4], comps=[mesh("box", colour)]))
+                               rot=[0, 90, 0], scale=[length * 0.4, h2, depth * 0.5],
+                               comps=[mesh("Ruin", tint, "concrete", 3)]))
             # Rubble walls close the cross street beyond the sidewalk.
             if z + length + gap < z_to:
                 out.append(solid("Rubble %d%s" % (i, "L" if side < 0 else "R"),
@@ -131,7 +174,8 @@ def cover(name, x, z, heading, width=2.4):
     """A cover wall 1.1 high with its crouch point behind it (on the player's side)."""
     a = math.radians(heading)
     back = [x - math.sin(a) * 0.75, 0, z - math.cos(a) * 0.75]
-    return [solid(name, [x, 0.55, z], [width, 1.1, 0.45], CONCRETE, rot=[0, heading, 0]),
+    return [solid(name, [x, 0.55, z], [width, 1.1, 0.45], CONCRETE, rot=[0, heading, 0],
+                  look=mesh("Cover_Wall", [0.95, 0.95, 0.92, 1], "concrete", 2)),
             obj(name + " Point", pos=back, tag="CrouchPoint",
                 comps=[{"type": "SphereCollider", "radius": 0.6, "isTrigger": True},
                        {"type": "CrouchPointsManager", "DistanceMax": CROUCH_POINT_RANGE}],
@@ -148,13 +192,16 @@ def vault(name, x, z, heading, width=4):
 
 
 def crate(name, x, z, size=1.2, heading=0):
-    return [solid(name, [x, size / 2, z], [size, size, size], WOOD, rot=[0, heading, 0])]
+    return [solid(name, [x, size / 2, z], [size, size, size], WOOD, rot=[0, heading, 0],
+                  look=mesh("Crate", [1, 1, 1, 1]))]
 
 
 def car(name, x, z, heading, colour=RUST):
-    return [solid(name, [x, 0.7, z], [1.8, 1.4, 4.2], colour, rot=[0, heading, 0]),
+    paint = [min(1, c * 1.6) for c in colour[:3]] + [1]
+    return [solid(name, [x, 0.7, z], [1.8, 1.4, 4.2], colour, rot=[0, heading, 0],
+                  look=mesh("Car_Wreck", paint, "metal", 2)),
             obj(name + " Cabin", pos=[x, 1.65, z], rot=[0, heading, 0], scale=[1.6, 0.5, 2.2],
-                comps=[mesh("box", [0.2, 0.22, 0.25, 1])])]
+                comps=[mesh("Car_Cabin", paint, "metal", 2)])]
 
 
 # ---- enemies ----------------------------------------------------------------------------
@@ -332,6 +379,8 @@ def throw_managers():
 def player(start, heading, gun):
     limb = lambda n, pos, size, colour, shape="box": obj(n, pos=pos, scale=size, comps=[mesh(shape, colour)],
                                                         layer="Player")
+    model = lambda n, pos, shape, colour, rot=None: obj(n, pos=pos, rot=rot, comps=[mesh(shape, colour)],
+                                                        layer="Player")
     return obj("Player", pos=start, rot=[0, heading, 0], tag="Player", layer="Player", id="player",
                comps=[
                    {"type": "TPS_Controls", "m_Agent": ref("player"), "Character": ref("player"),
@@ -364,17 +413,17 @@ def player(start, heading, gun):
                                "height": 1.8}]),
                    obj("Body", children=[
                        obj("Hips", pos=[0, 0.95, 0], children=[
-                           limb("Left Leg", [-0.13, -0.47, 0], [0.2, 0.9, 0.22], UNIFORM),
-                           limb("Right Leg", [0.13, -0.47, 0], [0.2, 0.9, 0.22], UNIFORM),
+                           model("Left Leg", [-0.11, -0.08, 0], "Trooper_Leg", UNIFORM),
+                           model("Right Leg", [0.11, -0.08, 0], "Trooper_Leg", UNIFORM),
                            obj("Spine", pos=[0, 0.1, 0], children=[
-                               limb("Torso", [0, 0.3, 0], [0.5, 0.6, 0.28], UNIFORM),
+                               model("Torso", [0, 0.32, 0], "Soldier_Torso", UNIFORM),
                                obj("Neck", pos=[0, 0.66, 0], children=[
-                                   limb("Head", [0, 0.14, 0], [0.26, 0.28, 0.26], SKIN, "sphere"),
-                                   limb("Helmet", [0, 0.24, 0], [0.3, 0.12, 0.3], UNIFORM),
+                                   model("Head", [0, 0.06, 0], "Soldier_Head", WHITE),
+                                   limb("Helmet", [0, -0.22, -0.24], [0.2, 0.26, 0.1], [0.2, 0.22, 0.18, 1]),  # radio
                                ]),
-                               limb("Left Arm", [-0.32, 0.28, 0.12], [0.14, 0.14, 0.5], UNIFORM),
+                               model("Left Arm", [-0.22, 0.5, 0], "Trooper_Arm", UNIFORM, [-70, 28, 0]),
                                obj("RightHand", pos=[0.3, 0.3, 0.28], children=[
-                                   limb("Right Arm", [0, 0, -0.14], [0.14, 0.14, 0.4], UNIFORM),
+                                   model("Right Arm", [-0.08, 0.2, -0.28], "Trooper_Arm", UNIFORM, [-62, -8, 0]),
                                    gun,
                                ]),
                            ]),
@@ -390,7 +439,7 @@ def rifle():
                        "Camerobj": ref("camera"), "Muzzleflareobj": ref("gun1/Muzzleflash"),
                        "fireSound": "Gunshot", "fireAudioSource": ref("gun1"), "BulletLine": "Enemybullet"},
                       {"type": "AudioSource", "playOnAwake": False, "volume": 0.6}],
-               children=[obj("Model", scale=[0.07, 0.1, 0.62], comps=[mesh("box", [0.14, 0.14, 0.16, 1])]),
+               children=[obj("Model", pos=[0, 0, -0.06], scale=[0.56, 0.56, 0.56], comps=[mesh("Gun_0", WHITE)]),
                          obj("Muzzleflash", pos=[0, 0, 0.36], active=False,
                              comps=[{"type": "ParticleSystem", "duration": 0.05, "loop": False,
                                      "startColor": [1, 0.8, 0.3, 1], "startSize": 0.25}])])
@@ -405,7 +454,8 @@ def camera_rig(start, heading):
                    obj("Holder", pos=[0.6, 0.3, -3.8], children=[
                        obj("Main Camera", id="camera", tag="MainCamera",
                            comps=[{"type": "Camera", "fieldOfView": 45, "nearClipPlane": 0.1,
-                                   "backgroundColor": [0.55, 0.6, 0.66, 1]},
+                                   "backgroundColor": [0.55, 0.6, 0.66, 1], "skybox": "sky",
+                                   "fogDistance": 220, "fogColor": [0.74, 0.8, 0.85, 1]},
                                   {"type": "AudioListener"},
                                   {"type": "ScreenOverlay", "color": [0.6, 0, 0, 1], "fadePerSecond": 0.6}]),
                    ]),
@@ -766,7 +816,8 @@ def variant(level, levels):
 def scene(name, levels, rewards, ground):
     first = levels[0]
     objects = [
-        obj("Directional Light", rot=[50, -30, 0], comps=[{"type": "Light", "intensity": 1.1}]),
+        obj("Directional Light", rot=[50, -30, 0], comps=[{"type": "Light", "intensity": 1.1, "shadows": True,
+                                                           "color": [1, 0.95, 0.86, 1]}]),
         obj("Navigation", comps=[{"type": "NavMeshSurface", "agentRadius": 0.4, "agentHeight": 1.8,
                                   "voxelSize": 0.25}]),
         ground,
@@ -943,6 +994,9 @@ HARBOUR_HALF = 10
 WATER = [0.16, 0.3, 0.42, 1]
 STEEL = [0.3, 0.34, 0.38, 1]
 CONTAINER_COLOURS = [[0.55, 0.18, 0.12, 1], [0.15, 0.3, 0.5, 1], [0.2, 0.42, 0.25, 1], [0.6, 0.48, 0.16, 1]]
+SURFACES[_key(STEEL)] = ("metal", 3, [0.85, 0.9, 0.95, 1])
+for _c in CONTAINER_COLOURS:
+    SURFACES[_key(_c)] = ("metal", 2.6, [min(1, v * 2.1) for v in _c[:3]] + [1])
 
 
 def harbour():
@@ -1035,7 +1089,7 @@ def main():
             l["mission"] = mission_of(name, l["level"])
             l["next"] = next_of(name, l["level"], len(levels))
         ground = obj("Ground", pos=ground_at, scale=ground_size,
-                     comps=[{"type": "BoxCollider"}, {"type": "NavMeshWalkable"}, mesh("box", DIRT)])
+                     comps=[{"type": "BoxCollider"}, {"type": "NavMeshWalkable"}, mesh("box", DIRT, shadows=False)])
         earlier += len(levels)
         doc = scene(name, levels, rewards, ground)
         content_files.write_json(os.path.join(SCENES_DIR, name + ".json"), doc)

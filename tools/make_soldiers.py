@@ -65,18 +65,35 @@ def part(name, pos, size, colour, shape="box"):
     return obj(name, pos=pos, scale=size, comps=[mesh(shape, colour)])
 
 
-def look(name, uniform, gear, bulk, active, extra=None):
-    """One model variant: the body's parts, relative to the hips."""
-    w = 0.46 * bulk
+# What each template wears and carries: its chest and head models (tools/make_art.py) and the
+# gun model in its hands.
+OUTFITS = {
+    "Rifleman": {"torso": "Soldier_Torso", "head": "Soldier_Head", "gun": "Gun_0"},
+    "Gunner": {"torso": "Trooper_Torso_Heavy", "head": "Trooper_Head_Heavy", "gun": "Gun_5"},
+    "Grenadier": {"torso": "Trooper_Torso_Grenadier", "head": "Trooper_Head_Cap", "gun": "Gun_9"},
+}
+# The gun models' length and where their muzzle ends, along +Z at scale 1.
+GUN_MODELS = {"Gun_0": (1.11, 0.66), "Gun_5": (1.23, 0.78), "Gun_9": (0.7, 0.36)}
+SHOULDER_Y = 0.6  # the shoulders above the hips
+
+
+def model_part(name, pos, model, colour, rot=None, scale=None):
+    return obj(name, pos=pos, rot=rot, scale=scale, comps=[mesh(model, colour)])
+
+
+def look(name, uniform, gear, bulk, active, outfit, extra=None):
+    """One model variant: the body's parts, relative to the hips. Legs and arms hang from their
+    joints (LimbPose swings them); the arms hold the gun at the shoulder."""
+    sx = 0.22 * bulk
     parts = [
-        part("Left Leg", [-0.12, -0.47, 0], [0.18, 0.92, 0.2], uniform),
-        part("Right Leg", [0.12, -0.47, 0], [0.18, 0.92, 0.2], uniform),
-        part("Torso", [0, 0.34, 0], [w, 0.58, 0.28 * bulk], uniform),
-        part("Vest", [0, 0.38, 0.02], [w + 0.04, 0.4, 0.3 * bulk + 0.02], gear),
-        part("Left Arm", [-(w / 2 + 0.08), 0.4, 0.14], [0.13, 0.13, 0.46], uniform),
-        part("Right Arm", [w / 2 + 0.06, 0.42, 0.2], [0.13, 0.13, 0.42], uniform),
-        part("Head", [0, 0.8, 0], [0.25, 0.27, 0.25], SKIN, "sphere"),
-        part("Helmet", [0, 0.9, 0], [0.3, 0.12, 0.3], gear),
+        model_part("Left Leg", [-0.11, -0.08, 0], "Trooper_Leg", uniform),
+        model_part("Right Leg", [0.11, -0.08, 0], "Trooper_Leg", uniform),
+        model_part("Torso", [0, 0.42, 0], outfit["torso"], uniform, scale=[bulk, 1, bulk]),
+        part("Vest", [0, 0.02, 0.12], [0.3 * bulk, 0.08, 0.06], gear),
+        model_part("Left Arm", [-sx, SHOULDER_Y, 0], "Trooper_Arm", uniform, rot=[-70, 28, 0]),
+        model_part("Right Arm", [sx, SHOULDER_Y, 0], "Trooper_Arm", uniform, rot=[-62, -8, 0]),
+        model_part("Head", [0, 0.82, 0], outfit["head"], [1, 1, 1, 1]),
+        part("Helmet", [-0.12 * bulk, 0.08, -0.1], [0.08, 0.14, 0.08], gear, "cylinder"),  # a canteen
     ]
     return obj(name, active=active, comps=extra, children=parts)
 
@@ -94,10 +111,12 @@ def zones(bulk):
     ]
 
 
-def gun(length, bulk):
+def gun(length, bulk, model):
     x = 0.46 * bulk / 2 + 0.06
+    full, tip = GUN_MODELS[model]
+    k = length / full
     return obj("Gun", id="gun", pos=[x, 0.42, 0.36], children=[
-        part("Model", [0, 0, 0], [0.07, 0.11, length], GUN),
+        model_part("Model", [0, 0, round(length / 2 - tip * k, 4)], model, [1, 1, 1, 1], scale=[k, k, k]),
         obj("Muzzle", id="muzzle", pos=[0, 0.02, length / 2 + 0.05]),
     ])
 
@@ -140,11 +159,12 @@ def poses():
 
 def soldier(name, s):
     bulk = s["bulk"]
+    outfit = OUTFITS[name]
     hips = obj("Hips", id="hips", pos=[0, HIPS_HEIGHT, 0], children=zones(bulk) + [
-        gun(s["gun_length"], bulk),
-        look("LookA", s["uniform"], s["gear"], bulk, True),
-        look("LookB", s["uniform_b"], s["gear"], bulk, False),
-        look("Fallen", [c * 0.8 for c in s["uniform"][:3]] + [1], s["gear"], bulk, False, extra=[
+        gun(s["gun_length"], bulk, outfit["gun"]),
+        look("LookA", s["uniform"], s["gear"], bulk, True, outfit),
+        look("LookB", s["uniform_b"], s["gear"], bulk, False, outfit),
+        look("Fallen", [c * 0.8 for c in s["uniform"][:3]] + [1], s["gear"], bulk, False, outfit, extra=[
             {"type": "AudioSource", "clip": "EnemyDeath", "playOnAwake": True, "spatialBlend": 1,
              "minDistance": 5, "maxDistance": 90, "volume": 0.8}]),
     ])
