@@ -109,7 +109,7 @@ def mesh(shape, colour, texture=None, tiling=None, shadows=True):
 
 
 # Props whose name ends in one of these are drawn as the model, filling the collider's box.
-MODEL_OF_NAME = {" Sandbags": ("Sandbags", "sand", 1.5, [0.85, 0.8, 0.72, 1])}
+MODEL_OF_NAME = {" Sandbags": ("Sandbags", "sand", 1.5, [0.72, 0.7, 0.64, 1])}
 
 
 def solid(name, pos, size, colour, rot=None, tag=None, obstacle=True, shape="box", layer="Barrier", look=None):
@@ -411,7 +411,7 @@ def player(start, heading, gun):
                    obj("CharCollider", tag="Player", layer="Guns",
                        comps=[{"type": "CapsuleCollider", "center": [0, 0.95, 0], "radius": 0.3,
                                "height": 1.8}]),
-                   obj("Body", children=[
+                   obj("Body", comps=[{"type": "LimbPose", "animator": ref("player")}], children=[
                        obj("Hips", pos=[0, 0.95, 0], children=[
                            model("Left Leg", [-0.11, -0.08, 0], "Trooper_Leg", UNIFORM),
                            model("Right Leg", [0.11, -0.08, 0], "Trooper_Leg", UNIFORM),

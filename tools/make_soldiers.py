@@ -83,7 +83,8 @@ def model_part(name, pos, model, colour, rot=None, scale=None):
 
 def look(name, uniform, gear, bulk, active, outfit, extra=None):
     """One model variant: the body's parts, relative to the hips. Legs and arms hang from their
-    joints (LimbPose swings them); the arms hold the gun at the shoulder."""
+    joints and LimbPose swings them by the animator's state (the fallen body, which has
+    components of its own in `extra`, lies still); the arms hold the gun at the shoulder."""
     sx = 0.22 * bulk
     parts = [
         model_part("Left Leg", [-0.11, -0.08, 0], "Trooper_Leg", uniform),
@@ -95,7 +96,8 @@ def look(name, uniform, gear, bulk, active, outfit, extra=None):
         model_part("Head", [0, 0.82, 0], outfit["head"], [1, 1, 1, 1]),
         part("Helmet", [-0.12 * bulk, 0.08, -0.1], [0.08, 0.14, 0.08], gear, "cylinder"),  # a canteen
     ]
-    return obj(name, active=active, comps=extra, children=parts)
+    comps = extra or [{"type": "LimbPose", "animator": ref("soldier")}]
+    return obj(name, active=active, comps=comps, children=parts)
 
 
 def zones(bulk):

@@ -1,0 +1,89 @@
+#include "game/thirdperson/LimbPose.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/clock.h"
+#include "engine/core/object.h"
+#include "engine/math/scalar.h"
+
+namespace {
+
+constexpr std::string_view kNames[LimbPose::kLimbs] = {"Left Leg", "Right Leg", "Left Arm", "Right Arm"};
+
+bool has(std::string_view s, std::string_view part) {
+  return s.find(part) != std::string_view::npos;
+}
+
+kx::Transform* find_below(kx::Transform& t, std::string_view name) {
+  for (kx::Transform* c : t.children()) {
+    if (c->object().name() == name) return c;
+    if (kx::Transform* f = find_below(*c, name)) return f;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+LimbPose::Motion LimbPose::motion_of(std::string_view s) {
+  Motion m;
+  if (has(s, "Death") || has(s, "Dead") || has(s, "Headshot")) return m;
+  m.kneel = has(s, "Crouch");
+  m.reload = has(s, "Reload");
+  m.throw_arm = has(s, "Throw") || s == "Grenade";
+  m.hit = has(s, "Hit") || s == "Hurt";
+  if (!m.kneel && !m.hit) {
+    if (has(s, "Run"))
+      m.stride = 38;
+    else if (has(s, "Walk"))
+      m.stride = 22;
+  }
+  return m;
+}
+
+kx::Vec3 LimbPose::turn_of(const Motion& m, Limb limb, float t) {
+  const float swing = std::sin(2 * kx::kPi * t);
+  const bool leg = limb == LeftLeg || limb == RightLeg;
+  if (leg) {
+    // A turn about X with a negative angle brings the foot forward.
+    if (m.kneel) return {limb == LeftLeg ? -80.0f : 25.0f, 0, 0};
+    const float side = limb == LeftLeg ? 1.0f : -1.0f;
+    return {m.stride * swing * side, 0, 0};
+  }
+  if (m.hit) return {35, 0, limb == LeftArm ? -30.0f : 30.0f};
+  if (m.reload && limb == LeftArm) return {45, -20, 0};
+  if (m.throw_arm && limb == RightArm) {
+    // Back over the shoulder, then through toward the target.
+    const float up = t < 0.5f ? t / 0.5f : 1 - (t - 0.5f) / 0.5f * 1.4f;
+    return {-110 * std::clamp(up, -0.3f, 1.0f), 0, 0};
+  }
+  // Arms swing a little against the legs while they run with the gun held.
+  return {m.stride * 0.15f * swing * (limb == LeftArm ? -1.0f : 1.0f), 0, 0};
+}
+
+void LimbPose::on_start() {
+  for (int i = 0; i < kLimbs; ++i) {
+    limbs_[i] = find_below(transform(), kNames[i]);
+    if (limbs_[i]) rest_[i] = limbs_[i]->local_rotation();
+  }
+  started_ = true;
+}
+
+void LimbPose::on_late_update() {
+  if (!started_ || !animator) return;
+  const Motion m = motion_of(animator->state_name());
+  float t = animator->normalized_time();
+  t -= std::floor(t);
+  const float k = std::clamp(blend_per_second * kx::delta_time(), 0.0f, 1.0f);
+  for (int i = 0; i < kLimbs; ++i) {
+    if (!limbs_[i]) continue;
+    turn_[i] = kx::lerp(turn_[i], turn_of(m, static_cast<Limb>(i), t), k);
+    limbs_[i]->set_local_rotation(kx::Quat::euler(turn_[i]) * rest_[i]);
+  }
+}
+
+KX_COMPONENT(LimbPose) {
+  t.field("animator", &LimbPose::animator);
+  t.field("blend_per_second", &LimbPose::blend_per_second);
+}
