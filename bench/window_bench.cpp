@@ -8,8 +8,11 @@
 // (one command line).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+
+#include <sys/resource.h>
 
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
@@ -38,6 +41,15 @@ struct Session {
   }
 };
 
+// CPU time of every thread of the process (the renderer's own threads included): on a
+// machine with nothing else running, a frame of two busy cores takes about half of it.
+double process_cpu_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 void choose_gun(int index) {
   const kx::ComponentType* t = kx::Registry::get().component("Upgradepage");
   const kx::StaticFieldInfo* f = t ? t->find_static_field("Gunindexvalue") : nullptr;
@@ -45,7 +57,8 @@ void choose_gun(int index) {
 }
 
 // state.range(0): 1 looks through the scope, 0 over the open level; state.range(1): 1 with
-// the sun's shadows, 0 without (the baseline of what shadows cost).
+// the sun's shadows, 0 without (the baseline of what shadows cost); state.range(2): the 3D
+// view's render scale in per cent (100: full size).
 void BM_SniperMissionFrame(benchmark::State& state) {
   if (!kx::display_available()) {
     state.SkipWithError("no display: run under xvfb-run (see the top of bench/window_bench.cpp)");
@@ -62,24 +75,41 @@ void BM_SniperMissionFrame(benchmark::State& state) {
     return;
   }
   w.set_shadows(state.range(1) == 1);
+  w.set_render_scale(static_cast<float>(state.range(2)) / 100);
   for (int i = 0; i < 30; ++i) {
     if (i == 10 && state.range(0) == 1)
       if (kx::Object* p = s.engine->find("Playersoldier")) p->send_message("Zoombuttonclicked");
     w.frame();
     w.show();
   }
+  const double cpu_before = process_cpu_seconds();
   for (auto _ : state) {
     w.frame();
     w.show();
   }
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["all_cpu_ms"] = (process_cpu_seconds() - cpu_before) * 1000 /
+                                 static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  const kx::SceneDrawStats& st = w.scene_stats();
+  state.counters["meshes"] = st.meshes;
+  state.counters["far"] = st.far;
+  state.counters["cams"] = st.cameras;
+  state.counters["particles"] = st.particles;
+  state.counters["tris"] = static_cast<double>(st.triangles);
+  state.counters["casters"] = st.shadow_casters;
+  state.counters["shadow_tris"] = static_cast<double>(st.shadow_triangles);
 }
 BENCHMARK(BM_SniperMissionFrame)
-    ->Args({1, 1})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({0, 0})
+    ->Args({1, 1, 100})
+    ->Args({1, 0, 100})
+    ->Args({1, 1, 75})
+    ->Args({0, 1, 100})
+    ->Args({0, 0, 100})
+    ->Args({0, 1, 75})
+    ->Args({1, 1, 50})
+    ->Args({1, 1, 25})
+    ->Args({1, 0, 25})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3);

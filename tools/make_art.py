@@ -92,10 +92,15 @@ def ground():
 
 
 def asphalt():
-    base = 0.17 + 0.06 * fbm(N, 11, 1.8) + 0.05 * fbm(N, 12, 0.4)
+    base = 0.17 + 0.08 * fbm(N, 11, 1.8) + 0.09 * fbm(N, 12, 0.4)
     rgb = np.stack([base, base, base * 1.04], -1)
-    grit = specks(N, 13, 220, 1.2, 1)[..., None]
-    return mix(rgb, [0.45, 0.44, 0.42], grit * 0.7)
+    grit = specks(N, 13, 420, 1.4, 1)[..., None]
+    rgb = mix(rgb, [0.45, 0.44, 0.42], grit * 0.8)
+    # tar-patched repairs and cracks: thin dark lines where a stretched noise crosses its middle
+    patches = np.clip((fbm(N, 14, 3.0) - 0.62) * 6, 0, 1)[..., None]
+    rgb = mix(rgb, [0.09, 0.09, 0.1], patches * 0.6)
+    cracks = np.clip(1 - np.abs(fbm(N, 15, 2.2) - 0.5) * 60, 0, 1)[..., None]
+    return mix(rgb, [0.05, 0.05, 0.05], cracks * 0.85)
 
 
 def concrete():

@@ -1,5 +1,8 @@
 #include "engine/render/model_file.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/asset.h"
@@ -26,6 +29,19 @@ bool numbers(ContentReader& r, const json& part, const char* key, size_t n, cons
 }
 
 }  // namespace
+
+MeshData model_part_mesh(const std::string& shape, float size) {
+  // Rings (per half) and segments of the round shapes by the part's size: a small part of a
+  // model shows no more facets for fewer of them, and a soldier or a row of sandbags is
+  // made of dozens of such parts.
+  const int level = size >= 1 ? 2 : size >= 0.8f ? 1 : 0;
+  if (shape == "sphere")
+    return make_sphere(level == 2 ? 12 : level == 1 ? 5 : 3, level == 2 ? 18 : level == 1 ? 12 : 8);
+  if (shape == "capsule")
+    return make_capsule(level == 2 ? 6 : level == 1 ? 3 : 2, level == 2 ? 18 : level == 1 ? 12 : 8);
+  if (shape == "cylinder") return make_cylinder(level == 2 ? 18 : level == 1 ? 12 : 10);
+  return make_mesh(shape);
+}
 
 std::string model_file_path(const std::string& name) {
   return content_dir() + "/models/" + name + ".json";
@@ -55,7 +71,8 @@ MeshData read_model_file(const std::string& path) {
       numbers(r, p, "rotation", 3, "a rotation [x, y, z] in degrees", euler);
       numbers(r, p, "scale", 3, "a scale [x, y, z]", scale);
       numbers(r, p, "color", 4, "a colour [r, g, b, a]", tint);
-      out.append(make_mesh(shape), {position[0], position[1], position[2]},
+      const float size = std::max({std::fabs(scale[0]), std::fabs(scale[1]), std::fabs(scale[2])});
+      out.append(model_part_mesh(shape, size), {position[0], position[1], position[2]},
                  Quat::euler({euler[0], euler[1], euler[2]}), {scale[0], scale[1], scale[2]},
                  {tint[0], tint[1], tint[2], tint[3]});
     });

@@ -18,6 +18,10 @@
 namespace kx {
 
 MeshData read_model_file(const std::string& path);
+// The primitive `shape` as a part of a model whose largest scale is `size` units: round
+// shapes under 1 unit are made of fewer facets (under 0.8 fewer still), boxes and planes
+// as they are.
+MeshData model_part_mesh(const std::string& shape, float size);
 // content/models/<name>.json
 std::string model_file_path(const std::string& name);
 

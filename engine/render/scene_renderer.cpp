@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include <stb/stb_image.h>
@@ -279,6 +280,11 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
     glDeleteVertexArrays(1, &m.vao);
+    if (m.far_vao) {
+      glDeleteBuffers(1, &m.far_vbo);
+      glDeleteBuffers(1, &m.far_ibo);
+      glDeleteVertexArrays(1, &m.far_vao);
+    }
   }
   for (auto& [n, t] : textures_)
     if (t) glDeleteTextures(1, &t);
@@ -286,6 +292,11 @@ SceneRenderer::~SceneRenderer() {
   glDeleteTextures(1, &soft_);
   glDeleteTextures(1, &shadow_map_);
   glDeleteFramebuffers(1, &shadow_fbo_);
+  if (target_fbo_) {
+    glDeleteFramebuffers(1, &target_fbo_);
+    glDeleteTextures(1, &target_color_);
+    glDeleteRenderbuffers(1, &target_depth_);
+  }
   glDeleteBuffers(1, &effect_vbo_);
   glDeleteVertexArrays(1, &effect_vao_);
   glDeleteVertexArrays(1, &sky_vao_);
@@ -311,9 +322,50 @@ const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) {
     data = make_mesh(name);
   }
   GpuMesh g;
+  upload(data, g.vao, g.vbo, g.ibo);
+  g.count = static_cast<GLsizei>(data.indices.size());
+  g.centre = (data.bounds_min + data.bounds_max) * 0.5f;
+  g.radius = (data.bounds_max - data.bounds_min).length() * 0.5f;
+  if (!MeshRenderer::is_primitive_name(name) && data.indices.size() > 3u * kFarTriangles) {
+    MeshData far = far_look(data);
+    upload(far, g.far_vao, g.far_vbo, g.far_ibo);
+    g.far_count = static_cast<GLsizei>(far.indices.size());
+  }
+  return meshes_.emplace(name, g).first->second;
+}
+
+MeshData SceneRenderer::far_look(const MeshData& model) {
+  // Each triangle's colour weighs by its area.
+  double r = 0, gr = 0, b = 0, a = 0, total = 0;
+  for (size_t i = 0; i + 2 < model.indices.size(); i += 3) {
+    const MeshVertex& v0 = model.vertices[model.indices[i]];
+    const MeshVertex& v1 = model.vertices[model.indices[i + 1]];
+    const MeshVertex& v2 = model.vertices[model.indices[i + 2]];
+    const double area = cross(v1.position - v0.position, v2.position - v0.position).length();
+    r += area * (v0.color.r + v1.color.r + v2.color.r) / 3;
+    gr += area * (v0.color.g + v1.color.g + v2.color.g) / 3;
+    b += area * (v0.color.b + v1.color.b + v2.color.b) / 3;
+    a += area * (v0.color.a + v1.color.a + v2.color.a) / 3;
+    total += area;
+  }
+  const Color mean = total > 0 ? Color{static_cast<float>(r / total), static_cast<float>(gr / total),
+                                       static_cast<float>(b / total), static_cast<float>(a / total)}
+                               : Color::white();
+  MeshData out;
+  out.append(make_box(), (model.bounds_min + model.bounds_max) * 0.5f, Quat::identity(),
+             model.bounds_max - model.bounds_min, mean);
+  out.compute_bounds();
+  return out;
+}
+
+void SceneRenderer::upload(const MeshData& data, GLuint& vao, GLuint& vbo, GLuint& ibo) {
+  GpuMesh g;
   glGenVertexArrays(1, &g.vao);
   glGenBuffers(1, &g.vbo);
   glGenBuffers(1, &g.ibo);
+  vao = g.vao;
+  vbo = g.vbo;
+  ibo = g.ibo;
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
@@ -334,10 +386,6 @@ const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) {
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(MeshVertex, color)));
   glBindVertexArray(0);
-  g.count = static_cast<GLsizei>(data.indices.size());
-  g.centre = (data.bounds_min + data.bounds_max) * 0.5f;
-  g.radius = (data.bounds_max - data.bounds_min).length() * 0.5f;
-  return meshes_.emplace(name, g).first->second;
 }
 
 GLuint SceneRenderer::texture(const std::string& name) {
@@ -391,6 +439,14 @@ void SceneRenderer::draw(Vec2 screen, double now) {
   for (Camera* c : Engine::get().find_components<Camera>())
     if (drawable(*c)) cams.push_back(c);
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // At a render scale below 1 the cameras draw into a smaller picture of their own, which
+  // is then stretched over the framebuffer (the interface is drawn after, at full size).
+  const Vec2 full = screen;
+  const bool scaled = render_scale_ < 0.999f && !cams.empty() && use_scaled_target(screen);
+  if (scaled) {
+    screen = scaled_size_;
+    glBindFramebuffer(GL_FRAMEBUFFER, target_fbo_);
+  }
   glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
   if (cams.empty()) {
     glClearColor(0, 0, 0, 1);
@@ -399,6 +455,50 @@ void SceneRenderer::draw(Vec2 screen, double now) {
   }
   for (size_t i = 0; i < cams.size(); ++i) draw_camera(*cams[i], screen, i == 0, now);
   stats_.cameras = static_cast<int>(cams.size());
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(screen.x), static_cast<GLint>(screen.y), 0, 0,
+                      static_cast<GLint>(full.x), static_cast<GLint>(full.y), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, static_cast<GLsizei>(full.x), static_cast<GLsizei>(full.y));
+    // The interface draws over it without a depth test; the depth left behind is the full
+    // framebuffer's own, cleared for whatever draws next.
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+}
+
+void SceneRenderer::set_render_scale(float scale) {
+  render_scale_ = std::clamp(scale, 0.25f, 1.0f);
+}
+
+bool SceneRenderer::use_scaled_target(Vec2 screen) {
+  const Vec2 want{std::max(1.0f, std::round(screen.x * render_scale_)),
+                  std::max(1.0f, std::round(screen.y * render_scale_))};
+  if (target_fbo_ && want.x == scaled_size_.x && want.y == scaled_size_.y) return true;
+  if (!target_fbo_) {
+    glGenFramebuffers(1, &target_fbo_);
+    glGenTextures(1, &target_color_);
+    glGenRenderbuffers(1, &target_depth_);
+  }
+  scaled_size_ = want;
+  const auto w = static_cast<GLsizei>(want.x), h = static_cast<GLsizei>(want.y);
+  glBindTexture(GL_TEXTURE_2D, target_color_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindRenderbuffer(GL_RENDERBUFFER, target_depth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_color_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target_depth_);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ok) {
+    log_warning("window: no framebuffer for the render scale; the scene is drawn at full size");
+    render_scale_ = 1;
+  }
+  return ok;
 }
 
 void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now) {
@@ -466,7 +566,10 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
     const GpuMesh* m;
     glm::mat4 model;
     float depth;
+    bool far = false;  // drawn in its far look
   };
+  // Pixels on the screen per unit of size at one unit of depth.
+  const float pixels_per_unit = screen.y * 0.5f / tan_y;
   std::vector<Item> opaque, transparent, casters;
   auto bounds = [&](Renderer& r, const GpuMesh& m, const glm::mat4& model, glm::vec3& centre, float& radius) {
     Vec3 sc = r.transform().lossy_scale();
@@ -494,10 +597,14 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
       ++stats_.culled;
       continue;
     }
-    (solid ? opaque : transparent).push_back({r, &m, model, c.z});
+    const bool far = m.far_count > 0 && radius * pixels_per_unit < kFarPixels * std::max(c.z, near_plane);
+    (solid ? opaque : transparent).push_back({r, &m, model, c.z, far});
   }
   std::sort(transparent.begin(), transparent.end(),
             [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  // Opaque work front to back: what lies behind is then rejected by the depth test before
+  // it is shaded (most of a software rasteriser's time is shading).
+  std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
 
   // The sun's shadow map, fitted around the part of the view it reaches.
   glm::mat4 shadow_vp(1);
@@ -530,6 +637,7 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
     glPolygonOffset(2.0f, 4.0f);  // no surface shadows itself
     glUseProgram(depth_program_);
     const glm::vec3 box_centre = (lo + hi) * 0.5f, box_half = (hi - lo) * 0.5f;
+    const float texels_per_unit = kShadowMapSize / std::max(hi.x - lo.x, hi.y - lo.y);
     for (const Item& it : casters) {
       glm::vec3 wc;
       float radius;
@@ -540,12 +648,15 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
         continue;
       glm::mat4 mvp = shadow_vp * it.model;
       glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, glm::value_ptr(mvp));
-      glBindVertexArray(it.m->vao);
-      glDrawElements(GL_TRIANGLES, it.m->count, GL_UNSIGNED_INT, nullptr);
+      const bool far = it.m->far_count > 0 && radius * texels_per_unit < kFarPixels;
+      glBindVertexArray(far ? it.m->far_vao : it.m->vao);
+      const GLsizei count = far ? it.m->far_count : it.m->count;
+      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
       ++stats_.shadow_casters;
+      stats_.shadow_triangles += count / 3;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, render_scale_ < 0.999f ? target_fbo_ : 0);
     glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
   }
 
@@ -596,9 +707,12 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
     glBindTexture(GL_TEXTURE_2D, texture(mat.main_texture));
     // A mirroring scale turns the winding over.
     glFrontFace(glm::determinant(glm::mat3(it.model)) < 0 ? GL_CCW : GL_CW);
-    glBindVertexArray(it.m->vao);
-    glDrawElements(GL_TRIANGLES, it.m->count, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(it.far ? it.m->far_vao : it.m->vao);
+    const GLsizei count = it.far ? it.m->far_count : it.m->count;
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
     ++stats_.meshes;
+    if (it.far) ++stats_.far;
+    stats_.triangles += count / 3;
   };
   for (const Item& it : opaque) draw_item(it);
   glBindVertexArray(0);

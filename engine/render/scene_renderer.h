@@ -44,7 +44,10 @@ struct SceneDrawStats {
   int meshes = 0;  // renderers drawn
   int culled = 0;  // renderers outside every camera's view
   int shadow_casters = 0;
-  int particles = 0;  // particle quads
+  int far = 0;                // of the renderers drawn, those drawn in their far look
+  long triangles = 0;         // drawn through the cameras
+  long shadow_triangles = 0;  // drawn into the shadow map
+  int particles = 0;          // particle quads
   int trail_points = 0;
 };
 
@@ -60,6 +63,10 @@ class SceneRenderer {
   const SceneDrawStats& stats() const { return stats_; }
   // Shadows on (the default) or off; off draws the sun's light everywhere.
   void set_shadows(bool on) { shadows_on_ = on; }
+  // The size the 3D view is drawn at, as a fraction of the framebuffer's (0.25 to 1), then
+  // stretched over it; 1 draws it at full size.
+  void set_render_scale(float scale);
+  float render_scale() const { return render_scale_; }
 
   // How far from the camera shadows reach, in units; three times as far through a view
   // narrower than 20 degrees (a scope looks at what is far away).
@@ -67,6 +74,13 @@ class SceneRenderer {
   // Texels a side of the shadow map: 11 cm per texel over the usual reach, enough for a
   // soldier's limbs, and cheap for a software rasteriser to fill.
   static constexpr int kShadowMapSize = 1024;
+  // A model with a far look is drawn as it where its bounding sphere's radius is under
+  // this many pixels on the screen (or texels of the shadow map), and as it has more
+  // triangles than this.
+  static constexpr float kFarPixels = 4;
+  static constexpr int kFarTriangles = 48;
+  // The far look of a model: its bounding box in the area-weighted mean of its colours.
+  static MeshData far_look(const MeshData& model);
 
  private:
   struct GpuMesh {
@@ -74,6 +88,10 @@ class SceneRenderer {
     GLsizei count = 0;
     Vec3 centre;
     float radius = 0;
+    // A model of many parts also has a far look: its bounding box in the parts' mean
+    // colour, drawn where the model covers only a few pixels (or shadow-map texels).
+    GLuint far_vao = 0, far_vbo = 0, far_ibo = 0;
+    GLsizei far_count = 0;
   };
   struct TrailPoint {
     Vec3 position;
@@ -86,8 +104,12 @@ class SceneRenderer {
   };
   const GpuMesh& mesh(const std::string& name);
   GLuint texture(const std::string& name);
+  static void upload(const MeshData& data, GLuint& vao, GLuint& vbo, GLuint& ibo);
   void draw_camera(Camera& cam, Vec2 screen, bool first, double now);
   void update_trails(double now);
+  // Makes (or remakes at a new size) the picture a scaled view is drawn into; false when
+  // the driver cannot, and the view is then drawn at full size.
+  bool use_scaled_target(Vec2 screen);
 
   GLuint mesh_program_ = 0, effect_program_ = 0, sky_program_ = 0, depth_program_ = 0;
   struct {
@@ -101,6 +123,9 @@ class SceneRenderer {
   GLuint effect_vao_ = 0, effect_vbo_ = 0, white_ = 0, soft_ = 0, sky_vao_ = 0;
   GLuint shadow_fbo_ = 0, shadow_map_ = 0;
   bool shadows_on_ = true;
+  float render_scale_ = 1;
+  GLuint target_fbo_ = 0, target_color_ = 0, target_depth_ = 0;
+  Vec2 scaled_size_;
   std::map<std::string, GpuMesh> meshes_;
   std::map<std::string, GLuint> textures_;
   std::unordered_map<const void*, Trail> trails_;

@@ -119,6 +119,7 @@ int Window::open(const WindowOptions& o) {
   set_headless(false);
   try {
     s.scene = std::make_unique<SceneRenderer>();
+    s.scene->set_render_scale(s.options.render_scale);
     s.ui = std::make_unique<UiRenderer>(Font::packaged_path());
     if (o.audio) s.audio = std::make_unique<AudioOutput>();
   } catch (const std::exception& e) {
@@ -213,6 +214,15 @@ void Window::pace(float frame_time) {
 
 void Window::set_shadows(bool on) {
   if (s_ && s_->scene) s_->scene->set_shadows(on);
+}
+
+const SceneDrawStats& Window::scene_stats() const {
+  static const SceneDrawStats none;
+  return s_ && s_->scene ? s_->scene->stats() : none;
+}
+
+void Window::set_render_scale(float scale) {
+  if (s_ && s_->scene) s_->scene->set_render_scale(scale);
 }
 
 void Window::show() {

@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "engine/math/vector.h"
+#include "engine/render/scene_renderer.h"
 
 namespace kx {
 
@@ -67,6 +68,9 @@ struct WindowOptions {
   bool audio = true;        // --no-audio
   bool fixed_step = false;  // --fixed-step (above)
   bool feed_input = true;   // off: events do not reach the engine (above)
+  // --render-scale F: the 3D view drawn at F (0.25 to 1) of the window's size and stretched
+  // over it, the interface at full size (SceneRenderer::set_render_scale).
+  float render_scale = 1;
   std::string title = "korvantix";
   // Called at the start of every frame, before events are read (tests push events here).
   std::function<void(int frame)> on_frame;
@@ -83,7 +87,7 @@ inline constexpr int kWindowUnavailable = 3;  // no window could be opened (logg
 // returns false when args[i] is not a window option. A malformed value sets `error`
 // ("--width needs a whole number from 64 to 16384") and returns true.
 //   --headless --fullscreen --width N --height N --size WxH --screenshot FILE --frames N
-//   --no-vsync --no-audio --fixed-step
+//   --no-vsync --no-audio --fixed-step --render-scale F
 bool parse_window_option(const std::vector<std::string>& args, size_t& i, WindowOptions& o,
                          std::string& error);
 
@@ -117,6 +121,10 @@ class Window {
   void close();
   // Shadows on (the default) or off; for measuring what they cost.
   void set_shadows(bool on);
+  // The 3D view's render scale (WindowOptions::render_scale).
+  void set_render_scale(float scale);
+  // What the last frame drew.
+  const SceneDrawStats& scene_stats() const;
 
  private:
   struct State;

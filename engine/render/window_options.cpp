@@ -52,6 +52,15 @@ bool parse_window_option(const std::vector<std::string>& args, size_t& i, Window
   } else if (a == "--frames") {
     if (value(v) && !whole_number(v, 1, 100000000, o.frames))
       error = "--frames needs a whole number of at least 1, not \"" + v + "\"";
+  } else if (a == "--render-scale") {
+    if (value(v)) {
+      char* end = nullptr;
+      const float f = std::strtof(v.c_str(), &end);
+      if (v.empty() || end != v.c_str() + v.size() || !(f >= 0.25f && f <= 1.0f))
+        error = "--render-scale needs a number from 0.25 to 1, not \"" + v + "\"";
+      else
+        o.render_scale = f;
+    }
   } else if (a == "--screenshot") {
     if (value(v)) {
       if (v.empty())

@@ -163,6 +163,78 @@ TEST_F(GameLook, TheGroundIsTextured) {
   EXPECT_GT(textured, 30);
 }
 
+// How much neighbouring pixels of a rectangle differ, on average (0 to 3): textures and
+// models make a picture rough, plain shaded faces smooth.
+float roughness(const Picture& p, const Rect& r) {
+  double sum = 0;
+  long n = 0;
+  for (int y = static_cast<int>(r.min.y); y < static_cast<int>(r.max().y); ++y)
+    for (int x = static_cast<int>(r.min.x); x + 1 < static_cast<int>(r.max().x); ++x) {
+      const Color a = p.at(x, y), b = p.at(x + 1, y);
+      sum += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+      ++n;
+    }
+  return n ? static_cast<float>(sum / static_cast<double>(n)) : 0;
+}
+
+// The third-person levels are drawn textured, with models: the lower half of the view
+// (street, cover, cars, soldiers; the display switched off) has many colours, and its left
+// side far more detail from pixel to pixel than the same view with every texture of the
+// scene taken off.
+TEST_F(GameLook, TheThirdPersonLevelsAreTextured) {
+  KX_REQUIRE_DISPLAY();
+  for (const char* level : {"1_AbandonedCity/1", "2_RuinedHarbour/1"}) {
+    SCOPED_TRACE(level);
+    auto lower_half = [&](bool bare) {
+      eng().load_scene_now(level);
+      if (bare)
+        for (MeshRenderer* r : eng().find_components<MeshRenderer>())
+          for (Material& m : r->materials) m.main_texture.clear();
+      Picture p = shoot(20, [&](int frame) {
+        if (frame == 2) eng().find("Canvas")->set_active(false);
+      });
+      const Rect half{{0, 0}, {static_cast<float>(p.width), p.height * 0.5f}};
+      // Left of the player's own model, which is the same either way.
+      const Rect street{{0, 0}, {p.width * 0.33f, p.height * 0.5f}};
+      return std::pair{p.colours(half), roughness(p, street)};
+    };
+    const auto [colours, rough] = lower_half(false);
+    const auto [bare_colours, bare_rough] = lower_half(true);
+    EXPECT_GT(colours, 300);
+    EXPECT_GT(colours, bare_colours);
+    EXPECT_GT(rough, 1.5f * bare_rough) << "the level looks flat: " << rough << " from pixel to pixel, "
+                                        << bare_rough << " without its textures";
+  }
+}
+
+// At a render scale below 1 the 3D view is drawn smaller and stretched over the window:
+// the same picture, a little softer, with the display drawn over it at full size.
+TEST_F(GameLook, ARenderScaleKeepsThePictureAndTheDisplay) {
+  KX_REQUIRE_DISPLAY();
+  struct Shot {
+    Color sky, street;
+    int street_colours;
+  };
+  auto shot = [&](float scale) {
+    options_.render_scale = scale;
+    set_gun(0);
+    eng().load_scene_now("THEME1");
+    Picture p = shoot(20);
+    for (const char* path : {"Canvas/Hud/Timer", "Canvas/Controls/Fire", "Canvas/Controls/Pause"})
+      expect_drawn(p, path);
+    const Rect sky{{p.width * 0.3f, p.height * 0.75f}, {p.width * 0.3f, p.height * 0.1f}};
+    const Rect ground{{p.width * 0.05f, p.height * 0.25f}, {p.width * 0.3f, p.height * 0.15f}};
+    return Shot{p.mean(sky), p.mean(ground), p.colours(ground)};
+  };
+  const Shot full = shot(1), half = shot(0.5f);
+  for (auto [a, b] : {std::pair{full.sky, half.sky}, std::pair{full.street, half.street}}) {
+    EXPECT_NEAR(a.r, b.r, 0.06f);
+    EXPECT_NEAR(a.g, b.g, 0.06f);
+    EXPECT_NEAR(a.b, b.b, 0.06f);
+  }
+  EXPECT_GT(half.street_colours * 2, full.street_colours) << "the scaled view lost its texture";
+}
+
 // Locked and unlocked missions look different on the mission list, opened from the menu
 // with the mouse: a locked one is darker and shows its lock, an open one its play badge.
 TEST_F(GameLook, LockedAndUnlockedMissionsLookDifferent) {

@@ -10,6 +10,7 @@
 
 #include "engine/render/mesh.h"
 #include "engine/render/model_file.h"
+#include "engine/render/scene_renderer.h"
 #include "tests/content_faults.h"
 #include "tests/engine_fixture.h"
 
@@ -19,6 +20,53 @@ namespace {
 // A file of this process's own, so that tests running side by side do not share it.
 std::string temp_file(const std::string& name) {
   return (std::filesystem::temp_directory_path() / ("kx_" + std::to_string(getpid()) + "_" + name)).string();
+}
+
+TEST(ModelFile, SmallRoundPartsHaveFewerFacetsAndTheSameExtent) {
+  for (const char* shape : {"sphere", "capsule", "cylinder"}) {
+    SCOPED_TRACE(shape);
+    size_t last = 0;
+    for (float size : {2.0f, 1.0f, 0.8f, 0.5f, 0.1f}) {
+      SCOPED_TRACE(size);
+      const MeshData m = model_part_mesh(shape, size);
+      const MeshData full = make_mesh(shape);
+      if (size >= 1) {
+        EXPECT_EQ(m.indices.size(), full.indices.size());
+      }
+      if (last) {
+        EXPECT_LE(m.indices.size(), last);
+      }
+      last = m.indices.size();
+      EXPECT_GE(m.indices.size(), 3 * 24u) << "still round";
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(m.bounds_min[i], full.bounds_min[i], 0.02f);
+        EXPECT_NEAR(m.bounds_max[i], full.bounds_max[i], 0.02f);
+      }
+    }
+    EXPECT_LT(last * 3, make_mesh(shape).indices.size() * 2) << "a small part is cheaper by a third at least";
+  }
+  EXPECT_EQ(model_part_mesh("box", 0.1f).indices.size(), make_box().indices.size());
+}
+
+// Far away a model of many parts is drawn as its bounding box in the mean of its colours,
+// each part's colour weighed by its surface.
+TEST(ModelFile, TheFarLookIsTheBoundingBoxInTheMeanColour) {
+  MeshData m;
+  m.append(make_box(), {0, 0.5f, 0}, Quat::identity(), {2, 1, 1}, Color{1, 0, 0, 1});  // 10 square units
+  m.append(make_box(), {0, 2, 0}, Quat::identity(), {1, 1, 1}, Color{0, 0, 1, 1});     // 6 square units
+  m.compute_bounds();
+  const MeshData far = SceneRenderer::far_look(m);
+  EXPECT_EQ(far.indices.size(), make_box().indices.size());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(far.bounds_min[i], m.bounds_min[i], 1e-5f);
+    EXPECT_NEAR(far.bounds_max[i], m.bounds_max[i], 1e-5f);
+  }
+  const Color c = far.vertices.front().color;
+  EXPECT_NEAR(c.r, 10.0f / 16, 1e-4f);
+  EXPECT_NEAR(c.g, 0, 1e-4f);
+  EXPECT_NEAR(c.b, 6.0f / 16, 1e-4f);
+  EXPECT_NEAR(c.a, 1, 1e-4f);
+  for (const MeshVertex& v : far.vertices) EXPECT_EQ(v.color, c);
 }
 
 TEST(ModelFile, PartsArePlacedScaledAndTintedIntoOneMesh) {
