@@ -83,10 +83,14 @@ void BM_SniperMissionFrame(benchmark::State& state) {
     w.show();
   }
   const double cpu_before = process_cpu_seconds();
+  int rebuilt = 0;
   for (auto _ : state) {
     w.frame();
     w.show();
+    rebuilt += w.scene_stats().shadow_rebuilt;
   }
+  state.counters["rebuilt"] =
+      static_cast<double>(rebuilt) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["all_cpu_ms"] = (process_cpu_seconds() - cpu_before) * 1000 /
@@ -99,6 +103,7 @@ void BM_SniperMissionFrame(benchmark::State& state) {
   state.counters["tris"] = static_cast<double>(st.triangles);
   state.counters["casters"] = st.shadow_casters;
   state.counters["shadow_tris"] = static_cast<double>(st.shadow_triangles);
+  state.counters["still"] = st.shadow_still;
 }
 BENCHMARK(BM_SniperMissionFrame)
     ->Args({1, 1, 100})

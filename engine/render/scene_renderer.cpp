@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <unordered_set>
 
 #include <stb/stb_image.h>
 #include <glm/glm.hpp>
@@ -272,6 +273,22 @@ SceneRenderer::SceneRenderer() {
     log_warning("window: no shadow map framebuffer; the scene is drawn without shadows");
     shadows_on_ = false;
   }
+  // The still casters' map: the same depth format, copied into the shadow map each frame.
+  glGenTextures(1, &still_map_);
+  glBindTexture(GL_TEXTURE_2D, still_map_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenFramebuffers(1, &still_fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, still_map_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    glDeleteFramebuffers(1, &still_fbo_);
+    still_fbo_ = 0;  // every caster is drawn every frame
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -292,6 +309,8 @@ SceneRenderer::~SceneRenderer() {
   glDeleteTextures(1, &soft_);
   glDeleteTextures(1, &shadow_map_);
   glDeleteFramebuffers(1, &shadow_fbo_);
+  glDeleteTextures(1, &still_map_);
+  if (still_fbo_) glDeleteFramebuffers(1, &still_fbo_);
   if (target_fbo_) {
     glDeleteFramebuffers(1, &target_fbo_);
     glDeleteTextures(1, &target_color_);
@@ -434,6 +453,7 @@ void SceneRenderer::update_trails(double now) {
 
 void SceneRenderer::draw(Vec2 screen, double now) {
   stats_ = {};
+  ++frame_;
   update_trails(now);
   std::vector<Camera*> cams;
   for (Camera* c : Engine::get().find_components<Camera>())
@@ -625,36 +645,106 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
         }
     // Casters between the sun and the view throw shadows into it: reach back towards the sun.
     lo.z -= 150;
+
+    // How long each caster has stood still (its matrix and mesh unchanged), counted once a
+    // frame; casters gone since are forgotten.
+    if (still_.empty() || still_.begin()->second.seen != frame_) {
+      for (const Item& it : casters) {
+        auto [pos, fresh] = still_.try_emplace(it.r, Still{it.model, it.m, 0, frame_});
+        Still& st = pos->second;
+        if (!fresh) {
+          const bool same = st.m == it.m && st.model == it.model;
+          st = {it.model, it.m, same ? st.frames + 1 : 0, frame_};
+        }
+      }
+      std::erase_if(still_, [&](const auto& e) { return e.second.seen != frame_; });
+    }
+    // The still casters' map stays while the sun stays, the view's box lies inside its box
+    // (not a lot smaller), and what it holds has not moved; casters that have come to rest
+    // since join it at most twice a second.
+    const glm::vec3 need_lo = lo, need_hi = hi;
+    const auto area = [](glm::vec3 a, glm::vec3 b) { return (b.x - a.x) * (b.y - a.y); };
+    bool keep = still_fbo_ && still_valid_ &&
+                glm::all(glm::lessThan(glm::abs(still_sun_ - to_sun), glm::vec3(1e-4f))) &&
+                glm::all(glm::lessThanEqual(still_lo_, need_lo)) &&
+                glm::all(glm::lessThanEqual(need_hi, still_hi_)) &&
+                area(still_lo_, still_hi_) <= 2.25f * area(need_lo, need_hi);
+    for (size_t i = 0; keep && i < baked_.size(); ++i) {
+      auto f = still_.find(baked_[i].r);
+      keep = f != still_.end() && f->second.m == baked_[i].m && f->second.model == baked_[i].model;
+    }
+    if (keep && frame_ - still_built_ >= kStillFrames / 2) {
+      size_t resting = 0;
+      for (const auto& [r, st] : still_) resting += st.frames >= kStillFrames;
+      keep = resting <= resting_at_build_;
+    }
+    if (still_fbo_ && !keep) {
+      // A box a fifth larger each way, so that turning and walking keep it for a while.
+      const glm::vec3 margin = (need_hi - need_lo) * glm::vec3(0.2f, 0.2f, 0.05f);
+      still_lo_ = need_lo - margin;
+      still_hi_ = need_hi + margin;
+      still_sun_ = to_sun;
+    }
+    if (still_fbo_) {
+      lo = still_lo_;
+      hi = still_hi_;
+    }
     const glm::mat4 light_proj = glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, lo.z, hi.z);
     shadow_vp = light_proj * light_view;
-    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);  // thin and open parts cast from both sides
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);  // no surface shadows itself
     glUseProgram(depth_program_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     const glm::vec3 box_centre = (lo + hi) * 0.5f, box_half = (hi - lo) * 0.5f;
     const float texels_per_unit = kShadowMapSize / std::max(hi.x - lo.x, hi.y - lo.y);
-    for (const Item& it : casters) {
+    auto draw_caster = [&](const Renderer& r, const GpuMesh& m, const glm::mat4& model) {
       glm::vec3 wc;
       float radius;
-      bounds(*it.r, *it.m, it.model, wc, radius);
+      bounds(const_cast<Renderer&>(r), m, model, wc, radius);
       glm::vec3 l = glm::vec3(light_view * glm::vec4(wc, 1)) - box_centre;
       if (std::fabs(l.x) > box_half.x + radius || std::fabs(l.y) > box_half.y + radius ||
           std::fabs(l.z) > box_half.z + radius)
-        continue;
-      glm::mat4 mvp = shadow_vp * it.model;
+        return false;
+      glm::mat4 mvp = shadow_vp * model;
       glUniformMatrix4fv(u_depth_mvp_, 1, GL_FALSE, glm::value_ptr(mvp));
-      const bool far = it.m->far_count > 0 && radius * texels_per_unit < kFarPixels;
-      glBindVertexArray(far ? it.m->far_vao : it.m->vao);
-      const GLsizei count = far ? it.m->far_count : it.m->count;
+      const bool far = m.far_count > 0 && radius * texels_per_unit < kFarPixels;
+      glBindVertexArray(far ? m.far_vao : m.vao);
+      const GLsizei count = far ? m.far_count : m.count;
       glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
       ++stats_.shadow_casters;
       stats_.shadow_triangles += count / 3;
+      return true;
+    };
+    if (still_fbo_ && !keep) {
+      glBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      baked_.clear();
+      resting_at_build_ = 0;
+      for (const auto& [r, st] : still_) resting_at_build_ += st.frames >= kStillFrames;
+      for (const Item& it : casters)
+        if (still_[it.r].frames >= kStillFrames && draw_caster(*it.r, *it.m, it.model))
+          baked_.push_back({it.r, it.m, it.model});
+      still_valid_ = true;
+      still_built_ = frame_;
+      stats_.shadow_rebuilt = true;
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    if (still_fbo_) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
+      glBlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize, kShadowMapSize,
+                        GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    } else {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    stats_.shadow_still = static_cast<int>(baked_.size());
+    std::unordered_set<const Renderer*> in_still;
+    for (const Baked& b : baked_) in_still.insert(b.r);
+    for (const Item& it : casters)
+      if (!in_still.count(it.r)) draw_caster(*it.r, *it.m, it.model);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, render_scale_ < 0.999f ? target_fbo_ : 0);
     glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));

@@ -33,9 +33,12 @@
 #include "engine/render/gl.h"
 #include "engine/render/mesh.h"
 
+#include <glm/glm.hpp>
+
 namespace kx {
 
 class Camera;
+class Renderer;
 class TrailRenderer;
 
 // Draw counts of the last frame (for benchmarks and tests).
@@ -44,10 +47,12 @@ struct SceneDrawStats {
   int meshes = 0;  // renderers drawn
   int culled = 0;  // renderers outside every camera's view
   int shadow_casters = 0;
-  int far = 0;                // of the renderers drawn, those drawn in their far look
-  long triangles = 0;         // drawn through the cameras
-  long shadow_triangles = 0;  // drawn into the shadow map
-  int particles = 0;          // particle quads
+  int far = 0;                  // of the renderers drawn, those drawn in their far look
+  long triangles = 0;           // drawn through the cameras
+  long shadow_triangles = 0;    // drawn into the shadow map this frame
+  int shadow_still = 0;         // casters kept in the still casters' map, not drawn again
+  bool shadow_rebuilt = false;  // the still casters' map was drawn again this frame
+  int particles = 0;            // particle quads
   int trail_points = 0;
 };
 
@@ -67,6 +72,11 @@ class SceneRenderer {
   // stretched over it; 1 draws it at full size.
   void set_render_scale(float scale);
   float render_scale() const { return render_scale_; }
+
+  // Casters that have not moved for this many frames are drawn once into a map of their
+  // own, kept while they stay still, the sun stays and the view stays inside its box; each
+  // frame starts from a copy of it and draws only what moves.
+  static constexpr int kStillFrames = 30;
 
   // How far from the camera shadows reach, in units; three times as far through a view
   // narrower than 20 degrees (a scope looks at what is far away).
@@ -123,6 +133,26 @@ class SceneRenderer {
   GLuint effect_vao_ = 0, effect_vbo_ = 0, white_ = 0, soft_ = 0, sky_vao_ = 0;
   GLuint shadow_fbo_ = 0, shadow_map_ = 0;
   bool shadows_on_ = true;
+  // The still casters' shadow map and what it holds.
+  struct Baked {
+    const Renderer* r;
+    const GpuMesh* m;
+    glm::mat4 model;
+  };
+  struct Still {
+    glm::mat4 model;
+    const GpuMesh* m;
+    int frames;
+    long seen;
+  };
+  GLuint still_fbo_ = 0, still_map_ = 0;
+  bool still_valid_ = false;
+  glm::vec3 still_lo_{0}, still_hi_{0}, still_sun_{0};
+  long still_built_ = -1000;  // the frame it was last drawn
+  std::vector<Baked> baked_;
+  size_t resting_at_build_ = 0;  // casters at rest (anywhere) when it was drawn
+  std::unordered_map<const Renderer*, Still> still_;
+  long frame_ = 0;
   float render_scale_ = 1;
   GLuint target_fbo_ = 0, target_color_ = 0, target_depth_ = 0;
   Vec2 scaled_size_;
