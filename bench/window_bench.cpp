@@ -113,8 +113,6 @@ BENCHMARK(BM_SniperMissionFrame)
     ->Args({0, 0, 100})
     ->Args({0, 1, 75})
     ->Args({1, 1, 50})
-    ->Args({1, 1, 25})
-    ->Args({1, 0, 25})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3);
