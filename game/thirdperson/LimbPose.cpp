@@ -64,8 +64,9 @@ kx::Vec3 LimbPose::turn_of(const Motion& m, Limb limb, float t) {
 
 void LimbPose::on_start() {
   for (int i = 0; i < kLimbs; ++i) {
-    limbs_[i] = find_below(transform(), kNames[i]);
-    if (limbs_[i]) rest_[i] = limbs_[i]->local_rotation();
+    kx::Transform* t = find_below(transform(), kNames[i]);
+    limbs_[i] = t ? &t->object() : nullptr;
+    if (t) rest_[i] = t->local_rotation();
   }
   started_ = true;
 }
@@ -79,7 +80,7 @@ void LimbPose::on_late_update() {
   for (int i = 0; i < kLimbs; ++i) {
     if (!limbs_[i]) continue;
     turn_[i] = kx::lerp(turn_[i], turn_of(m, static_cast<Limb>(i), t), k);
-    limbs_[i]->set_local_rotation(kx::Quat::euler(turn_[i]) * rest_[i]);
+    limbs_[i]->transform().set_local_rotation(kx::Quat::euler(turn_[i]) * rest_[i]);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 #include "engine/math/rotation.h"
 #include "engine/math/vector.h"
 
@@ -37,7 +38,7 @@ class LimbPose : public kx::Component {
   void on_late_update() override;
 
  private:
-  std::array<kx::Transform*, kLimbs> limbs_{};
+  std::array<kx::Handle<kx::Object>, kLimbs> limbs_{};  // gone with their object
   std::array<kx::Quat, kLimbs> rest_{};
   std::array<kx::Vec3, kLimbs> turn_{};
   bool started_ = false;
