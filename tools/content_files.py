@@ -41,3 +41,44 @@ def finish():
     if _stale:
         print("run the generator (without --check) and check in its output", file=sys.stderr)
         sys.exit(1)
+
+
+# ---- where the generated files go ------------------------------------------------------------
+
+TEMPLATES = os.path.join(ROOT, "content", "templates")
+SCENES = os.path.join(ROOT, "content", "scenes")
+TEST_SCENES = os.path.join(ROOT, "tests", "scenes")
+
+
+# ---- the pieces of a scene description -------------------------------------------------------
+
+def ref(target):
+    """A reference to another object, by path or id."""
+    return {"ref": target}
+
+
+def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, tag=None, layer=None,
+        active=None, id=None, number=None):
+    """An object of a scene or template; `number`, when given, is applied to each value of the
+    position, rotation and scale (a generator's rounding)."""
+    vec = (lambda v: v) if number is None else (lambda v: [number(x) for x in v])
+    o = {"name": name}
+    if id is not None:
+        o["id"] = id
+    if tag is not None:
+        o["tag"] = tag
+    if layer is not None:
+        o["layer"] = layer
+    if active is not None:
+        o["active"] = active
+    if pos is not None:
+        o["position"] = vec(pos)
+    if rot is not None:
+        o["rotation"] = vec(rot)
+    if scale is not None:
+        o["scale"] = vec(scale)
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o

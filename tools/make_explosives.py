@@ -20,13 +20,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content_files  # noqa: E402
 import make_soldiers  # noqa: E402
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-TEMPLATES = os.path.join(ROOT, "content", "templates")
-TEST_SCENES = os.path.join(ROOT, "tests", "scenes")
-
-obj = make_soldiers.obj
-ref = make_soldiers.ref
-mesh = make_soldiers.mesh
+from content_files import TEMPLATES, TEST_SCENES, obj, ref  # noqa: E402
+from make_soldiers import mesh  # noqa: E402
 
 OLIVE = [0.26, 0.32, 0.2, 1]
 GLASS = [0.45, 0.6, 0.35, 0.9]

@@ -21,8 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content_files  # noqa: E402
 import make_aircraft  # noqa: E402
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-SCENES_DIR = os.path.join(ROOT, "content", "scenes")
+from content_files import SCENES as SCENES_DIR  # noqa: E402
 
 # ---- colours -----------------------------------------------------------------------------
 ASPHALT = [0.22, 0.22, 0.24, 1]
@@ -39,36 +38,15 @@ SKIN = [0.8, 0.64, 0.5, 1]
 WHITE = [1, 1, 1, 1]
 
 
-def ref(target):
-    return {"ref": target}
+ref = content_files.ref
 
 
 def rnd(v):
     return round(v, 3)
 
 
-def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, tag=None, layer=None,
-        active=None, id=None):
-    o = {"name": name}
-    if id is not None:
-        o["id"] = id
-    if tag is not None:
-        o["tag"] = tag
-    if layer is not None:
-        o["layer"] = layer
-    if active is not None:
-        o["active"] = active
-    if pos is not None:
-        o["position"] = [rnd(v) for v in pos]
-    if rot is not None:
-        o["rotation"] = [rnd(v) for v in rot]
-    if scale is not None:
-        o["scale"] = [rnd(v) for v in scale]
-    if comps:
-        o["components"] = comps
-    if children:
-        o["children"] = children
-    return o
+def obj(*args, **kwargs):
+    return content_files.obj(*args, number=rnd, **kwargs)
 
 
 # ---- looks --------------------------------------------------------------------------------

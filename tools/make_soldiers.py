@@ -21,40 +21,15 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content_files  # noqa: E402
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-TEMPLATES = os.path.join(ROOT, "content", "templates")
+from content_files import TEMPLATES  # noqa: E402
 
 SKIN = [0.78, 0.62, 0.48, 1]
 GUN = [0.12, 0.12, 0.13, 1]
 HIPS_HEIGHT = 0.95  # the hips' rest height above the feet
 
 
-def ref(target):
-    return {"ref": target}
-
-
-def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, tag=None, layer=None,
-        active=None, id=None):
-    o = {"name": name}
-    if id is not None:
-        o["id"] = id
-    if tag is not None:
-        o["tag"] = tag
-    if layer is not None:
-        o["layer"] = layer
-    if active is not None:
-        o["active"] = active
-    if pos is not None:
-        o["position"] = pos
-    if rot is not None:
-        o["rotation"] = rot
-    if scale is not None:
-        o["scale"] = scale
-    if comps:
-        o["components"] = comps
-    if children:
-        o["children"] = children
-    return o
+ref = content_files.ref
+obj = content_files.obj
 
 
 def mesh(shape, colour):
