@@ -11,6 +11,7 @@
 #include "app/scenario_runner.h"
 #include "app/serve_config.h"
 #include "app/session_recorder.h"
+#include "app/window_front.h"
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene.h"
@@ -343,7 +344,8 @@ int play_with_store(const CommandLine& cl, kx::Engine& engine, bool windowed) {
         w.fixed_step = true;
         recorder->attach(w.on_frame, w.before_step);
       }
-      int st = kx::run_window(w);
+      const kx::WindowFront* front = kx::window_front();
+      int st = front ? front->run_window(w) : kx::kWindowUnavailable;
       if (st != kx::kWindowUnavailable || !w.screenshot.empty()) return finish_recording(st);
       std::cout << "no window could be opened; running headless\n";
     }
@@ -388,7 +390,7 @@ int store_cannot_open(const kx::StoreError& e, const CommandLine& cl, bool windo
                     kx::NoticeKind::Final);
     kx::WindowOptions w = cl.window;
     if (cl.frames_given) w.frames = static_cast<int>(cl.frames);
-    kx::run_window(w);
+    if (const kx::WindowFront* front = kx::window_front()) front->run_window(w);
   }
   return 1;
 }
@@ -410,7 +412,7 @@ int replay(const CommandLine& cl) {
   o.data_dir = cl.data_dir.value_or("");
   o.seed = cl.seed;
   o.log_level = cl.log_level;
-  kx::Window window;
+  kx::FrontWindow window;
   bool tried = false, open = false;
   if (!cl.headless && !cl.window.headless && kx::display_available()) {
     // The window opens on the scenario's engine, once that exists.

@@ -155,7 +155,12 @@ endfunction()
 # depend on and the external libraries of all of them; with `link` TRUE also their objects.
 function(kx_use_modules target link)
   kx_module_closure(closure ${ARGN})
-  foreach(m ${closure})
+  kx_use_closure(${target} ${link} ${closure})
+endfunction()
+
+# kx_use_modules for modules already closed over what they depend on.
+function(kx_use_closure target link)
+  foreach(m ${ARGN})
     kx_module_target(t ${m})
     get_target_property(include ${t} KX_INCLUDE)
     get_target_property(libs ${t} KX_LIBRARIES)
@@ -179,13 +184,28 @@ function(kx_link_modules target)
   kx_defer(kx_link_modules_now ${target} ${ARGN})
 endfunction()
 
+#
+# WITHOUT m...: leaves those modules' objects and libraries out although a linked module
+# depends on them (the executable, which loads the window front end as a module of its own,
+# see app/window_front.h).
+#
+# A program that links both the executable's parts (app) and the window front end gets
+# app/window_linked.cpp, which hands the linked front end to the command line.
 function(kx_link_modules_now target)
-  set(modules ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "WITHOUT")
+  set(modules ${arg_UNPARSED_ARGUMENTS})
   if("EVERY" IN_LIST modules)
     list(REMOVE_ITEM modules EVERY)
     kx_all_modules(every)
     list(REMOVE_ITEM every engine/render)
     list(APPEND modules ${every})
   endif()
-  kx_use_modules(${target} TRUE ${modules})
+  kx_module_closure(closure ${modules})
+  if(arg_WITHOUT)
+    list(REMOVE_ITEM closure ${arg_WITHOUT})
+  endif()
+  kx_use_closure(${target} TRUE ${closure})
+  if("app" IN_LIST closure AND "engine/render" IN_LIST closure)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/app/window_linked.cpp)
+  endif()
 endfunction()

@@ -234,6 +234,39 @@ TEST_F(ExecutableTest, APlayRecordedHeadlessReplaysAsAScenario) {
   EXPECT_NE(unwritable.err.find("rec.scn: cannot be written"), std::string::npos) << unwritable.err;
 }
 
+// The window front end is a module of its own: a run without a window never loads it nor
+// SDL2 and OpenGL, and a run in a window loads it and plays.
+TEST_F(ExecutableTest, OnlyAWindowLoadsTheWindowModuleAndItsLibraries) {
+  struct Case {
+    const char* args;
+    bool window;
+  };
+  const std::string data = " --data-dir '" + (dir_ / "data").string() + "'";
+  for (Case c :
+       {Case{"play --headless --frames 3", false}, Case{"play --headless --autopilot --mission 1", false},
+        Case{"play --frames 3 --no-audio --no-vsync", true}}) {
+    SCOPED_TRACE(c.args);
+    if (c.window && !kx::testing::test_display().ok) continue;
+    setenv("LD_DEBUG", "libs", 1);
+    Result r = run(c.args + data);
+    unsetenv("LD_DEBUG");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    // The loader names each library as it starts it ("calling init: PATH").
+    auto started = [&](const std::string& name) {
+      for (size_t at = r.err.find("calling init: "); at != std::string::npos;
+           at = r.err.find("calling init: ", at + 1)) {
+        size_t end = r.err.find('\n', at);
+        if (r.err.substr(at, end - at).find(name) != std::string::npos) return true;
+      }
+      return false;
+    };
+    ASSERT_TRUE(started("libsqlite3")) << "the loader's report was not read: " << r.err.substr(0, 2000);
+    EXPECT_EQ(started("korvantix_window.so"), c.window);
+    EXPECT_EQ(started("libSDL2"), c.window);
+    EXPECT_EQ(r.out.find("no window could be opened"), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(ExecutableTest, PlayHelpListsTheOptionsAndTheControls) {
   Result help = run("play --help");
   ASSERT_EQ(help.status, 0) << help.err;
