@@ -82,6 +82,14 @@ class Transform {
   int watched_below() const { return watched_below_; }
   // Hands over the transforms changed since the last take (each once; none destroyed).
   static void take_moves(std::vector<Transform*>& out);
+  // For the watcher's walk below the listed transforms: true the first time it is asked
+  // with a given walk number, false after that, so that a transform listed below another
+  // listed one is not walked twice. Walk numbers must never repeat.
+  bool first_visit(uint64_t walk) {
+    if (visit_ == walk) return false;
+    visit_ = walk;
+    return true;
+  }
   // The watcher's own write of a pose it already mirrors (the physics world writing a
   // body's pose back): the same as set_position_and_rotation, but not listed as a move.
   void set_position_and_rotation_unlisted(Vec3 p, Quat q);
@@ -109,6 +117,7 @@ class Transform {
   std::vector<Transform*> children_;
   int watched_below_ = 0;
   int move_slot_ = -1;         // index in moves_ while listed
+  uint64_t visit_ = 0;         // the watcher's last walk here (first_visit)
   mutable uint8_t known_ = 0;  // which world values below are kept (kKnows...)
   mutable Quat world_rotation_;
   mutable Vec3 world_position_;

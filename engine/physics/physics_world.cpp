@@ -585,10 +585,16 @@ void PhysicsWorld::apply_settings(Rigidbody& rb) {
 // Only what lies under a moved transform needs a look: a body whose transform or one of
 // whose colliders' transforms moved, a collider of its own whose transform moved. The
 // transforms say which moved (Transform::watch); each thing is looked at once per sync.
+namespace {
+// Numbers the walks below moved transforms of every world, so that none repeats.
+uint64_t walks = 0;
+}  // namespace
+
 void PhysicsWorld::sync() {
   Transform::take_moves(moves_);
   if (moves_.empty()) return;
   ++sync_round_;
+  walk_ = ++walks;
   bodies_to_sync_.clear();
   colliders_to_sync_.clear();
   for (Transform* t : moves_) look_below(*t);
@@ -599,7 +605,11 @@ void PhysicsWorld::sync() {
     if (c->world_ == this && c->object_ && !sync_collider(*c)) rebuild_collider(*c);
 }
 
+// A transform walked already in this sync (listed below another listed one) has had
+// everything below it looked at: the things found and their order are the same without
+// walking it again.
 void PhysicsWorld::look_below(Transform& t) {
+  if (!t.first_visit(walk_)) return;
   for (auto& comp : t.object().components()) {
     Component* x = comp.get();
     if (auto* c = detail::component_cast<Collider>(x)) {

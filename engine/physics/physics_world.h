@@ -120,6 +120,7 @@ class PhysicsWorld : public System {
   std::vector<Rigidbody*> bodies_to_sync_;
   std::vector<Collider*> colliders_to_sync_;
   uint64_t sync_round_ = 0;
+  uint64_t walk_ = 0;  // this sync's walk below the moved transforms (Transform::first_visit)
   uint64_t synced_count_ = 0;
   float clock_step_ = 0.02f;  // the step being taken
   struct Point;
