@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format
   libbullet-dev librecast-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev
-  libpugixml-dev nlohmann-json3-dev libglm-dev libstb-dev libcpp-httplib-dev
+  libpugixml-dev nlohmann-json3-dev rapidjson-dev libglm-dev libstb-dev libcpp-httplib-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl1 xvfb xauth fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-numpy python3-pil fonts-material-design-icons-iconfont

@@ -1,10 +1,17 @@
 #include "engine/core/content_reader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unordered_set>
 #include <vector>
+
+#include <rapidjson/reader.h>
 
 namespace kx {
 
@@ -82,15 +89,136 @@ class KeyTracker {
 
 }  // namespace
 
-json read_json_file(const std::string& path) {
-  std::ifstream f(path);
-  if (!f) throw LoadError(path, "", "a readable file");
+namespace {
+
+// Builds the document from RapidJSON's reading (several times faster than nlohmann's own
+// parser, most of whose time goes to scanning). It stops at a key written twice; anything
+// it does not read, nlohmann's parser reads again and reports (content_reader.h).
+class DocumentBuilder {
+ public:
+  json root;
+  bool duplicate = false;
+
+  bool Null() { return put(json(nullptr)); }
+  bool Bool(bool b) { return put(json(b)); }
+  bool Int(int) { return false; }  // numbers come as their text (RawNumber)
+  bool Uint(unsigned) { return false; }
+  bool Int64(int64_t) { return false; }
+  bool Uint64(uint64_t) { return false; }
+  bool Double(double) { return false; }
+  // A number turned into a value as nlohmann's parser turns it: an integer written without
+  // a minus unsigned and one with a minus signed, while they fit (strtoull, strtoll); the
+  // rest floating (strtod, with the locale's decimal point). A number too large for a
+  // double is left to nlohmann, which refuses it.
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    number_.assign(s, n);
+    const bool integer = number_.find_first_of(".eE") == std::string::npos;
+    char* end = nullptr;
+    if (integer) {
+      errno = 0;
+      if (number_[0] == '-') {
+        const long long x = std::strtoll(number_.c_str(), &end, 10);
+        if (errno == 0 && end == number_.c_str() + n)
+          return put(json(static_cast<json::number_integer_t>(x)));
+      } else {
+        const unsigned long long x = std::strtoull(number_.c_str(), &end, 10);
+        if (errno == 0 && end == number_.c_str() + n)
+          return put(json(static_cast<json::number_unsigned_t>(x)));
+      }
+    }
+    if (const char point = *std::localeconv()->decimal_point; point != '.')
+      std::replace(number_.begin(), number_.end(), '.', point);
+    const double x = std::strtod(number_.c_str(), &end);
+    if (end != number_.c_str() + n || !std::isfinite(x)) return false;
+    return put(json(static_cast<json::number_float_t>(x)));
+  }
+  bool String(const char* s, rapidjson::SizeType n, bool) { return put(json(std::string(s, n))); }
+  bool Key(const char* s, rapidjson::SizeType n, bool) {
+    key_.assign(s, n);
+    return true;
+  }
+  bool StartObject() { return open(json::object()); }
+  bool EndObject(rapidjson::SizeType) { return close(); }
+  bool StartArray() { return open(json::array()); }
+  bool EndArray(rapidjson::SizeType) { return close(); }
+
+ private:
+  // Only the innermost open container takes new values, so the open ones never move.
+  json* add(json&& v) {
+    if (open_.empty()) {
+      root = std::move(v);
+      return &root;
+    }
+    json& top = *open_.back();
+    if (top.is_array()) {
+      auto& a = top.get_ref<json::array_t&>();
+      a.push_back(std::move(v));
+      return &a.back();
+    }
+    auto [at, fresh] = top.get_ref<json::object_t&>().emplace(std::move(key_), std::move(v));
+    if (!fresh) {
+      duplicate = true;
+      return nullptr;
+    }
+    return &at->second;
+  }
+  bool put(json&& v) { return add(std::move(v)) != nullptr; }
+  bool open(json&& v) {
+    json* p = add(std::move(v));
+    if (!p) return false;
+    open_.push_back(p);
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+  std::vector<json*> open_;
+  std::string key_;
+  std::string number_;
+};
+
+// RapidJSON accepts no more than nlohmann does with these flags: the whole text one value,
+// strings valid UTF-8; numbers are handed over as written (RawNumber); nesting of any depth
+// is read without recursion.
+constexpr unsigned kFastFlags = rapidjson::kParseValidateEncodingFlag |
+                                rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+
+}  // namespace
+
+json parse_json_text(const std::string& text, const std::string& path) {
+  DocumentBuilder b;
+  rapidjson::Reader reader;
+  rapidjson::StringStream in(text.c_str());
+  // A text with a NUL inside it is left to nlohmann, which reads past it.
+  if (text.find('\0') == std::string::npos && reader.Parse<kFastFlags>(in, b) && !b.duplicate)
+    return std::move(b.root);
   KeyTracker keys(path);
   try {
-    return json::parse(f, std::ref(keys));
+    return json::parse(text, std::ref(keys));
   } catch (const json::parse_error& e) {
     throw LoadError(path, "", std::string("valid JSON (") + e.what() + ")");
   }
+}
+
+json read_json_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw LoadError(path, "", "a readable file");
+  // In one read where the size is known (a plain file), else as it comes.
+  std::string text;
+  f.seekg(0, std::ios::end);
+  const std::streamoff size = f.tellg();
+  if (size >= 0) {
+    f.seekg(0, std::ios::beg);
+    text.resize(static_cast<size_t>(size));
+    f.read(text.data(), size);
+    text.resize(static_cast<size_t>(f.gcount()));
+  } else {
+    f.clear();
+    text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  if (f.bad()) throw LoadError(path, "", "a readable file");
+  return parse_json_text(text, path);
 }
 
 void ContentReader::only_keys(const json& j, const std::vector<std::string_view>& keys) {

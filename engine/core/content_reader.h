@@ -40,6 +40,12 @@ namespace kx {
 // parser's line and column) and a key written twice in one object throw LoadError naming
 // the file.
 nlohmann::json read_json_file(const std::string& path);
+// The same for JSON text already read; `path` names it in faults. The document is the one
+// nlohmann's parser makes of the text, number kinds and all (integers written with a minus
+// signed, without one unsigned, the rest floating): a faster reader builds it, and whatever
+// that reader does not take (malformed text, a key written twice) nlohmann's parser reads
+// again, so faults are reported in its words.
+nlohmann::json parse_json_text(const std::string& text, const std::string& path);
 
 class ContentReader {
  public:
