@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <dlfcn.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <exception>
@@ -19,6 +21,55 @@ KX_SYSTEM(HttpSystem);
 namespace {
 
 std::once_flag g_curl_once;
+
+// libcurl is loaded with the first request, not linked: a run that sends none (a headless
+// mission, a scenario) starts without it and the thirty libraries it brings (TLS,
+// Kerberos, LDAP, ...). Its functions, found by name in libcurl.so.4:
+struct CurlApi {
+  CURLcode (*global_init)(long flags) = nullptr;
+  CURL* (*easy_init)() = nullptr;
+  CURLcode (*easy_setopt)(CURL* c, CURLoption option, ...) = nullptr;
+  CURLcode (*easy_perform)(CURL* c) = nullptr;
+  CURLcode (*easy_getinfo)(CURL* c, CURLINFO info, ...) = nullptr;
+  const char* (*easy_strerror)(CURLcode rc) = nullptr;
+  void (*easy_cleanup)(CURL* c) = nullptr;
+  curl_slist* (*slist_append)(curl_slist* list, const char* line) = nullptr;
+  void (*slist_free_all)(curl_slist* list) = nullptr;
+  std::string error;  // why it could not be loaded ("" when it was)
+};
+
+template <class F>
+bool find(void* lib, const char* name, F& f, std::string& error) {
+  f = reinterpret_cast<F>(dlsym(lib, name));
+  if (!f && error.empty()) error = std::string("libcurl.so.4 has no ") + name;
+  return f != nullptr;
+}
+
+// Loaded (and globally initialised) once, by the first request; kept for the process.
+const CurlApi& curl() {
+  static const CurlApi api = [] {
+    CurlApi a;
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* e = dlerror();
+      a.error = std::string("libcurl cannot be loaded: ") + (e ? e : "unknown error");
+      return a;
+    }
+    bool ok = find(lib, "curl_global_init", a.global_init, a.error) &&
+              find(lib, "curl_easy_init", a.easy_init, a.error) &&
+              find(lib, "curl_easy_setopt", a.easy_setopt, a.error) &&
+              find(lib, "curl_easy_perform", a.easy_perform, a.error) &&
+              find(lib, "curl_easy_getinfo", a.easy_getinfo, a.error) &&
+              find(lib, "curl_easy_strerror", a.easy_strerror, a.error) &&
+              find(lib, "curl_easy_cleanup", a.easy_cleanup, a.error) &&
+              find(lib, "curl_slist_append", a.slist_append, a.error) &&
+              find(lib, "curl_slist_free_all", a.slist_free_all, a.error);
+    if (ok && a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) a.error = "libcurl could not be initialised";
+    if (!a.error.empty()) log_error(a.error);
+    return a;
+  }();
+  return api;
+}
 
 bool http_scheme(std::string_view url) {
   auto starts = [&](std::string_view p) {
@@ -115,7 +166,7 @@ HttpSystem::~HttpSystem() {
 
 void HttpSystem::start_workers() {
   if (!workers_.empty()) return;
-  std::call_once(g_curl_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(g_curl_once, [] { curl(); });
   for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { work(); });
 }
 
@@ -173,7 +224,12 @@ void HttpSystem::work() {
 void HttpSystem::run(Job& j) {
   HttpResponse& r = j.response;
   r.url = j.url;
-  CURL* c = curl_easy_init();
+  const CurlApi& api = curl();
+  if (!api.error.empty()) {
+    r.error = "cannot send the request to " + j.url + ": " + api.error;
+    return;
+  }
+  CURL* c = api.easy_init();
   if (!c) {
     r.error = "cannot start a transfer for " + j.url;
     return;
@@ -181,8 +237,8 @@ void HttpSystem::run(Job& j) {
   char errbuf[CURL_ERROR_SIZE] = {0};
   Sink sink{&r.body, j.options.max_bytes};
   curl_slist* headers = nullptr;
-  for (auto& h : j.options.headers) headers = curl_slist_append(headers, h.c_str());
-  if (j.post) headers = curl_slist_append(headers, "Content-Type: application/json");
+  for (auto& h : j.options.headers) headers = api.slist_append(headers, h.c_str());
+  if (j.post) headers = api.slist_append(headers, "Content-Type: application/json");
 
   // Loopback is never sent through a proxy (the tests' local servers); otherwise the
   // environment's proxy settings apply.
@@ -190,32 +246,32 @@ void HttpSystem::run(Job& j) {
   for (const char* var : {"no_proxy", "NO_PROXY"})
     if (const char* v = std::getenv(var); v && *v) no_proxy += std::string(",") + v;
 
-  curl_easy_setopt(c, CURLOPT_URL, j.url.c_str());
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(c, CURLOPT_NOPROXY, no_proxy.c_str());
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "korvantix");
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(j.options.timeout * 1000));
-  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(j.options.max_bytes));
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, write_body);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &stopping_);
-  if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  api.easy_setopt(c, CURLOPT_URL, j.url.c_str());
+  api.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  api.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  api.easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  api.easy_setopt(c, CURLOPT_NOPROXY, no_proxy.c_str());
+  api.easy_setopt(c, CURLOPT_USERAGENT, "korvantix");
+  api.easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(j.options.timeout * 1000));
+  api.easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(j.options.max_bytes));
+  api.easy_setopt(c, CURLOPT_WRITEFUNCTION, write_body);
+  api.easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  api.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  api.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
+  api.easy_setopt(c, CURLOPT_XFERINFODATA, &stopping_);
+  if (headers) api.easy_setopt(c, CURLOPT_HTTPHEADER, headers);
   if (j.post) {
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, j.body.c_str());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(j.body.size()));
+    api.easy_setopt(c, CURLOPT_POST, 1L);
+    api.easy_setopt(c, CURLOPT_POSTFIELDS, j.body.c_str());
+    api.easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(j.body.size()));
   }
 
-  CURLcode rc = curl_easy_perform(c);
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
-  if (char* ct = nullptr; curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &ct) == CURLE_OK && ct)
+  CURLcode rc = api.easy_perform(c);
+  api.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+  if (char* ct = nullptr; api.easy_getinfo(c, CURLINFO_CONTENT_TYPE, &ct) == CURLE_OK && ct)
     r.content_type = ct;
 
   std::string limit = std::to_string(j.options.max_bytes);
@@ -225,14 +281,14 @@ void HttpSystem::run(Job& j) {
   } else if (rc == CURLE_OPERATION_TIMEDOUT) {
     r.error = "request to " + j.url + " timed out after " + seconds_text(j.options.timeout) + " s";
   } else if (rc != CURLE_OK) {
-    r.error = "request to " + j.url + " failed: " + (errbuf[0] ? errbuf : curl_easy_strerror(rc));
+    r.error = "request to " + j.url + " failed: " + (errbuf[0] ? errbuf : api.easy_strerror(rc));
   } else if (r.status >= 400) {
     r.error = "request to " + j.url + " answered HTTP " + std::to_string(r.status);
   } else {
     r.ok = true;
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(c);
+  api.slist_free_all(headers);
+  api.easy_cleanup(c);
 }
 
 void HttpSystem::advance(float) {

@@ -235,7 +235,8 @@ TEST_F(ExecutableTest, APlayRecordedHeadlessReplaysAsAScenario) {
 }
 
 // The window front end is a module of its own: a run without a window never loads it nor
-// SDL2 and OpenGL, and a run in a window loads it and plays.
+// SDL2 and OpenGL, and a run in a window loads it and plays. libcurl too waits for the first
+// request.
 TEST_F(ExecutableTest, OnlyAWindowLoadsTheWindowModuleAndItsLibraries) {
   struct Case {
     const char* args;
@@ -263,6 +264,10 @@ TEST_F(ExecutableTest, OnlyAWindowLoadsTheWindowModuleAndItsLibraries) {
     ASSERT_TRUE(started("libsqlite3")) << "the loader's report was not read: " << r.err.substr(0, 2000);
     EXPECT_EQ(started("korvantix_window.so"), c.window);
     EXPECT_EQ(started("libSDL2"), c.window);
+    // and without a request, no HTTP library
+    if (!c.window) {
+      EXPECT_FALSE(started("libcurl"));
+    }
     EXPECT_EQ(r.out.find("no window could be opened"), std::string::npos) << r.out;
   }
 }
