@@ -8,7 +8,8 @@
 //            THEME1 and the ground missions' third-person levels
 //   process  the korvantix executable itself (`play --headless --autopilot --mission N`)
 //            from start to exit, the mesh cache warm: game seconds over its wall time and
-//            over its CPU time
+//            over its CPU time (medians of the runs); with KX_BASELINE_KORVANTIX=PATH another
+//            build's executable too, run by run in turn, for a before / after ratio
 //   fight    one engine frame with 10 to 200 soldiers alerted, in cover and firing
 //
 // At the end the program prints the multiples against their targets (simulation >= 1,000x
@@ -205,14 +206,23 @@ struct ProcessRun {
   bool ok = false;
 };
 
+// The executable measured: this build's, or another build's for a baseline in the same run
+// (KX_BASELINE_KORVANTIX=PATH: its multiples and the ratio are in the summary).
+std::string this_build() {
+  return KX_BINARY_DIR "/korvantix";
+}
+const char* baseline_build() {
+  const char* p = std::getenv("KX_BASELINE_KORVANTIX");
+  return p && *p ? p : nullptr;
+}
+
 // The executable from start to exit; its CPU time is that of every thread it ran.
-ProcessRun run_process(int mission) {
+ProcessRun run_process(int mission, const std::string& exe = this_build()) {
   ProcessRun out;
   Folder data;
   std::string log = data.path + "/out.txt";
-  std::string cmd = "XDG_CACHE_HOME='" + cache_folder() +
-                    "/xdg' '" KX_BINARY_DIR
-                    "/korvantix' play --headless "
+  std::string cmd = "XDG_CACHE_HOME='" + cache_folder() + "/xdg' '" + exe +
+                    "' play --headless "
                     "--autopilot --mission " +
                     std::to_string(mission) + " --data-dir '" + data.path + "' >'" + log + "' 2>&1";
   rusage before{}, after{};
@@ -237,28 +247,49 @@ ProcessRun run_process(int mission) {
   return out;
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Multiples are medians of the runs (game time over each run's wall and CPU time). With a
+// baseline executable, each run of this build's is followed by one of the baseline's, so
+// that both meet the same load.
 void BM_WholeProcess(benchmark::State& state) {
   const int mission = static_cast<int>(state.range(0));
+  const char* base = baseline_build();
   run_process(mission);  // fills the cache, untimed
-  double wall = 0, cpu = 0, game = 0;
+  if (base) run_process(mission, base);
+  std::vector<double> wall, cpu, base_wall, base_cpu;
+  double game = 0;
   for (auto _ : state) {
     ProcessRun p = run_process(mission);
-    if (!p.ok) {
-      state.SkipWithError("korvantix did not finish the mission");
+    ProcessRun b = base ? run_process(mission, base) : p;
+    if (!p.ok || !b.ok) {
+      state.SkipWithError(p.ok ? "the baseline did not finish the mission"
+                               : "korvantix did not finish the mission");
       return;
     }
-    wall += p.wall;
-    cpu += p.cpu;
+    wall.push_back(p.game / p.wall);
+    cpu.push_back(p.game / p.cpu);
+    base_wall.push_back(b.game / b.wall);
+    base_cpu.push_back(b.game / b.cpu);
     game += p.game;
   }
   std::string name = "sniper " + std::to_string(mission);
-  results["process wall " + name] = game / wall;
-  results["process cpu " + name] = game / cpu;
+  results["process wall " + name] = median(wall);
+  results["process cpu " + name] = median(cpu);
+  if (base) {
+    results["baseline wall " + name] = median(base_wall);
+    results["baseline cpu " + name] = median(base_cpu);
+    state.counters["base_x_wall"] = median(base_wall);
+  }
   state.counters["game_s"] = game / static_cast<double>(state.iterations());
-  state.counters["x_wall"] = game / wall;
-  state.counters["x_cpu"] = game / cpu;
+  state.counters["x_wall"] = median(wall);
+  state.counters["x_cpu"] = median(cpu);
 }
-BENCHMARK(BM_WholeProcess)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholeProcess)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // `soldiers` soldiers on mission 1's ground, every one alerted, in cover and shooting at a
 // player who cannot die; one iteration is one engine frame.
@@ -324,6 +355,13 @@ void summary() {
     std::printf("whole process, %-10s %5.0fx real time by the wall clock, %5.0fx by CPU time %s\n",
                 name.c_str(), w, get("process cpu " + name),
                 w >= 500 ? "(target >= 500x: met)" : "(target >= 500x: NOT MET)");
+    double bw = get("baseline wall " + name);
+    if (bw > 0)
+      std::printf(
+          "whole process, %-10s baseline %5.0fx by the wall clock, %5.0fx by CPU time: %.2f / %.2f "
+          "times as fast\n",
+          name.c_str(), bw, get("baseline cpu " + name), w / bw,
+          get("process cpu " + name) / get("baseline cpu " + name));
   }
   const int sizes[] = {10, 25, 50, 100, 200};
   double lo = -1, hi = -1;
