@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -32,6 +34,14 @@ Loaded load_module() {
   if (!handle) {
     const char* e = dlerror();
     out.why = "the window module " + path + " cannot be loaded: " + (e ? e : "unknown error");
+    return out;
+  }
+  using Stamp = const char* (*)();
+  auto stamp = reinterpret_cast<Stamp>(dlsym(handle, kWindowBuildSymbol));
+  const char* build = stamp ? stamp() : nullptr;
+  if (!build || std::strcmp(build, kWindowBuild) != 0) {
+    out.why = "the window module " + path + " is from another build (" + (build ? build : "no stamp") +
+              ", this executable's is " + kWindowBuild + "): build the two together";
     return out;
   }
   using Entry = const WindowFront* (*)();

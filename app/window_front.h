@@ -46,8 +46,18 @@ void provide_window_front(const WindowFront* front);
 // The file the module is loaded from: korvantix_window.so in the executable's folder.
 std::string window_module_path();
 
+// This build's stamp, made when the build folder is configured (KX_BUILD_STAMP).
+#ifdef KX_BUILD_STAMP
+inline constexpr const char* kWindowBuild = KX_BUILD_STAMP;
+#else
+inline constexpr const char* kWindowBuild = "unstamped";
+#endif
+
 // The module's entry point, by the name it is looked up with.
 inline constexpr const char* kWindowFrontSymbol = "korvantix_window_front";
+// The module's stamp (its kWindowBuild), looked up before the entry point: a module left
+// from another build would call into the executable with other layouts, so it is refused.
+inline constexpr const char* kWindowBuildSymbol = "korvantix_window_build";
 
 // A frame-at-a-time window through the front end; does nothing (open fails) without one.
 class FrontWindow {

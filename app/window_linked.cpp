@@ -22,6 +22,10 @@ const bool provided = (kx::provide_window_front(&table), true);
 
 }  // namespace
 
+extern "C" __attribute__((visibility("default"))) const char* korvantix_window_build() {
+  return kx::kWindowBuild;
+}
+
 extern "C" __attribute__((visibility("default"))) const kx::WindowFront* korvantix_window_front() {
   return &table;
 }

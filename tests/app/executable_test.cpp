@@ -272,6 +272,23 @@ TEST_F(ExecutableTest, OnlyAWindowLoadsTheWindowModuleAndItsLibraries) {
   }
 }
 
+// A window module left beside the executable by another build would call into it with other
+// layouts: it is refused before it is entered, and the refusal says why.
+TEST_F(ExecutableTest, AWindowModuleOfAnotherBuildIsRefused) {
+  fs::create_directories(dir_ / "copy");
+  fs::copy_file(binary_, dir_ / "copy" / "korvantix");
+  fs::copy_file(fs::path(KX_BINARY_DIR) / "tests" / "other_build" / "kx_other_build_window.so",
+                dir_ / "copy" / "korvantix_window.so");
+  binary_ = dir_ / "copy" / "korvantix";
+  Result r =
+      run("play --frames 3 --no-audio --screenshot shot.png --data-dir '" + (dir_ / "data").string() + "'");
+  EXPECT_NE(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("korvantix_window.so is from another build (another build, this executable's is "),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "shot.png"));
+}
+
 TEST_F(ExecutableTest, PlayHelpListsTheOptionsAndTheControls) {
   Result help = run("play --help");
   ASSERT_EQ(help.status, 0) << help.err;
