@@ -196,7 +196,7 @@ json parse_json_text(const std::string& text, const std::string& path) {
   KeyTracker keys(path);
   try {
     return json::parse(text, std::ref(keys));
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a parse error, or a number too large (out of range)
     throw LoadError(path, "", std::string("valid JSON (") + e.what() + ")");
   }
 }

@@ -95,7 +95,7 @@ TEST(JsonText, WhatItDoesNotTakeFailsAsNlohmannSaysIt) {
       "{\"a\": \"\xff\"}",     // not UTF-8
       "{\"a\": \"\\ud800\"}",  // half a surrogate pair
       "{\"a\": 'single'}",
-      "[1e400]",
+      "[1e400]",  // a number too large: refused as bad JSON of that file, like a parse error
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -115,9 +115,6 @@ TEST(JsonText, WhatItDoesNotTakeFailsAsNlohmannSaysIt) {
       ASSERT_FALSE(says.empty()) << "refused a text nlohmann reads: " << e.what();
       EXPECT_NE(std::string(e.what()).find("t.json"), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find("valid JSON (" + says + ")"), std::string::npos) << e.what();
-    } catch (const json::exception& e) {
-      // nlohmann's own refusal of a number too large (not a parse error), as it was
-      EXPECT_EQ(says, e.what());
     }
   }
 }
