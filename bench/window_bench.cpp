@@ -50,6 +50,19 @@ double process_cpu_seconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
+// What the interface drew in the last frame: draw calls, triangles, the pixels its
+// triangles cover (all and blended) in screens of 1280 x 720, and the draws of pictures
+// texel for pixel.
+void ui_counters(benchmark::State& state, const kx::Window& w) {
+  const kx::UiDrawStats& u = w.ui_stats();
+  constexpr double kScreen = 1280.0 * 720.0;
+  state.counters["ui_draws"] = u.draws;
+  state.counters["ui_tris"] = static_cast<double>(u.triangles);
+  state.counters["ui_screens"] = u.pixels / kScreen;
+  state.counters["ui_blended"] = u.blended_pixels / kScreen;
+  state.counters["ui_texel"] = u.texel_draws;
+}
+
 void choose_gun(int index) {
   const kx::ComponentType* t = kx::Registry::get().component("Upgradepage");
   const kx::StaticFieldInfo* f = t ? t->find_static_field("Gunindexvalue") : nullptr;
@@ -104,6 +117,7 @@ void BM_SniperMissionFrame(benchmark::State& state) {
   state.counters["casters"] = st.shadow_casters;
   state.counters["shadow_tris"] = static_cast<double>(st.shadow_triangles);
   state.counters["still"] = st.shadow_still;
+  ui_counters(state, w);
 }
 BENCHMARK(BM_SniperMissionFrame)
     ->Args({1, 1, 100})
@@ -131,12 +145,20 @@ void BM_MenuFrame(benchmark::State& state) {
     state.SkipWithError("the window cannot be opened");
     return;
   }
+  const double cpu_before = process_cpu_seconds();
   for (auto _ : state) {
     w.frame();
     w.show();
   }
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["all_cpu_ms"] = (process_cpu_seconds() - cpu_before) * 1000 /
+                                 static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  const kx::SceneDrawStats& st = w.scene_stats();
+  state.counters["cams"] = st.cameras;
+  state.counters["meshes"] = st.meshes;
+  state.counters["tris"] = static_cast<double>(st.triangles);
+  ui_counters(state, w);
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 

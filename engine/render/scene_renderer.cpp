@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <unordered_set>
 
 #include <stb/stb_image.h>
@@ -27,7 +28,12 @@ namespace kx {
 
 namespace {
 
-const char* kMeshVertex = R"(#version 330 core
+// The mesh shaders come in variants, by what a draw needs: TEXTURED (a material texture;
+// without one the colour is used as it is, with no texture fetch), FOG (the camera's fog)
+// and SHADOWED (the sun's shadow looked up). Most of a software rasteriser's time is in
+// the fragment shader, so what a draw does not need is left out of it, not skipped by a
+// branch. Each variant draws what the full shader would, to the bit.
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -46,13 +52,18 @@ uniform vec3 u_point_color[4];
 uniform float u_point_range[4];
 uniform float u_tiling;
 uniform mat4 u_shadow_vp;
-uniform int u_shadowed;
 uniform vec3 u_eye;
-out vec2 v_uv;
 out vec4 v_color;
+#ifdef TEXTURED
+out vec2 v_uv;
+#endif
+#ifdef SHADOWED
 out vec3 v_sun;
 out vec3 v_shadow;
+#endif
+#ifdef FOG
 out float v_distance;
+#endif
 void main() {
   vec3 wp = (u_model * vec4(a_pos, 1.0)).xyz;
   vec3 n = normalize(u_normal * a_normal);
@@ -61,8 +72,12 @@ void main() {
   vec3 sun = vec3(0.0);
   for (int i = 0; i < u_dir_count; ++i) {
     vec3 c = u_dir_color[i] * max(dot(n, u_dir_dir[i]), 0.0);
+#ifdef SHADOWED
     // The shadowed sun is added in the fragment shader, where its shadow is known.
-    if (i == 0 && u_shadowed == 1) sun = c; else light += c;
+    if (i == 0) sun = c; else light += c;
+#else
+    light += c;
+#endif
   }
   for (int i = 0; i < u_point_count; ++i) {
     vec3 d = u_point_pos[i] - wp;
@@ -71,7 +86,7 @@ void main() {
     light += u_point_color[i] * att * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
   }
   v_color = vec4(light * base.rgb, base.a);
-  v_sun = sun * base.rgb;
+#ifdef TEXTURED
   if (u_tiling > 0.0) {
     // World-space texture coordinates on the plane the face mostly lies in.
     vec3 an = abs(n);
@@ -80,33 +95,54 @@ void main() {
   } else {
     v_uv = a_uv;
   }
+#endif
+#ifdef SHADOWED
+  v_sun = sun * base.rgb;
   v_shadow = (u_shadow_vp * vec4(wp, 1.0)).xyz * 0.5 + 0.5;
+#endif
+#ifdef FOG
   v_distance = length(wp - u_eye);
+#endif
   gl_Position = u_mvp * vec4(a_pos, 1.0);
 }
 )";
 
-const char* kMeshFragment = R"(#version 330 core
-in vec2 v_uv;
+const char* kMeshFragment = R"(
 in vec4 v_color;
+#ifdef TEXTURED
+in vec2 v_uv;
+uniform sampler2D u_texture;
+#endif
+#ifdef SHADOWED
 in vec3 v_sun;
 in vec3 v_shadow;
-in float v_distance;
-uniform sampler2D u_texture;
 uniform sampler2DShadow u_shadow_map;
-uniform int u_shadowed;
-uniform vec4 u_fog;  // colour, and the exponential-squared density (0: none)
+#endif
+#ifdef FOG
+in float v_distance;
+uniform vec4 u_fog;  // colour, and the exponential-squared density
+#endif
 out vec4 o_color;
 void main() {
+#ifdef TEXTURED
   vec4 tex = texture(u_texture, v_uv);
+#else
+  vec4 tex = vec4(1.0);
+#endif
+#ifdef SHADOWED
   float lit = 1.0;
-  if (u_shadowed == 1 && v_shadow.x > 0.0 && v_shadow.x < 1.0 && v_shadow.y > 0.0 && v_shadow.y < 1.0 &&
-      v_shadow.z < 1.0)
+  if (v_shadow.x > 0.0 && v_shadow.x < 1.0 && v_shadow.y > 0.0 && v_shadow.y < 1.0 && v_shadow.z < 1.0)
     lit = texture(u_shadow_map, v_shadow);
   vec3 c = tex.rgb * (v_color.rgb + v_sun * lit);
+#else
+  vec3 c = tex.rgb * v_color.rgb;
+#endif
+#ifdef FOG
   float k = v_distance * u_fog.a;
   float f = 1.0 - exp2(-1.442695 * k * k);
-  o_color = vec4(mix(c, u_fog.rgb, f), v_color.a * tex.a);
+  c = mix(c, u_fog.rgb, f);
+#endif
+  o_color = vec4(c, v_color.a * tex.a);
 }
 )";
 
@@ -217,13 +253,8 @@ bool drawable(const Component& c) {
 }  // namespace
 
 SceneRenderer::SceneRenderer() {
-  mesh_program_ = gl::make_program(kMeshVertex, kMeshFragment, "scene meshes");
-  auto loc = [&](const char* n) { return glGetUniformLocation(mesh_program_, n); };
-  u_ = {loc("u_mvp"),         loc("u_model"),       loc("u_normal"),    loc("u_color"),
-        loc("u_texture"),     loc("u_ambient"),     loc("u_dir_count"), loc("u_dir_dir"),
-        loc("u_dir_color"),   loc("u_point_count"), loc("u_point_pos"), loc("u_point_color"),
-        loc("u_point_range"), loc("u_tiling"),      loc("u_shadow_vp"), loc("u_shadowed"),
-        loc("u_shadow_map"),  loc("u_eye"),         loc("u_fog")};
+  // The full variant at once, so that a shader that does not compile is known at the start.
+  mesh_program(kMeshTextured | kMeshFog | kMeshShadowed);
   sky_program_ = gl::make_program(kSkyVertex, kSkyFragment, "sky");
   auto sky_loc = [&](const char* n) { return glGetUniformLocation(sky_program_, n); };
   u_sky_ = {sky_loc("u_inv_vp"), sky_loc("u_sky"), sky_loc("u_sun_dir"), sky_loc("u_sun_color"),
@@ -290,6 +321,12 @@ SceneRenderer::SceneRenderer() {
     still_fbo_ = 0;  // every caster is drawn every frame
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint extensions = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+  for (GLint i = 0; i < extensions && !copy_image_; ++i) {
+    const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+    copy_image_ = name && std::string_view(name) == "GL_ARB_copy_image";
+  }
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -319,10 +356,42 @@ SceneRenderer::~SceneRenderer() {
   glDeleteBuffers(1, &effect_vbo_);
   glDeleteVertexArrays(1, &effect_vao_);
   glDeleteVertexArrays(1, &sky_vao_);
-  glDeleteProgram(mesh_program_);
+  for (const MeshProgram& p : mesh_programs_)
+    if (p.program) glDeleteProgram(p.program);
   glDeleteProgram(effect_program_);
   glDeleteProgram(sky_program_);
   glDeleteProgram(depth_program_);
+}
+
+SceneRenderer::MeshProgram& SceneRenderer::mesh_program(int variant) {
+  MeshProgram& p = mesh_programs_[variant];
+  if (p.program) return p;
+  std::string defines = "#version 330 core\n";
+  if (variant & kMeshTextured) defines += "#define TEXTURED\n";
+  if (variant & kMeshFog) defines += "#define FOG\n";
+  if (variant & kMeshShadowed) defines += "#define SHADOWED\n";
+  const std::string vertex = defines + kMeshVertex, fragment = defines + kMeshFragment;
+  p.program = gl::make_program(vertex.c_str(), fragment.c_str(), "scene meshes");
+  auto loc = [&](const char* n) { return glGetUniformLocation(p.program, n); };
+  p.mvp = loc("u_mvp");
+  p.model = loc("u_model");
+  p.normal = loc("u_normal");
+  p.color = loc("u_color");
+  p.texture = loc("u_texture");
+  p.ambient = loc("u_ambient");
+  p.dir_count = loc("u_dir_count");
+  p.dir_dir = loc("u_dir_dir");
+  p.dir_color = loc("u_dir_color");
+  p.point_count = loc("u_point_count");
+  p.point_pos = loc("u_point_pos");
+  p.point_color = loc("u_point_color");
+  p.point_range = loc("u_point_range");
+  p.tiling = loc("u_tiling");
+  p.shadow_vp = loc("u_shadow_vp");
+  p.shadow_map = loc("u_shadow_map");
+  p.eye = loc("u_eye");
+  p.fog = loc("u_fog");
+  return p;
 }
 
 const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) {
@@ -732,7 +801,11 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
       stats_.shadow_rebuilt = true;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-    if (still_fbo_) {
+    if (still_fbo_ && copy_image_) {
+      // A plain copy of the texels: a blit would be drawn, a pass over every texel.
+      glCopyImageSubData(still_map_, GL_TEXTURE_2D, 0, 0, 0, 0, shadow_map_, GL_TEXTURE_2D, 0, 0, 0, 0,
+                         kShadowMapSize, kShadowMapSize, 1);
+    } else if (still_fbo_) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
       glBlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize, kShadowMapSize,
                         GL_DEPTH_BUFFER_BIT, GL_NEAREST);
@@ -762,39 +835,52 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  glUseProgram(mesh_program_);
-  glUniform3fv(u_.ambient, 1, glm::value_ptr(ambient));
-  glUniform1i(u_.dir_count, static_cast<GLint>(dir_dir.size()));
-  if (!dir_dir.empty()) {
-    glUniform3fv(u_.dir_dir, static_cast<GLsizei>(dir_dir.size()), glm::value_ptr(dir_dir[0]));
-    glUniform3fv(u_.dir_color, static_cast<GLsizei>(dir_col.size()), glm::value_ptr(dir_col[0]));
-  }
-  glUniform1i(u_.point_count, static_cast<GLint>(pt_pos.size()));
-  if (!pt_pos.empty()) {
-    glUniform3fv(u_.point_pos, static_cast<GLsizei>(pt_pos.size()), glm::value_ptr(pt_pos[0]));
-    glUniform3fv(u_.point_color, static_cast<GLsizei>(pt_col.size()), glm::value_ptr(pt_col[0]));
-    glUniform1fv(u_.point_range, static_cast<GLsizei>(pt_range.size()), pt_range.data());
-  }
-  glUniform1i(u_.shadowed, shadowed ? 1 : 0);
-  glUniformMatrix4fv(u_.shadow_vp, 1, GL_FALSE, glm::value_ptr(shadow_vp));
-  glUniform3f(u_.eye, cp.x, cp.y, cp.z);
-  glUniform4fv(u_.fog, 1, glm::value_ptr(fog));
-  glUniform1i(u_.texture, 0);
-  glUniform1i(u_.shadow_map, 1);
+  // Each variant used in this camera's draw is given its lights and fog when first used.
+  ++camera_draws_;
+  const int camera_variant = (fog_density > 0 ? kMeshFog : 0) | (shadowed ? kMeshShadowed : 0);
+  int current = -1;
+  auto use_mesh_program = [&](int variant) -> MeshProgram& {
+    MeshProgram& p = mesh_program(variant);
+    if (variant == current) return p;
+    current = variant;
+    glUseProgram(p.program);
+    if (p.camera_draw == camera_draws_) return p;
+    p.camera_draw = camera_draws_;
+    glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
+    glUniform1i(p.dir_count, static_cast<GLint>(dir_dir.size()));
+    if (!dir_dir.empty()) {
+      glUniform3fv(p.dir_dir, static_cast<GLsizei>(dir_dir.size()), glm::value_ptr(dir_dir[0]));
+      glUniform3fv(p.dir_color, static_cast<GLsizei>(dir_col.size()), glm::value_ptr(dir_col[0]));
+    }
+    glUniform1i(p.point_count, static_cast<GLint>(pt_pos.size()));
+    if (!pt_pos.empty()) {
+      glUniform3fv(p.point_pos, static_cast<GLsizei>(pt_pos.size()), glm::value_ptr(pt_pos[0]));
+      glUniform3fv(p.point_color, static_cast<GLsizei>(pt_col.size()), glm::value_ptr(pt_col[0]));
+      glUniform1fv(p.point_range, static_cast<GLsizei>(pt_range.size()), pt_range.data());
+    }
+    glUniformMatrix4fv(p.shadow_vp, 1, GL_FALSE, glm::value_ptr(shadow_vp));
+    glUniform3f(p.eye, cp.x, cp.y, cp.z);
+    glUniform4fv(p.fog, 1, glm::value_ptr(fog));
+    glUniform1i(p.texture, 0);
+    glUniform1i(p.shadow_map, 1);
+    return p;
+  };
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadow_map_);
   glActiveTexture(GL_TEXTURE0);
 
   auto draw_item = [&](const Item& it) {
     const Material mat = it.r->materials.empty() ? Material{} : it.r->materials.front();
+    const GLuint tex = texture(mat.main_texture);
+    MeshProgram& p = use_mesh_program(camera_variant | (tex != white_ ? kMeshTextured : 0));
     glm::mat4 mvp = vp * it.model;
     glm::mat3 nm = glm::inverseTranspose(glm::mat3(it.model));
-    glUniformMatrix4fv(u_.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-    glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(it.model));
-    glUniformMatrix3fv(u_.normal, 1, GL_FALSE, glm::value_ptr(nm));
-    glUniform4f(u_.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-    glUniform1f(u_.tiling, mat.tiling);
-    glBindTexture(GL_TEXTURE_2D, texture(mat.main_texture));
+    glUniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(it.model));
+    glUniformMatrix3fv(p.normal, 1, GL_FALSE, glm::value_ptr(nm));
+    glUniform4f(p.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+    glUniform1f(p.tiling, mat.tiling);
+    glBindTexture(GL_TEXTURE_2D, tex);
     // A mirroring scale turns the winding over.
     glFrontFace(glm::determinant(glm::mat3(it.model)) < 0 ? GL_CCW : GL_CW);
     glBindVertexArray(it.far ? it.m->far_vao : it.m->vao);
@@ -827,7 +913,7 @@ void SceneRenderer::draw_camera(Camera& cam, Vec2 screen, bool first, double now
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
-    glUseProgram(mesh_program_);
+    current = -1;
   }
 
   if (!transparent.empty()) {

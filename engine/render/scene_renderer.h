@@ -121,11 +121,19 @@ class SceneRenderer {
   // the driver cannot, and the view is then drawn at full size.
   bool use_scaled_target(Vec2 screen);
 
-  GLuint mesh_program_ = 0, effect_program_ = 0, sky_program_ = 0, depth_program_ = 0;
-  struct {
+  GLuint effect_program_ = 0, sky_program_ = 0, depth_program_ = 0;
+  // The mesh shader's variants (kMeshTextured | kMeshFog | kMeshShadowed), made when first
+  // used, and the camera draw whose lights and fog each was last given.
+  static constexpr int kMeshTextured = 1, kMeshFog = 2, kMeshShadowed = 4, kMeshVariants = 8;
+  struct MeshProgram {
+    GLuint program = 0;
     GLint mvp, model, normal, color, texture, ambient, dir_count, dir_dir, dir_color, point_count, point_pos,
-        point_color, point_range, tiling, shadow_vp, shadowed, shadow_map, eye, fog;
-  } u_{};
+        point_color, point_range, tiling, shadow_vp, shadow_map, eye, fog;
+    long camera_draw = -1;
+  };
+  MeshProgram& mesh_program(int variant);
+  MeshProgram mesh_programs_[kMeshVariants]{};
+  long camera_draws_ = 0;
   struct {
     GLint inv_vp, sky, sun_dir, sun_color, fog;
   } u_sky_{};
@@ -146,6 +154,7 @@ class SceneRenderer {
     long seen;
   };
   GLuint still_fbo_ = 0, still_map_ = 0;
+  bool copy_image_ = false;  // the driver copies texels between textures (GL_ARB_copy_image)
   bool still_valid_ = false;
   glm::vec3 still_lo_{0}, still_hi_{0}, still_sun_{0};
   long still_built_ = -1000;  // the frame it was last drawn

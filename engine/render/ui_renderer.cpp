@@ -111,9 +111,9 @@ void scope_geometry(const Rect& full, Color tint, Push&& push) {
   box(0.5f - 3 * hw, 0.5f - kLens, 0.5f + 3 * hw, 0.325f, line);  // the thick lower post
 }
 
-// Decodes a picture into a texture; `opaque` says whether every pixel is (so that it is
-// drawn without blending).
-GLuint load_picture(const unsigned char* bytes, int len, const std::string& what, bool& opaque) {
+// Decodes a picture into a texture with mipmaps; `opaque` says whether every pixel is (so
+// that it is drawn without blending), `size` gives its texels.
+GLuint load_picture(const unsigned char* bytes, int len, const std::string& what, bool& opaque, Vec2& size) {
   int w = 0, h = 0, ch = 0;
   stbi_set_flip_vertically_on_load(1);  // rows bottom first, as GL and screen y go
   unsigned char* px = stbi_load_from_memory(bytes, len, &w, &h, &ch, 4);
@@ -122,6 +122,7 @@ GLuint load_picture(const unsigned char* bytes, int len, const std::string& what
     return 0;
   }
   GLuint t = gl::make_texture(w, h, px, true);
+  size = {static_cast<float>(w), static_cast<float>(h)};
   opaque = true;
   for (size_t i = 3; i < static_cast<size_t>(w) * h * 4 && opaque; i += 4) opaque = px[i] == 255;
   stbi_image_free(px);
@@ -159,6 +160,11 @@ UiRenderer::UiRenderer(const std::string& font_path)
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glGenSamplers(1, &texel_sampler_);
+  glSamplerParameteri(texel_sampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(texel_sampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glSamplerParameteri(texel_sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(texel_sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
   glEnableVertexAttribArray(1);
@@ -171,6 +177,9 @@ UiRenderer::UiRenderer(const std::string& font_path)
   white_ = gl::make_texture(1, 1, white);
   font_texture_ = coverage_texture(font_.atlas(), font_.atlas_width(), font_.atlas_height());
   icon_texture_ = coverage_texture(icons_.atlas(), icons_.atlas_size(), icons_.atlas_size());
+  texels_[font_texture_] = {static_cast<float>(font_.atlas_width()),
+                            static_cast<float>(font_.atlas_height())};
+  texels_[icon_texture_] = {static_cast<float>(icons_.atlas_size()), static_cast<float>(icons_.atlas_size())};
 }
 
 UiRenderer::~UiRenderer() {
@@ -180,6 +189,7 @@ UiRenderer::~UiRenderer() {
   glDeleteTextures(1, &font_texture_);
   glDeleteTextures(1, &icon_texture_);
   for (auto& [k, t] : builtin_) glDeleteTextures(1, &t);
+  glDeleteSamplers(1, &texel_sampler_);
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
   glDeleteProgram(program_);
@@ -195,7 +205,7 @@ GLuint UiRenderer::texture_for(const Sprite* s) {
   p.data = s->bytes.data();
   p.size = s->bytes.size();
   if (!s->bytes.empty()) {
-    p.texture = load_picture(s->bytes.data(), static_cast<int>(s->bytes.size()), s->name, p.opaque);
+    p.texture = load_picture(s->bytes.data(), static_cast<int>(s->bytes.size()), s->name, p.opaque, p.texels);
   } else if (!s->file.empty()) {
     std::string path = content_dir() + "/" + s->file;
     std::vector<unsigned char> bytes;
@@ -210,13 +220,15 @@ GLuint UiRenderer::texture_for(const Sprite* s) {
     if (bytes.empty())
       log_warning("sprite " + s->name + ": picture " + path + " cannot be read");
     else
-      p.texture = load_picture(bytes.data(), static_cast<int>(bytes.size()), path, p.opaque);
+      p.texture = load_picture(bytes.data(), static_cast<int>(bytes.size()), path, p.opaque, p.texels);
   }
   if (it != pictures_.end() && it->second.texture) {
     opaque_.erase(it->second.texture);
+    texels_.erase(it->second.texture);
     glDeleteTextures(1, &it->second.texture);
   }
   if (p.texture && p.opaque) opaque_.insert(p.texture);
+  if (p.texture) texels_[p.texture] = p.texels;
   pictures_[s] = p;
   return p.texture ? p.texture : builtin(builtin_picture_for(s->name));
 }
@@ -229,7 +241,9 @@ GLuint UiRenderer::builtin(BuiltinPicture kind) {
   auto px = make_builtin_picture(kind, size);
   // No mipmaps: trilinear fetches are dear on a software rasteriser, and these pictures
   // are smooth enough to scale without them.
-  return builtin_[kind] = gl::make_texture(size, size, px.data(), false);
+  const GLuint t = gl::make_texture(size, size, px.data(), false);
+  texels_[t] = {static_cast<float>(size), static_cast<float>(size)};
+  return builtin_[kind] = t;
 }
 
 void UiRenderer::push(const Vertex& v, GLuint texture, bool blend) {
@@ -239,6 +253,32 @@ void UiRenderer::push(const Vertex& v, GLuint texture, bool blend) {
     batch_blend_ = blend;
   }
   batch_.push_back(v);
+}
+
+bool UiRenderer::texel_for_pixel(const Vertex* v, size_t count, Vec2 texels) {
+  if (count < 3) return false;
+  constexpr float kSlack = 1e-3f;  // of a texel: far below what a colour of 8 bits shows
+  auto whole = [](float f) { return std::fabs(f - std::round(f)) < kSlack; };
+  for (size_t i = 0; i + 2 < count; i += 3) {
+    const Vertex &a = v[i], &b = v[i + 1], &c = v[i + 2];
+    const float ex = b.x - a.x, ey = b.y - a.y, fx = c.x - a.x, fy = c.y - a.y;
+    const float det = ex * fy - fx * ey;
+    if (std::fabs(det) < 1e-6f) continue;  // covers no pixels
+    const float su = (b.u - a.u) * texels.x, sv = (b.v - a.v) * texels.y;
+    const float tu = (c.u - a.u) * texels.x, tv = (c.v - a.v) * texels.y;
+    // The texel coordinates' change along the screen's x and y.
+    const float du_dx = (su * fy - tu * ey) / det, dv_dx = (sv * fy - tv * ey) / det;
+    const float du_dy = (tu * ex - su * fx) / det, dv_dy = (tv * ex - sv * fx) / det;
+    if (std::fabs(std::fabs(du_dx) - 1) > 1e-4f || std::fabs(std::fabs(dv_dy) - 1) > 1e-4f ||
+        std::fabs(dv_dx) > 1e-4f || std::fabs(du_dy) > 1e-4f)
+      return false;
+    // A pixel's centre (x + 0.5) falls on a texel's centre (u + 0.5) when u - x (or u + x,
+    // mirrored) is whole.
+    const float off_u = a.u * texels.x - (du_dx > 0 ? a.x : -a.x);
+    const float off_v = a.v * texels.y - (dv_dy > 0 ? a.y : -a.y);
+    if (!whole(off_u) || !whole(off_v)) return false;
+  }
+  return true;
 }
 
 void UiRenderer::flush() {
@@ -251,9 +291,29 @@ void UiRenderer::flush() {
   else
     glDisable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, batch_texture_);
+  // A picture drawn texel for pixel, its texels' centres on the pixels' centres, gives the
+  // same colours sampled nearest as filtered, and a software rasteriser fetches one texel
+  // a pixel instead of four (and skips the mipmap level).
+  bool texel = false;
+  if (auto t = texels_.find(batch_texture_); t != texels_.end())
+    texel = texel_for_pixel(batch_.data(), batch_.size(), t->second);
+  if (texel != texel_bound_) {
+    glBindSampler(0, texel ? texel_sampler_ : 0);
+    texel_bound_ = texel;
+  }
+  if (texel) ++stats_.texel_draws;
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Vertex)), batch_.data(),
                GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+  double area = 0;
+  for (size_t i = 0; i + 2 < batch_.size(); i += 3) {
+    const Vertex &a = batch_[i], &b = batch_[i + 1], &c = batch_[i + 2];
+    area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
+  }
+  ++stats_.draws;
+  stats_.triangles += static_cast<long>(batch_.size() / 3);
+  stats_.pixels += area;
+  if (batch_blend_) stats_.blended_pixels += area;
   batch_.clear();
 }
 
@@ -307,6 +367,7 @@ void UiRenderer::draw(Vec2 screen) {
     Vertex f{q.min.x, q.max.y, q.uv_min.x, q.uv_min.y, c.r, c.g, c.b, c.a};
     for (const Vertex& v : {a, b, d, a, d, f}) push(v, texture, true);
   };
+  stats_ = {};
   std::vector<UiElement> elements = ui_draw_list();
   bool overlays = false;
   for (ScreenOverlay* o : engine().find_components<ScreenOverlay>())
@@ -324,6 +385,7 @@ void UiRenderer::draw(Vec2 screen) {
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   batch_texture_ = 0;
   batch_blend_ = true;
+  texel_bound_ = false;
 
   draw_overlays(screen);
   for (const UiElement& e : elements) {
@@ -367,6 +429,7 @@ void UiRenderer::draw(Vec2 screen) {
     }
   }
   flush();
+  if (texel_bound_) glBindSampler(0, 0);
   glBindVertexArray(0);
   glDisable(GL_BLEND);
 }

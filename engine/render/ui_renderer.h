@@ -29,6 +29,16 @@ struct Sprite;
 struct Rect;
 class Minimap;
 
+// What the last draw did (for benchmarks and tests): draw calls, triangles, and the
+// pixels their triangles cover, all and blended (overlapping triangles counted each time).
+struct UiDrawStats {
+  int draws = 0;
+  long triangles = 0;
+  double pixels = 0;
+  double blended_pixels = 0;
+  int texel_draws = 0;  // draws of a picture texel for pixel, sampled nearest
+};
+
 class UiRenderer {
  public:
   // Throws std::runtime_error when the font or the shaders cannot be made.
@@ -41,16 +51,23 @@ class UiRenderer {
   void draw(Vec2 screen);
   const Font& font() const { return font_; }
   const IconFont& icons() const { return icons_; }
+  const UiDrawStats& stats() const { return stats_; }
 
- private:
+  // Whether a list of triangles (three vertices each, positions in pixels) lays a texture
+  // of `texels` texel for pixel, upright or mirrored but not turned or scaled, with the
+  // texels' centres on the pixels' centres: filtering then changes nothing.
   struct Vertex {
     float x, y, u, v, r, g, b, a;
   };
+  static bool texel_for_pixel(const Vertex* v, size_t count, Vec2 texels);
+
+ private:
   struct Picture {
     GLuint texture = 0;
     const void* data = nullptr;  // the in-memory bytes it was made from, to see changes
     size_t size = 0;
     bool opaque = false;  // every pixel opaque: drawn without blending
+    Vec2 texels;
   };
   GLuint texture_for(const Sprite* s);
   void draw_overlays(Vec2 screen);
@@ -66,10 +83,14 @@ class UiRenderer {
   GLuint white_ = 0, font_texture_ = 0, icon_texture_ = 0;
   std::map<BuiltinPicture, GLuint> builtin_;
   std::map<const Sprite*, Picture> pictures_;
-  std::set<GLuint> opaque_;  // textures of opaque pictures
+  std::set<GLuint> opaque_;        // textures of opaque pictures
+  std::map<GLuint, Vec2> texels_;  // the size of every texture but the plain one
+  GLuint texel_sampler_ = 0;       // samples the nearest texel of the full-size level
+  bool texel_bound_ = false;
   std::vector<Vertex> batch_;
   GLuint batch_texture_ = 0;
   bool batch_blend_ = true;
+  UiDrawStats stats_;
 };
 
 }  // namespace kx

@@ -221,6 +221,11 @@ const SceneDrawStats& Window::scene_stats() const {
   return s_ && s_->scene ? s_->scene->stats() : none;
 }
 
+const UiDrawStats& Window::ui_stats() const {
+  static const UiDrawStats none;
+  return s_ && s_->ui ? s_->ui->stats() : none;
+}
+
 void Window::set_render_scale(float scale) {
   if (s_ && s_->scene) s_->scene->set_render_scale(scale);
 }

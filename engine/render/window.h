@@ -54,6 +54,7 @@
 
 #include "engine/math/vector.h"
 #include "engine/render/scene_renderer.h"
+#include "engine/render/ui_renderer.h"
 
 namespace kx {
 
@@ -125,6 +126,7 @@ class Window {
   void set_render_scale(float scale);
   // What the last frame drew.
   const SceneDrawStats& scene_stats() const;
+  const UiDrawStats& ui_stats() const;
 
  private:
   struct State;

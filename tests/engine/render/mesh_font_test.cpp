@@ -4,6 +4,7 @@
 #include "engine/render/font.h"
 #include "engine/render/image_fill.h"
 #include "engine/render/mesh.h"
+#include "engine/render/ui_renderer.h"
 
 namespace kx {
 namespace {
@@ -158,6 +159,44 @@ TEST(ImageFill, FilledImagesShowTheirShare) {
   // A simple image ignores its fill amount.
   EXPECT_NEAR(area(image_fill_triangles(r, ImageType::Simple, FillMethod::Horizontal, 0.1f, 0, true)), 20000,
               1);
+}
+
+// A picture drawn texel for pixel is sampled nearest (one texel a pixel); anything else,
+// sampled so, would come out blocky or shifted by half a texel.
+TEST(InterfacePictures, OnlyTexelForPixelOnTexelCentresCountsAsUnfiltered) {
+  using V = UiRenderer::Vertex;
+  struct Case {
+    const char* what;
+    float x, y, w, h;      // the rectangle on the screen, in pixels
+    float u0, v0, u1, v1;  // the texture coordinates at its corners
+    float tw, th;          // the texture's size
+    bool turned;           // u runs up the screen and v across
+    bool expected;
+  };
+  const Case cases[] = {
+      {"the whole screen, picture of its size", 0, 0, 1280, 720, 0, 0, 1, 1, 1280, 720, false, true},
+      {"at a whole pixel", 10, 20, 100, 50, 0, 0, 1, 1, 100, 50, false, true},
+      {"half a pixel off", 10.5f, 20, 100, 50, 0, 0, 1, 1, 100, 50, false, false},
+      {"a quarter texel off", 10, 20, 100, 50, 0.0025f, 0, 1.0025f, 1, 100, 50, false, false},
+      {"twice its size", 0, 0, 200, 100, 0, 0, 1, 1, 100, 50, false, false},
+      {"half its size", 0, 0, 50, 25, 0, 0, 1, 1, 100, 50, false, false},
+      {"one way only", 0, 0, 100, 100, 0, 0, 1, 1, 100, 50, false, false},
+      {"upside down", 10, 20, 100, 50, 0, 1, 1, 0, 100, 50, false, true},
+      {"part of a larger picture", 10, 20, 100, 50, 0.25f, 0.5f, 0.75f, 1, 200, 100, false, true},
+      {"turned a quarter", 0, 0, 50, 100, 0, 0, 1, 1, 100, 50, true, false},
+  };
+  for (const Case& c : cases) {
+    auto at = [&](float sx, float sy) {
+      // sx, sy: 0 or 1 across the rectangle.
+      const float s = c.turned ? sy : sx, t = c.turned ? sx : sy;
+      return V{
+          c.x + sx * c.w, c.y + sy * c.h, c.u0 + s * (c.u1 - c.u0), c.v0 + t * (c.v1 - c.v0), 1, 1, 1, 1};
+    };
+    const V a = at(0, 0), b = at(1, 0), d = at(1, 1), e = at(0, 1);
+    const V tris[] = {a, b, d, a, d, e};
+    EXPECT_EQ(UiRenderer::texel_for_pixel(tris, 6, {c.tw, c.th}), c.expected) << c.what;
+  }
+  EXPECT_FALSE(UiRenderer::texel_for_pixel(nullptr, 0, {1, 1})) << "nothing drawn";
 }
 
 }  // namespace
