@@ -82,3 +82,9 @@ def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, tag=Non
     if children:
         o["children"] = children
     return o
+
+
+def write_templates(objects):
+    """content/templates/<name>.json for each named object, as {"object": ...}."""
+    for name, o in objects.items():
+        write_json(os.path.join(TEMPLATES, name + ".json"), {"object": o})

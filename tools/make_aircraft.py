@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content_files  # noqa: E402
 import make_soldiers  # noqa: E402
 
-from content_files import TEMPLATES, TEST_SCENES, obj, ref  # noqa: E402
+from content_files import TEST_SCENES, obj, ref  # noqa: E402
 from make_soldiers import mesh  # noqa: E402
 
 OLIVE = [0.25, 0.3, 0.22, 1]
@@ -274,8 +274,7 @@ def main():
     docs.update(drone())
     docs.update(bomber())
     docs.update(door())
-    for name, o in docs.items():
-        write(os.path.join(TEMPLATES, name + ".json"), {"object": o})
+    content_files.write_templates(docs)
     for name, doc in yards().items():
         write(os.path.join(TEST_SCENES, name + ".json"), doc)
     content_files.finish()

@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content_files  # noqa: E402
 import make_soldiers  # noqa: E402
 
-from content_files import TEMPLATES, TEST_SCENES, obj, ref  # noqa: E402
+from content_files import TEST_SCENES, obj, ref  # noqa: E402
 from make_soldiers import mesh  # noqa: E402
 
 OLIVE = [0.26, 0.32, 0.2, 1]
@@ -211,8 +211,7 @@ def main():
     docs.update(throwables())
     docs.update(explosives())
     docs.update(grenadier())
-    for name, o in docs.items():
-        write(os.path.join(TEMPLATES, name + ".json"), {"object": o})
+    content_files.write_templates(docs)
     write(os.path.join(TEST_SCENES, "blast_yard.json"), blast_yard())
     content_files.finish()
 

@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content_files  # noqa: E402
 import make_soldiers  # noqa: E402
 
-from content_files import TEMPLATES, TEST_SCENES, obj, ref  # noqa: E402
+from content_files import TEST_SCENES, obj, ref  # noqa: E402
 from make_soldiers import mesh  # noqa: E402
 
 TRACK_FRAMES = ["track_%d" % k for k in range(4)]  # tools/make_art.py
@@ -193,8 +193,7 @@ write = content_files.write_json
 
 
 def main():
-    for name, o in templates().items():
-        write(os.path.join(TEMPLATES, name + ".json"), {"object": o})
+    content_files.write_templates(templates())
     write(os.path.join(TEST_SCENES, "vehicle_yard.json"), vehicle_yard())
     content_files.finish()
 
