@@ -36,11 +36,11 @@ export -f one
 export exe work
 
 {
-  for m in $(seq 1 15); do for s in 1 2 3; do echo "mission $m $s"; done; done
+  for m in $(seq 1 20); do for s in 1 2 3; do echo "mission $m $s"; done; done
   find tests/scenarios -name '*.scn' | sort | sed 's/^/scenario /'
 } | xargs -P "$jobs" -L 1 bash -c 'one "$@"' _
 
-for m in $(seq 1 15); do
+for m in $(seq 1 20); do
   for s in 1 2 3; do
     echo "== mission $m, seed $s"
     cat "$work/out.mission.$m.$s"
