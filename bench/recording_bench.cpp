@@ -2,50 +2,29 @@
 // mission 1 with the autopilot playing and a player's mouse drag fed every frame.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <optional>
-#include <string>
 
 #include "app/scenario_runner.h"
 #include "app/session_recorder.h"
-#include "engine/core/engine.h"
-#include "engine/core/reflection.h"
 #include "engine/input/input.h"
-#include "engine/store/store.h"
+#include "fresh_engine.h"
 #include "game/mission/UIcontrol.h"
 
 namespace {
 
 using namespace kx;
 
-// A fresh engine over an empty data directory of its own, statics at their defaults, in
-// mission 1 with the autopilot playing.
+// A fresh engine in mission 1 with the autopilot playing.
 struct Run {
-  std::string dir;
-  std::unique_ptr<Engine> engine;
+  FreshEngine fresh;
   std::optional<scenario::SessionRecorder> recorder;
   explicit Run(bool record) {
-    char tmpl[] = "/tmp/kx-bench-XXXXXX";
-    dir = mkdtemp(tmpl);
-    close_prefs();
-    set_data_dir(dir);
-    Registry::get().reset_statics();
-    engine = std::make_unique<Engine>();
-    engine->log().set_level(LogLevel::Off);
-    scenario::apply_start_state(*engine, 1);
-    if (record) recorder.emplace(dir + "/session.scn", 1);
+    scenario::apply_start_state(*fresh.engine, 1);
+    if (record) recorder.emplace(fresh.dir + "/session.scn", 1);
     if (recorder) recorder->start_mission(1);
     UIcontrol::start_mission(1);
     if (recorder) recorder->autopilot_on();
     Autopilot::set(true);
-  }
-  ~Run() {
-    recorder.reset();
-    engine.reset();
-    close_prefs();
-    std::filesystem::remove_all(dir);
   }
 };
 
@@ -62,7 +41,7 @@ void BM_MissionFrame(benchmark::State& state) {
     if (frame % 60 == 0) in.feed_key_down("c");
     if (frame % 60 == 1) in.feed_key_up("c");
     if (r.recorder) r.recorder->input_ends();
-    r.engine->step();
+    r.fresh.engine->step();
     ++frame;
   }
 }

@@ -3,14 +3,7 @@
 // the same level with none of them, the baseline every other figure is read against.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-
-#include "engine/core/engine.h"
-#include "engine/core/reflection.h"
-#include "engine/store/store.h"
+#include "fresh_engine.h"
 #include "game/progress/Upgradepage.h"
 #include "game/thirdperson/Level_Info.h"
 #include "game/thirdperson/PlayerManager.h"
@@ -22,31 +15,11 @@ namespace {
 
 using namespace kx;
 
-// A fresh engine over an empty data directory of its own, statics at their defaults.
-struct Run {
-  std::string dir;
-  std::unique_ptr<Engine> engine;
-  Run() {
-    char tmpl[] = "/tmp/kx-bench-XXXXXX";
-    dir = mkdtemp(tmpl);
-    close_prefs();
-    set_data_dir(dir);
-    Registry::get().reset_statics();
-    engine = std::make_unique<Engine>();
-    engine->log().set_level(LogLevel::Off);
-  }
-  ~Run() {
-    engine.reset();
-    close_prefs();
-    std::filesystem::remove_all(dir);
-  }
-};
-
 // N riflemen in rows across the street, 30 to 130 units ahead of the player, each its own
 // one-node route, every one alerted; they stand and fire (the template's next state).
 void BM_SoldiersFiring(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  Run r;
+  FreshEngine r;
   Upgradepage::Initializedata();
   r.engine->load_scene_now("1_AbandonedCity");
   r.engine->step();
