@@ -265,11 +265,18 @@ bool AutopilotSoldier::in_cover() const {
          tps->PlayerState == S::CrouchReloading;
 }
 
+const std::vector<kx::Handle<HelpZone>>& AutopilotSoldier::help_zones() {
+  if (zones_epoch_ != kx::Object::structure_epoch()) {
+    zones_epoch_ = kx::Object::structure_epoch();
+    zones_.clear();
+    for (HelpZone* z : kx::engine().find_components<HelpZone>(true)) zones_.emplace_back(z);
+  }
+  return zones_;
+}
+
 void AutopilotSoldier::refresh_scene_lists() {
   if (lists_epoch_ == kx::Object::structure_epoch()) return;
   lists_epoch_ = kx::Object::structure_epoch();
-  zones_.clear();
-  for (HelpZone* z : kx::engine().find_components<HelpZone>(true)) zones_.emplace_back(z);
   crouch_points_.clear();
   for (kx::Object* p : kx::engine().find_all_with_tag("CrouchPoint")) crouch_points_.emplace_back(p);
 }
@@ -384,7 +391,7 @@ bool AutopilotSoldier::tutorial() {
     return true;
   }
   // The move and cover hints end at the tutorial's own zones.
-  for (const auto& h : zones_) {
+  for (const auto& h : help_zones()) {
     HelpZone* zone = h.get();
     if (!zone || !zone->is_active_and_enabled()) continue;
     bool open = (zone->while_flag == "Is_MoveJoyStickHelp" && help->Is_MoveJoyStickHelp &&

@@ -95,9 +95,12 @@ class AutopilotSoldier : public kx::Component {
   void hold_fire(bool on);
   bool tap(const char* component, const char* op);
   std::optional<kx::Vec3> cover_near(const Target& t) const;
-  // The scene's tutorial zones and crouch points, looked for again only when the world
-  // changed shape (Object::structure_epoch).
+  // The scene's crouch points (active ones), looked for again at the start of a frame when
+  // the world changed shape (Object::structure_epoch).
   void refresh_scene_lists();
+  // The scene's tutorial zones, active or not: a list that follows the world's shape alone,
+  // so it is looked for only when read and the shape changed since.
+  const std::vector<kx::Handle<HelpZone>>& help_zones();
   bool in_cover() const;
 
   bool looking_ = false;
@@ -115,6 +118,7 @@ class AutopilotSoldier : public kx::Component {
   double unstick_until_ = 0;
   double swipe_turned_ = 0;
   uint64_t lists_epoch_ = ~uint64_t(0);
+  uint64_t zones_epoch_ = ~uint64_t(0);
   std::vector<kx::Handle<HelpZone>> zones_;
   std::vector<kx::Handle<kx::Object>> crouch_points_;
   // Crouch points left because no enemy showed from them, and the wave's size then.
