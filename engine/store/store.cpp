@@ -138,6 +138,7 @@ void Store::fail(const std::string& what) {
 }
 
 void Store::report(const std::string& what) {
+  forget_all();
   StoreError e = error(what);
   if (depth_ > 0) {
     tx_failed_ = true;
@@ -170,6 +171,7 @@ sqlite3_stmt* Store::prepare(const char* sql) {
 
 void Store::open(const std::string& path) {
   close();
+  forget_all();
   path_ = path;
   ++opened_;
   // SQLite reads an empty name as a private temporary database, which would lose every write.
@@ -316,47 +318,71 @@ void Store::close() {
   }
   depth_ = 0;
   tx_failed_ = false;
+  forget_all();
 }
 
-// Steps `get_` for `key`: returns it positioned on the row, or null when the key is absent or
-// the read failed (after the failure was reported).
-sqlite3_stmt* Store::lookup(std::string_view key) {
+void Store::forget_all() {
+  known_.clear();
+  known_at_ = ++changes_;
+}
+
+void Store::wrote(std::string_view key, Known row) {
+  // Every other row is read afresh, here and in the other stores; this one knows what it
+  // wrote.
+  forget_all();
+  known_.emplace(std::string(key), std::move(row));
+}
+
+const Store::Known* Store::known(std::string_view key) {
+  if (known_at_ != changes_) {
+    known_.clear();
+    known_at_ = changes_;
+  }
+  if (auto it = known_.find(key); it != known_.end()) return &it->second;
+  StatementUse use(get_);
   int rc = bind_text(get_, 1, key);
   if (rc == SQLITE_OK) rc = sqlite3_step(get_);
-  if (rc == SQLITE_ROW) return get_;
-  if (rc != SQLITE_DONE) {
+  if (rc == SQLITE_DONE) return &known_.emplace(std::string(key), Known{}).first->second;
+  if (rc != SQLITE_ROW) {
+    // Nothing is learnt from a failed read; it is reported, and may end a transaction.
     sqlite3_reset(get_);
     report("cannot read key " + quoted(key));
+    return nullptr;
   }
-  return nullptr;
+  sqlite3_stmt* row = get_;
+  Known k;
+  k.present = true;
+  if (column_is(row, 0, "int") && sqlite3_column_type(row, 1) == SQLITE_INTEGER) {
+    sqlite3_int64 v = sqlite3_column_int64(row, 1);
+    // Only set_int writes here; a wider number was put in by hand and is no 32-bit value.
+    if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
+      k.int_ok = true;
+      k.int_value = static_cast<int32_t>(v);
+    }
+  }
+  if (column_is(row, 0, "string") && sqlite3_column_type(row, 2) == SQLITE_TEXT) {
+    k.text_ok = true;
+    k.text = column_string(row, 2);
+  }
+  return &known_.emplace(std::string(key), std::move(k)).first->second;
 }
 
 int32_t Store::get_int(std::string_view key, int32_t default_value) {
   require_open();
-  StatementUse use(get_);
-  sqlite3_stmt* row = lookup(key);
-  if (!row || !column_is(row, 0, "int") || sqlite3_column_type(row, 1) != SQLITE_INTEGER)
-    return default_value;
-  sqlite3_int64 v = sqlite3_column_int64(row, 1);
-  // Only set_int writes here; a wider number was put in by hand and is no 32-bit value.
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-    return default_value;
-  return static_cast<int32_t>(v);
+  const Known* k = known(key);
+  return k && k->int_ok ? k->int_value : default_value;
 }
 
 std::string Store::get_string(std::string_view key, std::string_view default_value) {
   require_open();
-  StatementUse use(get_);
-  sqlite3_stmt* row = lookup(key);
-  if (!row || !column_is(row, 0, "string") || sqlite3_column_type(row, 2) != SQLITE_TEXT)
-    return std::string(default_value);
-  return column_string(row, 2);
+  const Known* k = known(key);
+  return k && k->text_ok ? k->text : std::string(default_value);
 }
 
 bool Store::has(std::string_view key) {
   require_open();
-  StatementUse use(get_);
-  return lookup(key) != nullptr;
+  const Known* k = known(key);
+  return k && k->present;
 }
 
 // Steps a bound write statement; a failure is reported.
@@ -376,7 +402,12 @@ void Store::set_int(std::string_view key, int32_t value) {
     report("cannot write key " + quoted(key));
     return;
   }
-  run_write(set_int_, key, "write");
+  if (run_write(set_int_, key, "write")) {
+    Known k;
+    k.present = k.int_ok = true;
+    k.int_value = value;
+    wrote(key, std::move(k));
+  }
 }
 
 void Store::set_string(std::string_view key, std::string_view value) {
@@ -387,7 +418,12 @@ void Store::set_string(std::string_view key, std::string_view value) {
     report("cannot write key " + quoted(key));
     return;
   }
-  run_write(set_string_, key, "write");
+  if (run_write(set_string_, key, "write")) {
+    Known k;
+    k.present = k.text_ok = true;
+    k.text = std::string(value);
+    wrote(key, std::move(k));
+  }
 }
 
 void Store::remove(std::string_view key) {
@@ -398,12 +434,13 @@ void Store::remove(std::string_view key) {
     report("cannot remove key " + quoted(key));
     return;
   }
-  run_write(remove_, key, "remove");
+  if (run_write(remove_, key, "remove")) wrote(key, Known{});
 }
 
 void Store::remove_all() {
   require_open();
   if (tx_failed_) return;
+  forget_all();
   StatementUse use(remove_all_);
   if (sqlite3_step(remove_all_) != SQLITE_DONE) {
     sqlite3_reset(remove_all_);
@@ -424,6 +461,7 @@ std::string savepoint(const char* verb, int depth) {
 
 void Store::begin() {
   require_open();
+  forget_all();
   const int depth = ++depth_;
   if (depth == 1) tx_failed_ = false;
   if (tx_failed_) return;
@@ -440,6 +478,7 @@ void Store::begin() {
 bool Store::commit() {
   const int depth = depth_;
   if (depth == 0 || !db_) return false;
+  forget_all();
   const bool stored = !tx_failed_;
   if (depth == 1) {
     if (stored && !exec("COMMIT")) {
@@ -465,6 +504,7 @@ bool Store::commit() {
 void Store::rollback() {
   const int depth = depth_;
   if (depth == 0) return;
+  forget_all();
   if (depth == 1) {
     if (db_ && !sqlite3_get_autocommit(db_) && !exec("ROLLBACK"))
       log_error(path_ + ": undoing a transaction failed: " + sqlite3_errmsg(db_));

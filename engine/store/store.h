@@ -47,6 +47,14 @@
 // skipped, commit() returns false). The caller's operation runs to its end either way; no
 // failure is reported as success.
 //
+// Reads are served from memory once a key has been read: get_int, get_string and has ask the
+// database about a key only the first time, so frames may read settings as often as they
+// like. Every change made through any Store of this program keeps them right: a set_* or
+// remove remembers what it wrote, and any write, transaction begun, stored or undone,
+// failure, open() or close() of any store makes every store of the program read the other
+// keys afresh. A change made by another program while the store is open is seen after the
+// store's next write, transaction or open().
+//
 // Keys are passed to SQLite as bound parameters, so any text (quotes, SQL, NUL bytes,
 // UTF-8) is stored literally.
 //
@@ -54,6 +62,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -150,8 +159,27 @@ class Store {
   void check_and_prepare();
   void check_writable();
   bool run_write(sqlite3_stmt* stmt, std::string_view key, const char* action);
-  sqlite3_stmt* lookup(std::string_view key);
   void require_open() const;
+
+  // A key's row as the reads see it.
+  struct Known {
+    bool present = false;
+    bool int_ok = false;   // holds a 32-bit integer
+    bool text_ok = false;  // holds a string
+    int32_t int_value = 0;
+    std::string text;
+  };
+  // The remembered row of `key`, read from the database when not known yet; null when the
+  // read failed (after the failure was reported).
+  const Known* known(std::string_view key);
+  // Forgets every remembered row here and in every other store of the program.
+  void forget_all();
+  // After this store wrote `row` for `key`: forgets every other row, remembers this one.
+  void wrote(std::string_view key, Known row);
+  // Counts changes to any store of the program; remembered rows are good while it stays.
+  static inline uint64_t changes_ = 0;
+  uint64_t known_at_ = 0;
+  std::map<std::string, Known, std::less<>> known_;
 
   std::string path_;
   sqlite3* db_ = nullptr;

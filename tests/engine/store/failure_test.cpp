@@ -164,6 +164,21 @@ TEST_F(LaterFailure, AFullDiskIsReportedAndTheStepGoesOnStoringNothingOfItsGroup
   EXPECT_FALSE(after.has("Unrelated"));
 }
 
+TEST_F(LaterFailure, AWriteThatFailedLeavesTheValueReadBefore) {
+  EXPECT_EQ(s.get_int("TotalCash"), 100);
+  vfs.disk_full(true);
+  s.set_int("TotalCash", 150);
+  s.set_string("Name", "x");
+  EXPECT_EQ(reports.size(), 2u);
+  EXPECT_EQ(s.get_int("TotalCash"), 100);
+  EXPECT_FALSE(s.has("Name"));
+  vfs.disk_full(false);
+  EXPECT_EQ(s.get_int("TotalCash"), 100);
+  s.set_int("TotalCash", 150);
+  EXPECT_EQ(s.get_int("TotalCash"), 150);
+  EXPECT_EQ(reports.size(), 2u);
+}
+
 TEST_F(LaterFailure, WithoutAHandlerAFailureThrowsAndItsGroupIsUndone) {
   s.set_failure_handler(nullptr);
   try {

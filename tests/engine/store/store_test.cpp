@@ -123,6 +123,89 @@ TEST_F(StoreTest, OperationsAndDefaults) {
   }
 }
 
+// Reads are remembered after the first; whatever changes the stored rows must show in the
+// next read of a store that read them before.
+struct ChangeCase {
+  const char* name;
+  std::function<void(Store& s, Store& other, const std::string& path)> change;
+  bool has;
+  int32_t int_value;  // get_int("k", -7)
+  std::string text;   // get_string("k", "dflt")
+};
+
+TEST_F(StoreTest, ReadsFollowEveryChangeMadeAfterThem) {
+  const std::vector<ChangeCase> cases = {
+      {"set_int", [](Store& s, Store&, const std::string&) { s.set_int("k", 2); }, true, 2, "dflt"},
+      {"set_string over an int", [](Store& s, Store&, const std::string&) { s.set_string("k", "x"); }, true,
+       -7, "x"},
+      {"remove", [](Store& s, Store&, const std::string&) { s.remove("k"); }, false, -7, "dflt"},
+      {"remove_all", [](Store& s, Store&, const std::string&) { s.remove_all(); }, false, -7, "dflt"},
+      {"set_int by another store", [](Store&, Store& o, const std::string&) { o.set_int("k", 5); }, true, 5,
+       "dflt"},
+      {"remove by another store", [](Store&, Store& o, const std::string&) { o.remove("k"); }, false, -7,
+       "dflt"},
+      {"a group written and undone",
+       [](Store& s, Store&, const std::string&) {
+         Transaction t(s);
+         s.set_int("k", 9);
+         EXPECT_EQ(s.get_int("k"), 9);
+       },
+       true, 1, "dflt"},
+      {"an inner group undone inside a stored one",
+       [](Store& s, Store&, const std::string&) {
+         Transaction outer(s);
+         s.set_int("k", 3);
+         {
+           Transaction inner(s);
+           s.set_string("k", "inner");
+         }
+         EXPECT_EQ(s.get_int("k"), 3);
+         EXPECT_TRUE(outer.commit());
+       },
+       true, 3, "dflt"},
+      {"another store's group undone",
+       [](Store&, Store& o, const std::string&) {
+         Transaction t(o);
+         o.set_int("k", 4);
+       },
+       true, 1, "dflt"},
+      {"another program's write, then reopening",
+       [](Store& s, Store&, const std::string& path) {
+         raw_exec(path, "UPDATE prefs SET int_value = 6 WHERE key = 'k'");
+         s.open(path);
+       },
+       true, 6, "dflt"},
+      {"another program's write, then a write of the store",
+       [](Store& s, Store&, const std::string& path) {
+         raw_exec(path, "UPDATE prefs SET int_value = 8 WHERE key = 'k'");
+         s.set_int("unrelated", 1);
+       },
+       true, 8, "dflt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + "-wal");
+    std::filesystem::remove(path + "-shm");
+    Store s(path);
+    Store other(path);
+    s.set_int("k", 1);
+    // Both stores have read the row before it changes.
+    for (Store* r : {&s, &other}) {
+      EXPECT_TRUE(r->has("k"));
+      EXPECT_EQ(r->get_int("k", -7), 1);
+      EXPECT_EQ(r->get_string("k", "dflt"), "dflt");
+    }
+    c.change(s, other, path);
+    for (Store* r : {&s, &other}) {
+      EXPECT_EQ(r->has("k"), c.has);
+      EXPECT_EQ(r->get_int("k", -7), c.int_value);
+      EXPECT_EQ(r->get_string("k", "dflt"), c.text);
+    }
+    EXPECT_EQ(Store(path).get_int("k", -7), c.int_value) << "as stored";
+  }
+}
+
 TEST_F(StoreTest, ReopeningKeepsEveryValue) {
   {
     Store s(path);
