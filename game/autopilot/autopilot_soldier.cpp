@@ -73,6 +73,17 @@ kx::Object* zone_of(kx::Object& enemy, const char* tag) {
   return nullptr;
 }
 
+// Whether component `a` comes before `b` in scene order (objects in scene order, then the
+// components of one object in their order).
+bool earlier_in_scene(const kx::Component& a, const kx::Component& b) {
+  if (&a.object() != &b.object()) return kx::before_in_scene(a.object(), b.object());
+  for (const auto& c : a.object().components()) {
+    if (c.get() == &a) return true;
+    if (c.get() == &b) return false;
+  }
+  return false;
+}
+
 bool below(const kx::Object* o, const kx::Object* root) {
   for (; o; o = o->parent_object())
     if (o == root) return true;
@@ -265,15 +276,6 @@ bool AutopilotSoldier::in_cover() const {
          tps->PlayerState == S::CrouchReloading;
 }
 
-const std::vector<kx::Handle<HelpZone>>& AutopilotSoldier::help_zones() {
-  if (zones_epoch_ != kx::Object::structure_epoch()) {
-    zones_epoch_ = kx::Object::structure_epoch();
-    zones_.clear();
-    for (HelpZone* z : kx::engine().find_components<HelpZone>(true)) zones_.emplace_back(z);
-  }
-  return zones_;
-}
-
 void AutopilotSoldier::refresh_scene_lists() {
   if (lists_epoch_ == kx::Object::structure_epoch()) return;
   lists_epoch_ = kx::Object::structure_epoch();
@@ -390,19 +392,23 @@ bool AutopilotSoldier::tutorial() {
     turn_to(static_cast<float>(swipe_turned_), r->tiltAngle);
     return true;
   }
-  // The move and cover hints end at the tutorial's own zones.
-  for (const auto& h : help_zones()) {
+  // The move and cover hints end at the tutorial's own zones: the first open one in scene
+  // order is walked to.
+  HelpZone* first = nullptr;
+  for (const auto& h : HelpZone::enabled()) {
     HelpZone* zone = h.get();
     if (!zone || !zone->is_active_and_enabled()) continue;
     bool open = (zone->while_flag == "Is_MoveJoyStickHelp" && help->Is_MoveJoyStickHelp &&
                  !help->Is_SwipeToRotHelp) ||
                 (zone->while_flag == "Is_CrocuhHelp" && help->Is_CrocuhHelp);
-    if (!open) continue;
+    if (open && (!first || earlier_in_scene(*zone, *first))) first = zone;
+  }
+  if (first) {
     activity = "tutorial";
-    if (zone->in_cover) {
-      if (walk_to(zone->transform().position(), 0.3f, 0.5f)) push(0);
+    if (first->in_cover) {
+      if (walk_to(first->transform().position(), 0.3f, 0.5f)) push(0);
     } else {
-      walk_to(zone->transform().position(), 1.5f);
+      walk_to(first->transform().position(), 1.5f);
     }
     return true;
   }

@@ -31,8 +31,6 @@
 #include "engine/core/component.h"
 #include "engine/math/vector.h"
 
-class HelpZone;
-
 class AutopilotSoldier : public kx::Component {
  public:
   static constexpr int kLookFinger = 11;
@@ -98,9 +96,6 @@ class AutopilotSoldier : public kx::Component {
   // The scene's crouch points (active ones), looked for again at the start of a frame when
   // the world changed shape (Object::structure_epoch).
   void refresh_scene_lists();
-  // The scene's tutorial zones, active or not: a list that follows the world's shape alone,
-  // so it is looked for only when read and the shape changed since.
-  const std::vector<kx::Handle<HelpZone>>& help_zones();
   bool in_cover() const;
 
   bool looking_ = false;
@@ -118,8 +113,6 @@ class AutopilotSoldier : public kx::Component {
   double unstick_until_ = 0;
   double swipe_turned_ = 0;
   uint64_t lists_epoch_ = ~uint64_t(0);
-  uint64_t zones_epoch_ = ~uint64_t(0);
-  std::vector<kx::Handle<HelpZone>> zones_;
   std::vector<kx::Handle<kx::Object>> crouch_points_;
   // Crouch points left because no enemy showed from them, and the wave's size then.
   std::vector<kx::Vec3> spent_covers_;

@@ -1,5 +1,7 @@
 #include "game/thirdperson/HelpZone.h"
 
+#include <vector>
+
 #include "engine/physics/collider.h"
 #include "game/shared/Peers.h"
 #include "game/thirdperson/HelpManager.h"
@@ -16,6 +18,14 @@ void HelpZone::on_trigger_stay(kx::Collider& other) {
     if (!tps || tps->PlayerState != TPS_Controls::PlayerStates::Crouch) return;
   }
   Peers::call(help, op);
+}
+
+void HelpZone::on_enable() {
+  enabled_.emplace_back(this);
+}
+
+void HelpZone::on_disable() {
+  std::erase_if(enabled_, [this](const kx::Handle<HelpZone>& h) { return !h || h.get() == this; });
 }
 
 KX_COMPONENT(HelpZone) {
