@@ -129,12 +129,116 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
+namespace {
+
+// The broadphase's lists of proxies by the step they were last moved in, kept as the
+// broadphase itself keeps them (newest first).
+void unlink_proxy(btDbvtProxy* p, btDbvtProxy*& list) {
+  if (p->links[0])
+    p->links[0]->links[1] = p->links[1];
+  else
+    list = p->links[1];
+  if (p->links[1]) p->links[1]->links[0] = p->links[0];
+}
+void link_proxy(btDbvtProxy* p, btDbvtProxy*& list) {
+  p->links[0] = nullptr;
+  p->links[1] = list;
+  if (list) list->links[0] = p;
+  list = p;
+}
+
+// Bullet's world, minus work whose result the world already has. Kinematic bodies (and
+// the triggers riding on bodies) are awake for good, and Bullet redoes two things for
+// every one of them at every step:
+//   - it works their broadphase boxes out again, although the sync that moved them set
+//     the box of their present pose already (or they did not move);
+//   - it derives their velocities from the move since the last step, although a body that
+//     has not moved for two steps gets the very velocities of the step before.
+// Both are skipped where the result is known, and every side effect of Bullet's own
+// calls is kept (the broadphase's bookkeeping of when a proxy was last touched, the
+// velocities written back), so each step is the same to the bit.
+class StepWorld : public btDiscreteDynamicsWorld {
+ public:
+  StepWorld(btDispatcher* d, btDbvtBroadphase* bp, btConstraintSolver* s, btCollisionConfiguration* c)
+      : btDiscreteDynamicsWorld(d, bp, s, c), broadphase_(*bp) {}
+
+  bool shortcuts = true;
+  uint64_t shortcuts_taken = 0;
+
+  void updateAabbs() override {
+    if (!shortcuts) return btDiscreteDynamicsWorld::updateAabbs();
+    for (int i = 0; i < m_collisionObjects.size(); i++) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+      auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+      if (o->isKinematicObject() && box_current(*o) && proxy &&
+          proxy->stage != btDbvtBroadphase::STAGECOUNT) {
+        touch(proxy);
+        ++shortcuts_taken;
+      } else {
+        updateSingleAabb(o);
+        if (o->isKinematicObject()) set_box_current(*o, true);
+      }
+    }
+  }
+
+ protected:
+  void saveKinematicState(btScalar dt) override {
+    if (!shortcuts) return btDiscreteDynamicsWorld::saveKinematicState(dt);
+    for (int i = 0; i < m_collisionObjects.size(); i++) {
+      btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+      if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+      if (body->getUserIndex() != kOwnerBody) {
+        body->saveKinematicState(dt);
+        continue;
+      }
+      auto& m = *static_cast<BodyMotion*>(body->getMotionState());
+      if (m.pose_changed) {
+        m.pose_changed = false;
+        m.unchanged_reads = 0;
+      } else if (m.unchanged_reads < 2) {
+        ++m.unchanged_reads;
+      }
+      // Two reads in a row of the same pose: Bullet's inputs (the pose before and now,
+      // the step) are those of the last read, and so are its results.
+      if (m.unchanged_reads >= 2 && dt == m.read_step) {
+        body->setWorldTransform(m.pose);
+        body->setInterpolationWorldTransform(m.pose);
+        body->setLinearVelocity(m.linear_velocity);
+        body->setAngularVelocity(m.angular_velocity);
+        body->setInterpolationLinearVelocity(m.linear_velocity);
+        body->setInterpolationAngularVelocity(m.angular_velocity);
+        ++shortcuts_taken;
+        continue;
+      }
+      body->saveKinematicState(dt);
+      m.linear_velocity = body->getLinearVelocity();
+      m.angular_velocity = body->getAngularVelocity();
+      m.read_step = dt;
+    }
+  }
+
+ private:
+  // What btDbvtBroadphase::setAabb does with a box the proxy has already: the proxy counts
+  // as moved in this step.
+  void touch(btDbvtProxy* p) {
+    ++broadphase_.m_updates_call;
+    unlink_proxy(p, broadphase_.m_stageRoots[p->stage]);
+    p->stage = broadphase_.m_stageCurrent;
+    link_proxy(p, broadphase_.m_stageRoots[broadphase_.m_stageCurrent]);
+  }
+
+  btDbvtBroadphase& broadphase_;
+};
+
+}  // namespace
+
 struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  StepWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   btAlignedObjectArray<const btDbvtNode*> stack;  // kept between overlap queries
 
@@ -206,6 +310,24 @@ PhysicsWorld::~PhysicsWorld() {
 
 btDiscreteDynamicsWorld& PhysicsWorld::bullet() {
   return bt_->world;
+}
+
+void PhysicsWorld::set_step_shortcuts(bool on) {
+  if (on == bt_->world.shortcuts) return;
+  bt_->world.shortcuts = on;
+  // What was kept while they were off may be out of date.
+  for (Rigidbody* rb : bodies_) {
+    rb->motion_->moved();
+    set_box_current(*rb->body_, false);
+  }
+  for (Collider* c : colliders_)
+    if (c->object_) set_box_current(*c->object_, false);
+}
+bool PhysicsWorld::step_shortcuts() const {
+  return bt_->world.shortcuts;
+}
+uint64_t PhysicsWorld::shortcut_count() const {
+  return bt_->world.shortcuts_taken;
 }
 
 void PhysicsWorld::set_gravity(Vec3 g) {
@@ -517,7 +639,9 @@ void PhysicsWorld::rebuild_body(Rigidbody& rb) {
 
   btTransform pose = to_bt(p + q * rb.com_, q);
   body.setCenterOfMassTransform(pose);
+  set_box_current(body, false);
   rb.motion_->pose = pose;
+  rb.motion_->moved();
   rb.seen_position_ = p;
   rb.seen_rotation_ = q;
   apply_settings(rb);
@@ -644,6 +768,7 @@ bool PhysicsWorld::sync_collider(Collider& c) {
   if (!c.body_) wake_bodies_touching(*c.object_);  // where it was
   c.object_->setWorldTransform(to_bt(c.world_center_, q));
   bt_->world.updateSingleAabb(c.object_.get());
+  set_box_current(*c.object_, true);
   if (!c.body_) wake_bodies_touching(*c.object_);  // where it is now
   return true;
 }
@@ -684,6 +809,7 @@ void PhysicsWorld::sync_body(Rigidbody& rb) {
   }
   btTransform pose = to_bt(p + q * rb.com_, q);
   rb.motion_->pose = pose;
+  rb.motion_->moved();
   if (rb.kinematic_) {
     // Bullet takes the move from the motion state at the step and turns it into velocity;
     // the pose is set now too so that queries before the step see it.
@@ -693,6 +819,7 @@ void PhysicsWorld::sync_body(Rigidbody& rb) {
     rb.body_->activate(true);
   }
   bt_->world.updateSingleAabb(rb.body_.get());
+  set_box_current(*rb.body_, true);
   rb.seen_position_ = p;
   rb.seen_rotation_ = q;
   for (Collider* c : rb.solids_) {
