@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <typeinfo>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
@@ -712,6 +713,28 @@ void PhysicsWorld::apply_settings(Rigidbody& rb) {
 namespace {
 // Numbers the walks below moved transforms of every world, so that none repeats.
 uint64_t walks = 0;
+
+// What a component is to the world, by its dynamic type. The walk asks it of every
+// component below every moved transform, so the answer is kept per type (a cast per
+// component costs more than the rest of the walk).
+enum class Role : uint8_t { None, Collider, Body };
+Role role_of(const Component& c) {
+  struct Entry {
+    const std::type_info* type = nullptr;
+    Role role = Role::None;
+  };
+  static constexpr size_t kSlots = 64;
+  thread_local Entry seen[kSlots];
+  const std::type_info* type = &typeid(c);
+  Entry& e = seen[(reinterpret_cast<uintptr_t>(type) >> 3) % kSlots];
+  if (e.type != type) {
+    e.type = type;
+    e.role = dynamic_cast<const Collider*>(&c)    ? Role::Collider
+             : dynamic_cast<const Rigidbody*>(&c) ? Role::Body
+                                                  : Role::None;
+  }
+  return e.role;
+}
 }  // namespace
 
 void PhysicsWorld::sync() {
@@ -736,7 +759,9 @@ void PhysicsWorld::look_below(Transform& t) {
   if (!t.first_visit(walk_)) return;
   for (auto& comp : t.object().components()) {
     Component* x = comp.get();
-    if (auto* c = detail::component_cast<Collider>(x)) {
+    Role role = role_of(*x);
+    if (role == Role::Collider) {
+      auto* c = static_cast<Collider*>(x);
       if (c->world_ != this || c->sync_round_ == sync_round_) continue;
       c->sync_round_ = sync_round_;
       if (c->object_) {
@@ -745,7 +770,8 @@ void PhysicsWorld::look_below(Transform& t) {
         rb->sync_round_ = sync_round_;
         bodies_to_sync_.push_back(rb);
       }
-    } else if (auto* rb = detail::component_cast<Rigidbody>(x)) {
+    } else if (role == Role::Body) {
+      auto* rb = static_cast<Rigidbody*>(x);
       if (rb->world_ != this || rb->sync_round_ == sync_round_) continue;
       rb->sync_round_ = sync_round_;
       bodies_to_sync_.push_back(rb);
@@ -832,9 +858,15 @@ void PhysicsWorld::sync_body(Rigidbody& rb) {
 // Bodies below other bodies go after them, shallowest first, so that a parent's move does
 // not carry a child away from the pose just written for it.
 void PhysicsWorld::write_back() {
-  for (size_t i = 0; i < bodies_.size(); ++i)
-    if (!bodies_[i]->nested_) write_back(*bodies_[i]);
-  for (size_t i = 0; i < nested_.size(); ++i) write_back(*nested_[i]);
+  // Kinematic and frozen bodies have nothing to write.
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    Rigidbody& rb = *bodies_[i];
+    if (!rb.nested_ && !rb.kinematic_ && !rb.frozen_) write_back(rb);
+  }
+  for (size_t i = 0; i < nested_.size(); ++i) {
+    Rigidbody& rb = *nested_[i];
+    if (!rb.kinematic_ && !rb.frozen_) write_back(rb);
+  }
 }
 
 void PhysicsWorld::write_back(Rigidbody& rb) {
