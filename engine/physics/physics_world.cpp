@@ -148,16 +148,19 @@ void link_proxy(btDbvtProxy* p, btDbvtProxy*& list) {
   list = p;
 }
 
-// Bullet's world, minus work whose result the world already has. Kinematic bodies (and
-// the triggers riding on bodies) are awake for good, and Bullet redoes two things for
-// every one of them at every step:
+// Bullet's world, minus work whose result the world already has or does not use.
+// Kinematic bodies (and the triggers riding on bodies) are awake for good, and Bullet
+// redoes two things for every one of them at every step:
 //   - it works their broadphase boxes out again, although the sync that moved them set
 //     the box of their present pose already (or they did not move);
 //   - it derives their velocities from the move since the last step, although a body that
 //     has not moved for two steps gets the very velocities of the step before.
-// Both are skipped where the result is known, and every side effect of Bullet's own
-// calls is kept (the broadphase's bookkeeping of when a proxy was last touched, the
-// velocities written back), so each step is the same to the bit.
+// For every awake dynamic body it also works out poses nothing here reads: one for its
+// motion state after the step, one for continuous collision, which the world leaves off.
+// All of that is skipped where the result is known or unused, and every side effect of
+// Bullet's own calls is kept (the broadphase's bookkeeping of when a proxy was last
+// touched, the velocities written back, the hit fractions), so each step is the same to
+// the bit.
 class StepWorld : public btDiscreteDynamicsWorld {
  public:
   StepWorld(btDispatcher* d, btDbvtBroadphase* bp, btConstraintSolver* s, btCollisionConfiguration* c)
@@ -217,6 +220,36 @@ class StepWorld : public btDiscreteDynamicsWorld {
       m.angular_velocity = body->getAngularVelocity();
       m.read_step = dt;
     }
+  }
+
+  // After the step Bullet hands every awake body's pose, interpolated to the moment of the
+  // step, to its motion state. The world's motion states take nothing from it (the
+  // write-back reads the bodies themselves), so only other motion states are called.
+  void synchronizeMotionStates() override {
+    if (!shortcuts) return btDiscreteDynamicsWorld::synchronizeMotionStates();
+    if (m_synchronizeAllMotionStates) {
+      for (int i = 0; i < m_collisionObjects.size(); i++)
+        if (btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            body && body->getUserIndex() != kOwnerBody)
+          synchronizeSingleMotionState(body);
+      return;
+    }
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isActive() && body->getUserIndex() != kOwnerBody) synchronizeSingleMotionState(body);
+    }
+  }
+
+  // Bullet's continuous collision works out every awake body's pose at the end of the step
+  // to see whether it moves further than its threshold; with no threshold set (the world
+  // sets none) nothing comes of it but the hit fractions set back to 1.
+  void createPredictiveContacts(btScalar dt) override {
+    if (!shortcuts) return btDiscreteDynamicsWorld::createPredictiveContacts(dt);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++)
+      if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+        return btDiscreteDynamicsWorld::createPredictiveContacts(dt);
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) m_nonStaticRigidBodies[i]->setHitFraction(1.f);
   }
 
  private:

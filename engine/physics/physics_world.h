@@ -59,12 +59,13 @@ class PhysicsWorld : public System {
   // Colliders and bodies the syncs so far have brought up to date (for benchmarks).
   uint64_t synced_count() const { return synced_count_; }
 
-  // The step spares Bullet work whose result is known already: kinematic bodies (and
-  // triggers riding on bodies) are awake for good, and Bullet would work out again at every
-  // step the broadphase box that the sync has just set (or that has not changed), and the
-  // velocity of a body that has not moved since the step before. On by default; off,
-  // Bullet does all of it itself. The steps are the same to the bit either way (for tests
-  // and benchmarks).
+  // The step spares Bullet work whose result is known already or unused: kinematic bodies
+  // (and triggers riding on bodies) are awake for good, and Bullet would work out again at
+  // every step the broadphase box that the sync has just set (or that has not changed), and
+  // the velocity of a body that has not moved since the step before; for dynamic bodies it
+  // would interpolate poses for motion states that take none and predict poses for
+  // continuous collision, which is off. On by default; off, Bullet does all of it itself.
+  // The steps are the same to the bit either way (for tests and benchmarks).
   void set_step_shortcuts(bool on);
   bool step_shortcuts() const;
   // How many boxes and velocities the steps so far took as known (for tests and benchmarks).
