@@ -293,6 +293,7 @@ struct PhysicsWorld::Pair {
 
 struct PhysicsWorld::Point {
   uint64_t sa = 0, sb = 0;  // as in Pair; the contact's this_collider is a
+  size_t order = 0;         // in Bullet's list, which orders the points of one pair
   ContactPoint contact;
 };
 
@@ -1270,11 +1271,15 @@ void PhysicsWorld::collect_contacts() {
       }
       p.sa = cp.this_collider->serial_;
       p.sb = cp.other_collider->serial_;
+      p.order = points_.size();
       points_.push_back(p);
     }
   }
-  std::stable_sort(points_.begin(), points_.end(),
-                   [](const Point& x, const Point& y) { return x.sa != y.sa ? x.sa < y.sa : x.sb < y.sb; });
+  // Sorted as a stable sort would, without the buffer one takes.
+  std::sort(points_.begin(), points_.end(), [](const Point& x, const Point& y) {
+    if (x.sa != y.sa) return x.sa < y.sa;
+    return x.sb != y.sb ? x.sb < y.sb : x.order < y.order;
+  });
   // One entry per pair, its points gathered in that order. The entries left from two
   // steps ago are filled again, so that their point lists keep their storage.
   size_t w = 0;
@@ -1373,7 +1378,7 @@ void PhysicsWorld::dispatch_contacts() {
   }
   pairs_.swap(current_);
 
-  std::vector<Component*> comps;
+  std::vector<Component*>& comps = hook_targets_;
   for (; event_cursor_ < event_count_; ++event_cursor_) {
     Event& e = events_[event_cursor_];
     for (int side = 0; side < 2; ++side) {

@@ -39,6 +39,7 @@ class btCollisionObject;
 namespace kx {
 
 class Collider;
+class Component;
 class Joint;
 class Rigidbody;
 class Transform;
@@ -140,7 +141,8 @@ class PhysicsWorld : public System {
   std::vector<Pair> pairs_, current_;
   std::vector<Event> events_;
   size_t event_count_ = 0, event_cursor_ = 0;
-  Collision collision_;  // handed to collision hooks, kept for its storage
+  Collision collision_;                   // handed to collision hooks, kept for its storage
+  std::vector<Component*> hook_targets_;  // the components a hook goes to, kept likewise
 };
 
 }  // namespace kx
