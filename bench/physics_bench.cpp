@@ -9,7 +9,9 @@
 // of the repetitions; the engine's query path must stay within 1.3 of Bullet's. "allocs"
 // counts heap allocations per query on the engine path (it must be 0). Last, the first
 // 3 s of 200 dynamic bodies falling onto a floor and into each other, made afresh for
-// every timed run, through the engine's steps and through Bullet's stepSimulation alone.
+// every timed run, through the engine's steps and through Bullet's stepSimulation alone;
+// and 3 s of 30 figures of kinematic bones walking about, with and without the step's
+// shortcuts for kinematic bodies (their time ratio is printed too, without a target).
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -319,11 +321,73 @@ void BM_Step200BodiesBulletOnly(benchmark::State& state) {
     state.PauseTiming();
     build_200_bodies();
     system<PhysicsWorld>()->sync();
+    system<PhysicsWorld>()->set_step_shortcuts(false);  // Bullet's step as Bullet has it
     btDiscreteDynamicsWorld& w = system<PhysicsWorld>()->bullet();
     state.ResumeTiming();
     for (int i = 0; i < kPileSteps; ++i) w.stepSimulation(0.02f, 0, 0.02f);
   }
   state.counters["steps"] = kPileSteps;
+}
+
+// 30 figures of 7 kinematic bones each (capsules under a root, as a living soldier's bones
+// follow its animation) walking about in spells, a third of them at a time, over a floor
+// with 20 dynamic boxes: the steps with the world's shortcuts for kinematic bodies (see
+// PhysicsWorld::set_step_shortcuts) and without, in a fresh world for each timed run.
+constexpr int kFigureSteps = 150;
+std::vector<Transform*> g_figures;
+
+void build_figures() {
+  g_figures.clear();
+  scene_with(0, true);
+  Object* floor = Object::create("Floor");
+  floor->transform().set_position({0, -0.5f, 0});
+  floor->add_component<BoxCollider>()->set_size({80, 1, 80});
+  for (int f = 0; f < 30; ++f) {
+    Object* root = Object::create("Figure" + std::to_string(f));
+    root->transform().set_position({(f % 6) * 6.0f - 15, 0, (f / 6) * 6.0f - 15});
+    g_figures.push_back(&root->transform());
+    for (int b = 0; b < 7; ++b) {
+      Object* bone = Object::create("Bone" + std::to_string(b), &root->transform());
+      bone->transform().set_local_position({0.3f * static_cast<float>(b % 3) - 0.3f, 0.3f + 0.25f * b, 0});
+      auto* c = bone->add_component<CapsuleCollider>();
+      c->set_radius(0.1f);
+      c->set_height(0.4f);
+      bone->add_component<Rigidbody>()->set_kinematic(true);
+    }
+  }
+  for (int i = 0; i < 20; ++i) {
+    Object* o = Object::create("Crate" + std::to_string(i));
+    o->transform().set_position({(i % 5) * 6.0f - 12, 0.5f + (i % 3) * 0.2f, (i / 5) * 6.0f - 12});
+    o->add_component<BoxCollider>()->set_size({0.8f, 0.8f, 0.8f});
+    o->add_component<Rigidbody>();
+  }
+}
+
+void move_figures(int step) {
+  for (int f = 0; f < 30; ++f) {
+    if ((f + step / 25) % 3) continue;  // a third walk, each for 25 steps in turn
+    Transform& root = *g_figures[static_cast<size_t>(f)];
+    root.set_position(root.position() + Vec3{0.01f, 0, 0});
+    for (int b = 0; b < root.child_count(); ++b)
+      root.child(b).set_local_euler_angles({0, 0, 10.0f * static_cast<float>((step + b) % 7)});
+  }
+}
+
+void BM_StepFigures(benchmark::State& state) {
+  bool shortcuts = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    build_figures();
+    PhysicsWorld& w = *system<PhysicsWorld>();
+    w.set_step_shortcuts(shortcuts);
+    w.sync();
+    state.ResumeTiming();
+    for (int i = 0; i < kFigureSteps; ++i) {
+      move_figures(i);
+      w.physics_step(0.02f);
+    }
+  }
+  state.counters["steps"] = kFigureSteps;
 }
 
 // Engine and Bullet alternate, so that a change in the machine's load falls on both.
@@ -342,6 +406,8 @@ BENCHMARK(BM_EngineRaycastMoving)->Arg(10000)->Repetitions(kRepetitions);
 BENCHMARK(BM_BulletRayTestMoving)->Arg(10000)->Repetitions(kRepetitions);
 BENCHMARK(BM_Step200Bodies)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_Step200BodiesBulletOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_StepFigures)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_StepFigures)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
 // Keeps the CPU time per iteration of every repetition of each benchmark, so that the
 // ratios printed at the end are of medians.
@@ -393,6 +459,9 @@ int main(int argc, char** argv) {
           "BM_BulletRayTestMoving/" + n, true);
   }
   ratio("200-body pile-up, 3 s (no target)", "BM_Step200Bodies", "BM_Step200BodiesBulletOnly", false);
+  double with = reporter.median("BM_StepFigures/1"), without = reporter.median("BM_StepFigures/0");
+  if (with > 0 && without > 0)
+    std::printf("step ratio %-44s with / without = %.2f\n", "30 walking figures, shortcuts", with / without);
   benchmark::Shutdown();
   return ok ? 0 : 1;
 }

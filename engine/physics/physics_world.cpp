@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <typeinfo>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
@@ -129,12 +130,149 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
+namespace {
+
+// The broadphase's lists of proxies by the step they were last moved in, kept as the
+// broadphase itself keeps them (newest first).
+void unlink_proxy(btDbvtProxy* p, btDbvtProxy*& list) {
+  if (p->links[0])
+    p->links[0]->links[1] = p->links[1];
+  else
+    list = p->links[1];
+  if (p->links[1]) p->links[1]->links[0] = p->links[0];
+}
+void link_proxy(btDbvtProxy* p, btDbvtProxy*& list) {
+  p->links[0] = nullptr;
+  p->links[1] = list;
+  if (list) list->links[0] = p;
+  list = p;
+}
+
+// Bullet's world, minus work whose result the world already has or does not use.
+// Kinematic bodies (and the triggers riding on bodies) are awake for good, and Bullet
+// redoes two things for every one of them at every step:
+//   - it works their broadphase boxes out again, although the sync that moved them set
+//     the box of their present pose already (or they did not move);
+//   - it derives their velocities from the move since the last step, although a body that
+//     has not moved for two steps gets the very velocities of the step before.
+// For every awake dynamic body it also works out poses nothing here reads: one for its
+// motion state after the step, one for continuous collision, which the world leaves off.
+// All of that is skipped where the result is known or unused, and every side effect of
+// Bullet's own calls is kept (the broadphase's bookkeeping of when a proxy was last
+// touched, the velocities written back, the hit fractions), so each step is the same to
+// the bit.
+class StepWorld : public btDiscreteDynamicsWorld {
+ public:
+  StepWorld(btDispatcher* d, btDbvtBroadphase* bp, btConstraintSolver* s, btCollisionConfiguration* c)
+      : btDiscreteDynamicsWorld(d, bp, s, c), broadphase_(*bp) {}
+
+  bool shortcuts = true;
+  uint64_t shortcuts_taken = 0;
+
+  void updateAabbs() override {
+    if (!shortcuts) return btDiscreteDynamicsWorld::updateAabbs();
+    for (int i = 0; i < m_collisionObjects.size(); i++) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+      auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+      if (o->isKinematicObject() && box_current(*o) && proxy &&
+          proxy->stage != btDbvtBroadphase::STAGECOUNT) {
+        touch(proxy);
+        ++shortcuts_taken;
+      } else {
+        updateSingleAabb(o);
+        if (o->isKinematicObject()) set_box_current(*o, true);
+      }
+    }
+  }
+
+ protected:
+  void saveKinematicState(btScalar dt) override {
+    if (!shortcuts) return btDiscreteDynamicsWorld::saveKinematicState(dt);
+    for (int i = 0; i < m_collisionObjects.size(); i++) {
+      btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+      if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+      if (body->getUserIndex() != kOwnerBody) {
+        body->saveKinematicState(dt);
+        continue;
+      }
+      auto& m = *static_cast<BodyMotion*>(body->getMotionState());
+      if (m.pose_changed) {
+        m.pose_changed = false;
+        m.unchanged_reads = 0;
+      } else if (m.unchanged_reads < 2) {
+        ++m.unchanged_reads;
+      }
+      // Two reads in a row of the same pose: Bullet's inputs (the pose before and now,
+      // the step) are those of the last read, and so are its results.
+      if (m.unchanged_reads >= 2 && dt == m.read_step) {
+        body->setWorldTransform(m.pose);
+        body->setInterpolationWorldTransform(m.pose);
+        body->setLinearVelocity(m.linear_velocity);
+        body->setAngularVelocity(m.angular_velocity);
+        body->setInterpolationLinearVelocity(m.linear_velocity);
+        body->setInterpolationAngularVelocity(m.angular_velocity);
+        ++shortcuts_taken;
+        continue;
+      }
+      body->saveKinematicState(dt);
+      m.linear_velocity = body->getLinearVelocity();
+      m.angular_velocity = body->getAngularVelocity();
+      m.read_step = dt;
+    }
+  }
+
+  // After the step Bullet hands every awake body's pose, interpolated to the moment of the
+  // step, to its motion state. The world's motion states take nothing from it (the
+  // write-back reads the bodies themselves), so only other motion states are called.
+  void synchronizeMotionStates() override {
+    if (!shortcuts) return btDiscreteDynamicsWorld::synchronizeMotionStates();
+    if (m_synchronizeAllMotionStates) {
+      for (int i = 0; i < m_collisionObjects.size(); i++)
+        if (btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            body && body->getUserIndex() != kOwnerBody)
+          synchronizeSingleMotionState(body);
+      return;
+    }
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isActive() && body->getUserIndex() != kOwnerBody) synchronizeSingleMotionState(body);
+    }
+  }
+
+  // Bullet's continuous collision works out every awake body's pose at the end of the step
+  // to see whether it moves further than its threshold; with no threshold set (the world
+  // sets none) nothing comes of it but the hit fractions set back to 1.
+  void createPredictiveContacts(btScalar dt) override {
+    if (!shortcuts) return btDiscreteDynamicsWorld::createPredictiveContacts(dt);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++)
+      if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+        return btDiscreteDynamicsWorld::createPredictiveContacts(dt);
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+  }
+
+ private:
+  // What btDbvtBroadphase::setAabb does with a box the proxy has already: the proxy counts
+  // as moved in this step.
+  void touch(btDbvtProxy* p) {
+    ++broadphase_.m_updates_call;
+    unlink_proxy(p, broadphase_.m_stageRoots[p->stage]);
+    p->stage = broadphase_.m_stageCurrent;
+    link_proxy(p, broadphase_.m_stageRoots[broadphase_.m_stageCurrent]);
+  }
+
+  btDbvtBroadphase& broadphase_;
+};
+
+}  // namespace
+
 struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  StepWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   btAlignedObjectArray<const btDbvtNode*> stack;  // kept between overlap queries
 
@@ -155,6 +293,7 @@ struct PhysicsWorld::Pair {
 
 struct PhysicsWorld::Point {
   uint64_t sa = 0, sb = 0;  // as in Pair; the contact's this_collider is a
+  size_t order = 0;         // in Bullet's list, which orders the points of one pair
   ContactPoint contact;
 };
 
@@ -206,6 +345,24 @@ PhysicsWorld::~PhysicsWorld() {
 
 btDiscreteDynamicsWorld& PhysicsWorld::bullet() {
   return bt_->world;
+}
+
+void PhysicsWorld::set_step_shortcuts(bool on) {
+  if (on == bt_->world.shortcuts) return;
+  bt_->world.shortcuts = on;
+  // What was kept while they were off may be out of date.
+  for (Rigidbody* rb : bodies_) {
+    rb->motion_->moved();
+    set_box_current(*rb->body_, false);
+  }
+  for (Collider* c : colliders_)
+    if (c->object_) set_box_current(*c->object_, false);
+}
+bool PhysicsWorld::step_shortcuts() const {
+  return bt_->world.shortcuts;
+}
+uint64_t PhysicsWorld::shortcut_count() const {
+  return bt_->world.shortcuts_taken;
 }
 
 void PhysicsWorld::set_gravity(Vec3 g) {
@@ -517,7 +674,9 @@ void PhysicsWorld::rebuild_body(Rigidbody& rb) {
 
   btTransform pose = to_bt(p + q * rb.com_, q);
   body.setCenterOfMassTransform(pose);
+  set_box_current(body, false);
   rb.motion_->pose = pose;
+  rb.motion_->moved();
   rb.seen_position_ = p;
   rb.seen_rotation_ = q;
   apply_settings(rb);
@@ -588,6 +747,28 @@ void PhysicsWorld::apply_settings(Rigidbody& rb) {
 namespace {
 // Numbers the walks below moved transforms of every world, so that none repeats.
 uint64_t walks = 0;
+
+// What a component is to the world, by its dynamic type. The walk asks it of every
+// component below every moved transform, so the answer is kept per type (a cast per
+// component costs more than the rest of the walk).
+enum class Role : uint8_t { None, Collider, Body };
+Role role_of(const Component& c) {
+  struct Entry {
+    const std::type_info* type = nullptr;
+    Role role = Role::None;
+  };
+  static constexpr size_t kSlots = 64;
+  thread_local Entry seen[kSlots];
+  const std::type_info* type = &typeid(c);
+  Entry& e = seen[(reinterpret_cast<uintptr_t>(type) >> 3) % kSlots];
+  if (e.type != type) {
+    e.type = type;
+    e.role = dynamic_cast<const Collider*>(&c)    ? Role::Collider
+             : dynamic_cast<const Rigidbody*>(&c) ? Role::Body
+                                                  : Role::None;
+  }
+  return e.role;
+}
 }  // namespace
 
 void PhysicsWorld::sync() {
@@ -612,7 +793,9 @@ void PhysicsWorld::look_below(Transform& t) {
   if (!t.first_visit(walk_)) return;
   for (auto& comp : t.object().components()) {
     Component* x = comp.get();
-    if (auto* c = detail::component_cast<Collider>(x)) {
+    Role role = role_of(*x);
+    if (role == Role::Collider) {
+      auto* c = static_cast<Collider*>(x);
       if (c->world_ != this || c->sync_round_ == sync_round_) continue;
       c->sync_round_ = sync_round_;
       if (c->object_) {
@@ -621,7 +804,8 @@ void PhysicsWorld::look_below(Transform& t) {
         rb->sync_round_ = sync_round_;
         bodies_to_sync_.push_back(rb);
       }
-    } else if (auto* rb = detail::component_cast<Rigidbody>(x)) {
+    } else if (role == Role::Body) {
+      auto* rb = static_cast<Rigidbody*>(x);
       if (rb->world_ != this || rb->sync_round_ == sync_round_) continue;
       rb->sync_round_ = sync_round_;
       bodies_to_sync_.push_back(rb);
@@ -644,6 +828,7 @@ bool PhysicsWorld::sync_collider(Collider& c) {
   if (!c.body_) wake_bodies_touching(*c.object_);  // where it was
   c.object_->setWorldTransform(to_bt(c.world_center_, q));
   bt_->world.updateSingleAabb(c.object_.get());
+  set_box_current(*c.object_, true);
   if (!c.body_) wake_bodies_touching(*c.object_);  // where it is now
   return true;
 }
@@ -684,6 +869,7 @@ void PhysicsWorld::sync_body(Rigidbody& rb) {
   }
   btTransform pose = to_bt(p + q * rb.com_, q);
   rb.motion_->pose = pose;
+  rb.motion_->moved();
   if (rb.kinematic_) {
     // Bullet takes the move from the motion state at the step and turns it into velocity;
     // the pose is set now too so that queries before the step see it.
@@ -693,6 +879,7 @@ void PhysicsWorld::sync_body(Rigidbody& rb) {
     rb.body_->activate(true);
   }
   bt_->world.updateSingleAabb(rb.body_.get());
+  set_box_current(*rb.body_, true);
   rb.seen_position_ = p;
   rb.seen_rotation_ = q;
   for (Collider* c : rb.solids_) {
@@ -705,9 +892,15 @@ void PhysicsWorld::sync_body(Rigidbody& rb) {
 // Bodies below other bodies go after them, shallowest first, so that a parent's move does
 // not carry a child away from the pose just written for it.
 void PhysicsWorld::write_back() {
-  for (size_t i = 0; i < bodies_.size(); ++i)
-    if (!bodies_[i]->nested_) write_back(*bodies_[i]);
-  for (size_t i = 0; i < nested_.size(); ++i) write_back(*nested_[i]);
+  // Kinematic and frozen bodies have nothing to write.
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    Rigidbody& rb = *bodies_[i];
+    if (!rb.nested_ && !rb.kinematic_ && !rb.frozen_) write_back(rb);
+  }
+  for (size_t i = 0; i < nested_.size(); ++i) {
+    Rigidbody& rb = *nested_[i];
+    if (!rb.kinematic_ && !rb.frozen_) write_back(rb);
+  }
 }
 
 void PhysicsWorld::write_back(Rigidbody& rb) {
@@ -1078,11 +1271,15 @@ void PhysicsWorld::collect_contacts() {
       }
       p.sa = cp.this_collider->serial_;
       p.sb = cp.other_collider->serial_;
+      p.order = points_.size();
       points_.push_back(p);
     }
   }
-  std::stable_sort(points_.begin(), points_.end(),
-                   [](const Point& x, const Point& y) { return x.sa != y.sa ? x.sa < y.sa : x.sb < y.sb; });
+  // Sorted as a stable sort would, without the buffer one takes.
+  std::sort(points_.begin(), points_.end(), [](const Point& x, const Point& y) {
+    if (x.sa != y.sa) return x.sa < y.sa;
+    return x.sb != y.sb ? x.sb < y.sb : x.order < y.order;
+  });
   // One entry per pair, its points gathered in that order. The entries left from two
   // steps ago are filled again, so that their point lists keep their storage.
   size_t w = 0;
@@ -1181,7 +1378,7 @@ void PhysicsWorld::dispatch_contacts() {
   }
   pairs_.swap(current_);
 
-  std::vector<Component*> comps;
+  std::vector<Component*>& comps = hook_targets_;
   for (; event_cursor_ < event_count_; ++event_cursor_) {
     Event& e = events_[event_cursor_];
     for (int side = 0; side < 2; ++side) {

@@ -39,6 +39,7 @@ class btCollisionObject;
 namespace kx {
 
 class Collider;
+class Component;
 class Joint;
 class Rigidbody;
 class Transform;
@@ -58,6 +59,18 @@ class PhysicsWorld : public System {
   void sync();
   // Colliders and bodies the syncs so far have brought up to date (for benchmarks).
   uint64_t synced_count() const { return synced_count_; }
+
+  // The step spares Bullet work whose result is known already or unused: kinematic bodies
+  // (and triggers riding on bodies) are awake for good, and Bullet would work out again at
+  // every step the broadphase box that the sync has just set (or that has not changed), and
+  // the velocity of a body that has not moved since the step before; for dynamic bodies it
+  // would interpolate poses for motion states that take none and predict poses for
+  // continuous collision, which is off. On by default; off, Bullet does all of it itself.
+  // The steps are the same to the bit either way (for tests and benchmarks).
+  void set_step_shortcuts(bool on);
+  bool step_shortcuts() const;
+  // How many boxes and velocities the steps so far took as known (for tests and benchmarks).
+  uint64_t shortcut_count() const;
 
   // Queries (see queries.h for the meaning). `max_distance` is finite here.
   bool raycast(Vec3 origin, Vec3 unit_dir, float max_distance, int mask, bool triggers, RaycastHit* hit);
@@ -128,7 +141,8 @@ class PhysicsWorld : public System {
   std::vector<Pair> pairs_, current_;
   std::vector<Event> events_;
   size_t event_count_ = 0, event_cursor_ = 0;
-  Collision collision_;  // handed to collision hooks, kept for its storage
+  Collision collision_;                   // handed to collision hooks, kept for its storage
+  std::vector<Component*> hook_targets_;  // the components a hook goes to, kept likewise
 };
 
 }  // namespace kx
