@@ -1,10 +1,12 @@
 // Objects: a name, a tag, a layer, an active flag, one transform and an ordered list of
 // components. An object is active in the hierarchy when it and every ancestor are active.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -161,24 +163,31 @@ T* Object::add_component() {
 namespace detail {
 
 // dynamic_cast<T*> of a component, with the answer remembered per dynamic type: a cast
-// that fails walks the whole class tree, and searches by type run over every component
-// of a scene many times a frame. The table is direct-mapped (a clash only costs a real
-// cast) and per thread.
+// walks the class tree, and searches by type run over every component of a scene many
+// times a frame. For a type that is a T the distance from the C to the T inside it is
+// remembered too (it is the same for every object of one dynamic type), so a cast that
+// succeeds costs no more than one that fails. The table is direct-mapped (a clash only
+// costs a real cast) and per thread.
 template <class T, class C>
 T* component_cast(C* c) {
   struct Entry {
     const std::type_info* type = nullptr;
     bool is = false;
+    std::ptrdiff_t offset = 0;
   };
+  using Byte = std::conditional_t<std::is_const_v<C>, const char, char>;
   static constexpr size_t kSlots = 128;
   thread_local Entry seen[kSlots];
   const std::type_info* type = &typeid(*c);
   Entry& e = seen[(reinterpret_cast<uintptr_t>(type) >> 3) % kSlots];
   if (e.type != type) {
+    T* t = dynamic_cast<T*>(c);
     e.type = type;
-    e.is = dynamic_cast<T*>(c) != nullptr;
+    e.is = t != nullptr;
+    e.offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0;
+    return t;
   }
-  return e.is ? dynamic_cast<T*>(c) : nullptr;
+  return e.is ? reinterpret_cast<T*>(reinterpret_cast<Byte*>(c) + e.offset) : nullptr;
 }
 
 }  // namespace detail

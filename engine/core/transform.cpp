@@ -107,8 +107,10 @@ void Transform::set_position_and_rotation_unlisted(Vec3 p, Quat q) {
 }
 
 Vec3 Transform::transform_point(Vec3 local) const {
-  Vec3 p = local_position_ + local_rotation_ * scale(local_scale_, local);
-  return parent_ ? parent_->transform_point(p) : p;
+  Vec3 p = local;
+  for (const Transform* t = this; t; t = t->parent_)
+    p = t->local_position_ + t->local_rotation_ * scale(t->local_scale_, p);
+  return p;
 }
 
 Vec3 Transform::inverse_transform_point(Vec3 world) const {

@@ -19,17 +19,6 @@ Quat Quat::euler(float pitch_x, float heading_y, float roll_z) {
          angle_axis(roll_z, Vec3::forward());
 }
 
-Quat Quat::operator*(Quat o) const {
-  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-          w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::operator*(Vec3 v) const {
-  Vec3 q{x, y, z};
-  Vec3 t = cross(q, v) * 2.0f;
-  return v + t * w + cross(q, t);
-}
-
 Quat Quat::normalized() const {
   float l = std::sqrt(x * x + y * y + z * z + w * w);
   if (l < 1e-8f) return identity();

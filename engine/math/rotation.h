@@ -21,8 +21,16 @@ struct Quat {
   Vec3 euler_angles() const;
   Quat inverse() const { return {-x, -y, -z, w}; }
   Quat normalized() const;
-  Quat operator*(Quat o) const;
-  Vec3 operator*(Vec3 v) const;
+  // Both products are written out here so that callers in any library inline them.
+  constexpr Quat operator*(Quat o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+  }
+  constexpr Vec3 operator*(Vec3 v) const {
+    Vec3 q{x, y, z};
+    Vec3 t = cross(q, v) * 2.0f;
+    return v + t * w + cross(q, t);
+  }
   bool operator==(const Quat&) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/engine/core/probe.h"
@@ -300,6 +301,47 @@ TEST_F(Lifecycle, FindingByNamePathTagAndType) {
   EXPECT_EQ(eng().find_components<Probe>().size(), 2u);
   auto* a = eng().find("A")->get_component<Probe>();
   EXPECT_EQ(a->peer->label, "b");
+}
+
+// A component that is also something else, that other base lying after Component's part.
+struct Tracked {
+  virtual ~Tracked() = default;
+  int marks = 0;
+};
+struct TrackedProbe : Component, Tracked {
+  float pad[3] = {};
+};
+struct PlainProbe : Component {};
+
+TEST_F(Lifecycle, LookupsByTypeFindTheRightPartOfEveryComponent) {
+  // Several objects of the same kinds, asked again and again: the answers must not come
+  // from a remembered answer for another kind or point at the wrong part of the object.
+  std::vector<Object*> objs;
+  for (int i = 0; i < 4; ++i) {
+    Object* o = Object::create("o" + std::to_string(i));
+    o->add_component<PlainProbe>();
+    if (i % 2 == 0) o->add_component<TrackedProbe>();
+    objs.push_back(o);
+  }
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < objs.size(); ++i) {
+      Object* o = objs[i];
+      auto* tp = o->get_component<TrackedProbe>();
+      Tracked* t = o->get_component<Tracked>();
+      if (i % 2 != 0) {
+        EXPECT_EQ(tp, nullptr);
+        EXPECT_EQ(t, nullptr);
+        continue;
+      }
+      ASSERT_NE(tp, nullptr);
+      EXPECT_EQ(t, static_cast<Tracked*>(tp));
+      EXPECT_NE(static_cast<void*>(t), static_cast<void*>(tp));
+      t->marks++;
+      EXPECT_EQ(tp->marks, round + 1);
+      EXPECT_EQ(o->get_components<Component>().size(), 2u);
+      EXPECT_NE(o->get_component<PlainProbe>(), nullptr);
+    }
+  EXPECT_EQ(eng().find_components<Tracked>().size(), 2u);
 }
 
 }  // namespace
