@@ -1,38 +1,40 @@
 #include "app/serve_config.h"
 
-#include <httplib.h>
 #include <signal.h>
 
-#include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
+
+#include "app/loaded_module.h"
+#include "app/serve_http.h"
 
 namespace kx {
 
 using nlohmann::json;
 
-struct ConfigServer::Impl {
-  Options options;
-  httplib::Server server;
-  std::thread thread;
-  int port = 0;
-  std::atomic<bool> stopping{false};
-  mutable std::mutex mutex;
-  std::vector<json> posts;
-  std::vector<std::string> requests;
-  std::function<void(const std::string&)> logger;
+namespace {
 
-  // Waits `delay` seconds, in short naps so that stopping is not held up.
-  void nap() {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.delay);
-    while (!stopping && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-};
+StartConfigServer linked = nullptr;
+std::once_flag load_once;
+StartConfigServer loaded = nullptr;
+std::string load_failure;
+
+}  // namespace
+
+void provide_config_server_starter(StartConfigServer start) {
+  linked = start;
+}
+
+StartConfigServer config_server_starter(std::string* why) {
+  if (linked) return linked;
+  std::call_once(load_once, [] {
+    const void* entry = enter_module("korvantix_serve.so", "the serve-config module", kServeBuildSymbol,
+                                     kServeStarterSymbol, load_failure);
+    if (entry) loaded = *static_cast<const StartConfigServer*>(entry);
+  });
+  if (why) *why = load_failure;
+  return loaded;
+}
 
 std::string ConfigServer::push_problem(const json& m) {
   if (!m.is_object()) return "a push message is a JSON object";
@@ -49,101 +51,33 @@ std::string ConfigServer::push_problem(const json& m) {
   return {};
 }
 
-ConfigServer::ConfigServer(Options options) : impl_(std::make_unique<Impl>()) {
-  Impl& im = *impl_;
-  im.options = std::move(options);
-  std::error_code ec;
-  if (!std::filesystem::is_directory(im.options.folder, ec))
-    throw std::runtime_error("serve-config: \"" + im.options.folder + "\" is not a folder");
-  if (!im.server.set_mount_point("/", im.options.folder))
-    throw std::runtime_error("serve-config: cannot serve \"" + im.options.folder + "\"");
-  im.server.set_file_extension_and_mimetype_mapping("xml", "application/xml");
-
-  Impl* p = &im;
-  im.server.set_pre_routing_handler([p](const httplib::Request& req, httplib::Response&) {
-    {
-      std::lock_guard lock(p->mutex);
-      p->requests.push_back(req.method + " " + req.path);
-    }
-    if (p->options.delay > 0) p->nap();
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  im.server.Post("/push", [p](const httplib::Request& req, httplib::Response& res) {
-    json m = json::parse(req.body, nullptr, false);
-    std::string problem = m.is_discarded() ? "the body is not JSON" : push_problem(m);
-    if (!problem.empty()) {
-      res.status = 400;
-      res.set_content(json{{"errors", {problem}}}.dump(), "application/json");
-      return;
-    }
-    std::string id;
-    {
-      std::lock_guard lock(p->mutex);
-      p->posts.push_back(m);
-      id = "reminder-" + std::to_string(p->posts.size());
-      if (!p->options.record.empty()) {
-        std::ofstream out(p->options.record, std::ios::app);
-        out << m.dump() << "\n";
-      }
-    }
-    res.set_content(json{{"id", id}, {"recipients", 1}}.dump(), "application/json");
-  });
-  im.server.Get("/push/posts", [p](const httplib::Request&, httplib::Response& res) {
-    std::lock_guard lock(p->mutex);
-    res.set_content(json(p->posts).dump(), "application/json");
-  });
-  im.server.set_logger([p](const httplib::Request& req, const httplib::Response& res) {
-    std::function<void(const std::string&)> log;
-    {
-      std::lock_guard lock(p->mutex);
-      log = p->logger;
-    }
-    if (log) log(req.method + " " + req.path + " " + std::to_string(res.status));
-  });
-
-  if (im.options.port == 0) {
-    im.port = im.server.bind_to_any_port("127.0.0.1");
-    if (im.port <= 0) throw std::runtime_error("serve-config: no free port on 127.0.0.1");
-  } else {
-    if (!im.server.bind_to_port("127.0.0.1", im.options.port))
-      throw std::runtime_error("serve-config: cannot listen on 127.0.0.1:" + std::to_string(im.options.port) +
-                               " (taken?)");
-    im.port = im.options.port;
-  }
-  im.thread = std::thread([p] { p->server.listen_after_bind(); });
-  // Until it runs, a stop would be missed and the destructor would wait forever.
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!im.server.is_running() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+ConfigServer::ConfigServer(Options options) {
+  std::string why;
+  StartConfigServer start = config_server_starter(&why);
+  if (!start) throw std::runtime_error("serve-config: " + why);
+  impl_ = start(std::move(options));
 }
 
-ConfigServer::~ConfigServer() {
-  impl_->stopping = true;
-  impl_->server.stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
-}
+ConfigServer::~ConfigServer() = default;
 
 int ConfigServer::port() const {
-  return impl_->port;
+  return impl_->port();
 }
 
 std::string ConfigServer::url() const {
-  return "http://127.0.0.1:" + std::to_string(impl_->port);
+  return "http://127.0.0.1:" + std::to_string(impl_->port());
 }
 
 std::vector<json> ConfigServer::posts() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->posts;
+  return impl_->posts();
 }
 
 std::vector<std::string> ConfigServer::requests() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->requests;
+  return impl_->requests();
 }
 
 void ConfigServer::set_logger(std::function<void(const std::string&)> f) {
-  std::lock_guard lock(impl_->mutex);
-  impl_->logger = std::move(f);
+  impl_->set_logger(std::move(f));
 }
 
 int serve_config_command(const ConfigServer::Options& options, std::ostream& out, std::ostream& err) {

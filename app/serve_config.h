@@ -56,8 +56,10 @@ class ConfigServer {
   // What is wrong with a push message, or empty.
   static std::string push_problem(const nlohmann::json& message);
 
- private:
+  // The server itself, on the HTTP library (app/serve_http.h).
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,12 +1,6 @@
 #include "app/window_front.h"
 
-#include <dlfcn.h>
-
-#include <cstring>
-
-#include <filesystem>
 #include <mutex>
-#include <system_error>
 
 #include "engine/core/log.h"
 
@@ -23,35 +17,11 @@ struct Loaded {
 
 Loaded load_module() {
   Loaded out;
-  const std::string path = window_module_path();
-  if (path.empty()) {
-    out.why = "the executable's folder is not known, so the window module cannot be found";
-    return out;
-  }
-  // Kept for the rest of the process: the window's objects and the engine's hooks into it
-  // live as long as the engine.
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* e = dlerror();
-    out.why = "the window module " + path + " cannot be loaded: " + (e ? e : "unknown error");
-    return out;
-  }
-  using Stamp = const char* (*)();
-  auto stamp = reinterpret_cast<Stamp>(dlsym(handle, kWindowBuildSymbol));
-  const char* build = stamp ? stamp() : nullptr;
-  if (!build || std::strcmp(build, kWindowBuild) != 0) {
-    out.why = "the window module " + path + " is from another build (" + (build ? build : "no stamp") +
-              ", this executable's is " + kWindowBuild + "): build the two together";
-    return out;
-  }
-  using Entry = const WindowFront* (*)();
-  auto entry = reinterpret_cast<Entry>(dlsym(handle, kWindowFrontSymbol));
-  if (!entry) {
-    out.why = "the window module " + path + " has no " + kWindowFrontSymbol;
-    return out;
-  }
-  out.front = entry();
-  if (!out.front) out.why = "the window module " + path + " gave no front end";
+  const void* entry = enter_module("korvantix_window.so", "the window module", kWindowBuildSymbol,
+                                   kWindowFrontSymbol, out.why);
+  out.front = static_cast<const WindowFront*>(entry);
+  if (!out.front && out.why.empty())
+    out.why = "the window module " + window_module_path() + " gave no front end";
   return out;
 }
 
@@ -62,10 +32,7 @@ void provide_window_front(const WindowFront* front) {
 }
 
 std::string window_module_path() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec || exe.empty()) return "";
-  return (exe.parent_path() / "korvantix_window.so").string();
+  return module_beside_executable("korvantix_window.so");
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #pragma once
 #include <string>
 
+#include "app/loaded_module.h"
 #include "engine/render/window.h"
 
 namespace kx {
@@ -46,12 +47,8 @@ void provide_window_front(const WindowFront* front);
 // The file the module is loaded from: korvantix_window.so in the executable's folder.
 std::string window_module_path();
 
-// This build's stamp, made when the build folder is configured (KX_BUILD_STAMP).
-#ifdef KX_BUILD_STAMP
-inline constexpr const char* kWindowBuild = KX_BUILD_STAMP;
-#else
-inline constexpr const char* kWindowBuild = "unstamped";
-#endif
+// This build's stamp (app/loaded_module.h).
+inline constexpr const char* kWindowBuild = kBuildStamp;
 
 // The module's entry point, by the name it is looked up with.
 inline constexpr const char* kWindowFrontSymbol = "korvantix_window_front";

@@ -7,9 +7,10 @@
 //            core of its own would take) and by the wall clock; the sniper missions of
 //            THEME1 and the ground missions' third-person levels
 //   process  the korvantix executable itself (`play --headless --autopilot --mission N`)
-//            from start to exit, the mesh cache warm: game seconds over its wall time and
-//            over its CPU time (medians of the runs); with KX_BASELINE_KORVANTIX=PATH another
-//            build's executable too, run by run in turn, for a before / after ratio
+//            from start to exit, sniper missions 1 and 3 and ground mission 5, the mesh
+//            cache warm: game seconds over its wall time and over its CPU time (medians of
+//            the runs); with KX_BASELINE_KORVANTIX=PATH another build's executable too, run
+//            by run in turn, for a before / after ratio
 //   fight    one engine frame with 10 to 200 soldiers alerted, in cover and firing
 //
 // At the end the program prints the multiples against their targets (simulation >= 1,000x
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -239,12 +241,24 @@ ProcessRun run_process(int mission, const std::string& exe = this_build()) {
   std::stringstream text;
   text << in.rdbuf();
   std::string s = text.str();
-  size_t at = s.find("mission time ");
-  if (status == 0 && at != std::string::npos) {
-    out.game = std::atof(s.c_str() + at + 13);
-    out.ok = out.game > 0;
+  // A sniper mission ends with its "mission time", a ground mission with its "level time".
+  for (const char* said : {"mission time ", "level time "}) {
+    size_t at = s.find(said);
+    if (status == 0 && at != std::string::npos) {
+      out.game = std::atof(s.c_str() + at + std::strlen(said));
+      out.ok = out.game > 0;
+    }
   }
   return out;
+}
+
+// "sniper 1", "ground 5": a mission of the menu's list by its kind (the list plays missions
+// 5, 10 and 15 on the ground, although THEME1 has sniper missions of those numbers too).
+std::string mission_name(int mission) {
+  const std::vector<Level> all = levels();
+  for (auto l = all.rbegin(); l != all.rend(); ++l)
+    if (l->number == mission) return std::string(l->kind) + " " + std::to_string(mission);
+  return "mission " + std::to_string(mission);
 }
 
 double median(std::vector<double> v) {
@@ -277,7 +291,7 @@ void BM_WholeProcess(benchmark::State& state) {
     base_cpu.push_back(b.game / b.cpu);
     game += p.game;
   }
-  std::string name = "sniper " + std::to_string(mission);
+  std::string name = mission_name(mission);
   results["process wall " + name] = median(wall);
   results["process cpu " + name] = median(cpu);
   if (base) {
@@ -289,7 +303,7 @@ void BM_WholeProcess(benchmark::State& state) {
   state.counters["x_wall"] = median(wall);
   state.counters["x_cpu"] = median(cpu);
 }
-BENCHMARK(BM_WholeProcess)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeProcess)->Arg(1)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // `soldiers` soldiers on mission 1's ground, every one alerted, in cover and shooting at a
 // player who cannot die; one iteration is one engine frame.
@@ -348,8 +362,8 @@ void summary() {
     worst = worst < 0 ? c : std::min(worst, c);
   }
   if (worst >= 0) std::printf("simulation, slowest level: %.0fx\n", worst);
-  for (int m : {1, 3}) {
-    std::string name = "sniper " + std::to_string(m);
+  for (int m : {1, 3, 5}) {
+    std::string name = mission_name(m);
     double w = get("process wall " + name);
     if (w < 0) continue;
     std::printf("whole process, %-10s %5.0fx real time by the wall clock, %5.0fx by CPU time %s\n",

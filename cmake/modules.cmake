@@ -190,9 +190,11 @@ endfunction()
 # see app/window_front.h).
 #
 # A program that links both the executable's parts (app) and the window front end gets
-# app/window_linked.cpp, which hands the linked front end to the command line.
+# app/window_linked.cpp, which hands the linked front end to the command line. One that
+# links app gets serve-config's HTTP side too (app/serve_http.cpp and cpp-httplib), unless
+# SERVE_LOADED says it loads that as a module of its own (the executable, app/serve_http.h).
 function(kx_link_modules_now target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "WITHOUT")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SERVE_LOADED" "" "WITHOUT")
   set(modules ${arg_UNPARSED_ARGUMENTS})
   if("EVERY" IN_LIST modules)
     list(REMOVE_ITEM modules EVERY)
@@ -207,5 +209,9 @@ function(kx_link_modules_now target)
   kx_use_closure(${target} TRUE ${closure})
   if("app" IN_LIST closure AND "engine/render" IN_LIST closure)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/app/window_linked.cpp)
+  endif()
+  if("app" IN_LIST closure AND NOT arg_SERVE_LOADED)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/app/serve_http.cpp)
+    target_link_libraries(${target} PRIVATE PkgConfig::HTTPLIB)
   endif()
 endfunction()

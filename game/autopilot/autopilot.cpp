@@ -22,6 +22,7 @@
 #include "game/mission/MouseOrbitImproved.h"
 #include "game/mission/Playercontrol.h"
 #include "game/mission/UIcontrol.h"
+#include "game/mission/Wavemanager.h"
 #include "game/mission/WeaponManger.h"
 #include "game/mission_ai/AIChopper.h"
 #include "game/mission_ai/AIbehaviour.h"
@@ -401,12 +402,19 @@ int run_autopilot_mission(int mission, uint64_t seed) {
                  ? ui->Levelstatustitle->sprite == ui->Levelcompletespr
                  : (ui->Nextbuttontext && ui->Nextbuttontext->text == "NEXT");
   int kills = UIcontrol::Noofenemieskilled, headshots = UIcontrol::Noofheadshots;
-  // The player's hands come off first, so nothing taps the result page; then pending
-  // completions of the same mission (later wave checks) run, as on a device, for as long
-  // as the mission scene stays.
+  // The player's hands come off first, so nothing taps the result page; then the
+  // completions of the same mission already asked for run, as on a device: the wave
+  // manager's wave checks (each may end in a completion), the controller's own delayed
+  // calls (the helicopter's delayed completion) and a change of scene. Once none is
+  // pending the reward is read; the outcome is final from the result page on, so a check
+  // asked for later changes nothing. Six seconds at most, while the mission scene stays.
   kx::Autopilot::set(false);
   kx::Handle<UIcontrol> same(ui);
-  for (int i = 0; i < 60 * 6 && same; ++i) e.step();
+  auto completion_pending = [&] {
+    const Wavemanager* waves = Wavemanager::Obj.get();
+    return same->is_invoking() || (waves && waves->is_invoking()) || e.scene_change_pending();
+  };
+  for (int i = 0; i < 60 * 6 && same && completion_pending(); ++i) e.step();
   int reward = Upgradepage::CheckCash() - coins_before;
   std::printf("mission %d: %s, kills %d, head-shots %d, reward %d, mission time %.1f s\n", mission,
               won ? "won" : "failed", kills, headshots, reward, took);

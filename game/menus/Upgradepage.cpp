@@ -3,6 +3,8 @@
 #include "game/progress/Upgradepage.h"
 
 #include <algorithm>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "engine/core/asset.h"
@@ -171,8 +173,38 @@ std::string Upgradepage::mission_scene(int mission) const {
   return "THEME" + std::to_string(Themenumbers[static_cast<size_t>(at)]);
 }
 
+namespace {
+
+// The text of a file, or nothing when it cannot be read.
+std::optional<std::string> file_text(const std::string& path) {
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = f ? static_cast<std::streamoff>(f.tellg()) : -1;
+  if (size < 0) return std::nullopt;
+  std::string text(static_cast<size_t>(size), '\0');
+  f.seekg(0);
+  if (!f.read(text.data(), size)) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
 std::string Upgradepage::menu_mission_scene(int mission, bool* ground, int* missions) {
   const std::string path = kx::content_dir() + "/scenes/Menu.json";
+  // The two tables straight from the description where it tells them, as a page built from
+  // it would answer; a mission with no scene at all is left to the built page, which says so.
+  std::optional<std::string> text = file_text(path);
+  if (std::optional<MissionTables> t = text ? read_mission_tables(*text) : std::nullopt) {
+    const int count = static_cast<int>(std::max(t->Themenumbers.size(), t->ground_levels.size()));
+    const size_t at = static_cast<size_t>(mission - 1);
+    const bool in_list = mission >= 1 && mission <= count;
+    const bool is_ground = in_list && at < t->ground_levels.size() && !t->ground_levels[at].empty();
+    if (!in_list || is_ground || at < t->Themenumbers.size()) {
+      if (missions) *missions = count;
+      if (ground) *ground = is_ground;
+      if (!in_list) return "";
+      return is_ground ? t->ground_levels[at] : "THEME" + std::to_string(t->Themenumbers[at]);
+    }
+  }
   kx::LoadContext ctx(path);
   std::vector<kx::Object*> roots = kx::SceneLoader::build_scene(kx::read_json_file(path), ctx);
   Upgradepage* page = nullptr;

@@ -55,6 +55,7 @@
 // This header names engine types only, so the missions can use the progress part without
 // depending on the menus.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,19 @@ class Upgradepage : public kx::Component {
   // missions of its list. Throws kx::LoadError when the menu scene cannot be read or holds
   // no upgrade page.
   static std::string menu_mission_scene(int mission, bool* ground = nullptr, int* missions = nullptr);
+
+  // The two tables of the list, Themenumbers and ground_levels, of the first upgrade page
+  // of a scene description (in the order a find over the built scene meets it), read from
+  // the description's text alone, without building any object: menu_mission_scene answers
+  // from them when it can. Nothing when only building the scene can tell: the text is not
+  // JSON the content reader takes, a key is written twice, an object on the way is a
+  // template instance (its template may hold a page) or the scene has variants, a table
+  // holds what the page's fields refuse, or there is no page.
+  struct MissionTables {
+    std::vector<int> Themenumbers;
+    std::vector<std::string> ground_levels;
+  };
+  static std::optional<MissionTables> read_mission_tables(const std::string& scene_text);
   void ShowMenunow();
   void Backbuttonclicked();
   void UpgradeDown();

@@ -236,16 +236,19 @@ TEST_F(ExecutableTest, APlayRecordedHeadlessReplaysAsAScenario) {
 
 // The window front end is a module of its own: a run without a window never loads it nor
 // SDL2 and OpenGL, and a run in a window loads it and plays. libcurl too waits for the first
-// request.
+// request, and serve-config's HTTP side (its module, cpp-httplib and OpenSSL) for a folder
+// to serve.
 TEST_F(ExecutableTest, OnlyAWindowLoadsTheWindowModuleAndItsLibraries) {
   struct Case {
-    const char* args;
+    std::string args;
     bool window;
+    bool serves = false;
   };
   const std::string data = " --data-dir '" + (dir_ / "data").string() + "'";
-  for (Case c :
+  const std::string serving = scenario(write("serve.scn", "serve-config content/config\nexpect 1 == 1\n"));
+  for (const Case& c :
        {Case{"play --headless --frames 3", false}, Case{"play --headless --autopilot --mission 1", false},
-        Case{"play --frames 3 --no-audio --no-vsync", true}}) {
+        Case{"play --frames 3 --no-audio --no-vsync", true}, Case{serving, false, true}}) {
     SCOPED_TRACE(c.args);
     if (c.window && !kx::testing::test_display().ok) continue;
     setenv("LD_DEBUG", "libs", 1);
@@ -264,6 +267,9 @@ TEST_F(ExecutableTest, OnlyAWindowLoadsTheWindowModuleAndItsLibraries) {
     ASSERT_TRUE(started("libsqlite3")) << "the loader's report was not read: " << r.err.substr(0, 2000);
     EXPECT_EQ(started("korvantix_window.so"), c.window);
     EXPECT_EQ(started("libSDL2"), c.window);
+    EXPECT_EQ(started("korvantix_serve.so"), c.serves);
+    EXPECT_EQ(started("libcpp-httplib"), c.serves);
+    EXPECT_EQ(started("libssl"), c.serves);
     // and without a request, no HTTP library
     if (!c.window) {
       EXPECT_FALSE(started("libcurl"));
@@ -287,6 +293,21 @@ TEST_F(ExecutableTest, AWindowModuleOfAnotherBuildIsRefused) {
             std::string::npos)
       << r.err;
   EXPECT_FALSE(fs::exists(dir_ / "shot.png"));
+}
+
+// So is a serve-config module of another build: serving fails, saying why.
+TEST_F(ExecutableTest, AServeModuleOfAnotherBuildIsRefused) {
+  fs::create_directories(dir_ / "copy");
+  fs::copy_file(binary_, dir_ / "copy" / "korvantix");
+  fs::copy_file(fs::path(KX_BINARY_DIR) / "tests" / "other_build" / "kx_other_build_serve.so",
+                dir_ / "copy" / "korvantix_serve.so");
+  binary_ = dir_ / "copy" / "korvantix";
+  Result r = run("serve-config '" + std::string(KX_SOURCE_DIR) + "/content/config'");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("korvantix_serve.so is from another build (another build, this executable's is "),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("serving "), std::string::npos) << r.out;
 }
 
 TEST_F(ExecutableTest, PlayHelpListsTheOptionsAndTheControls) {
