@@ -277,9 +277,12 @@ std::optional<Upgradepage::MissionTables> Upgradepage::read_mission_tables(const
   if (scene_text.find('\0') != std::string::npos) return std::nullopt;
   MissionTablesReader tables;
   rapidjson::Reader reader;
-  rapidjson::StringStream in(scene_text.c_str());
+  // Read in place, in a copy of its own: strings and numbers are handed over where they
+  // stand instead of copied out one by one.
+  std::string text = scene_text;
+  rapidjson::InsituStringStream in(text.data());
   constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag |
-                              rapidjson::kParseIterativeFlag;
+                              rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag;
   if (!reader.Parse<kFlags>(in, tables) || !tables.found()) return std::nullopt;
   return tables.take();
 }
