@@ -33,7 +33,10 @@ LayoutFrame LayoutFrame::of_canvas(const Canvas& canvas, Vec2 screen) {
 }
 
 LayoutFrame LayoutFrame::child(const Object& o) const {
-  const RectTransform* rt = o.get_component<RectTransform>();
+  return child(o, o.get_component<RectTransform>());
+}
+
+LayoutFrame LayoutFrame::child(const Object& o, const RectTransform* rt) const {
   if (!rt) return *this;
   Vec2 parent_min = mul(size, pivot) * -1.0f;
   Vec2 anchor_lo = parent_min + mul(size, rt->anchor_min);

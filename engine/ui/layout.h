@@ -13,6 +13,7 @@ namespace kx {
 
 class Object;
 class Canvas;
+class RectTransform;
 
 struct LayoutFrame {
   Vec2 origin;       // the pivot, in screen pixels
@@ -25,6 +26,8 @@ struct LayoutFrame {
   static LayoutFrame of_canvas(const Canvas& canvas, Vec2 screen);
   // The frame of child object `o` of the element of this frame.
   LayoutFrame child(const Object& o) const;
+  // The same for a child whose RectTransform is `rt` (null: it has none).
+  LayoutFrame child(const Object& o, const RectTransform* rt) const;
 };
 
 // The outermost canvas above `o` (or on it), or null when `o` is not under a canvas.

@@ -95,6 +95,10 @@ void UiSystem::track(Scrollbar* s, bool on) {
 }
 void UiSystem::track_frame_target(Component* c, bool on) {
   frame_targets_.set(c, on);
+  if (on)
+    frame_target_of_[c] = as_target(c);
+  else
+    frame_target_of_.erase(c);
 }
 void UiSystem::track(MouseLook* m, bool on) {
   looks_.set(m, on);
@@ -137,30 +141,60 @@ std::vector<UiElement> UiSystem::elements() const {
   return out;
 }
 
-namespace {
+const UiSystem::Tree& UiSystem::tree_of(Object& canvas_object) const {
+  if (trees_epoch_ != Object::structure_epoch()) {
+    trees_.clear();
+    trees_epoch_ = Object::structure_epoch();
+  }
+  auto [it, made] = trees_.try_emplace(&canvas_object);
+  Tree& tree = it->second;
+  if (!made) return tree;
+  // Breadth first: a node's children are made together, so their indices are known at once.
+  tree.nodes.push_back({&canvas_object, nullptr, nullptr, 0, 0});
+  for (size_t i = 0; i < tree.nodes.size(); ++i) {
+    const auto& children = tree.nodes[i].object->transform().children();
+    const auto begin = static_cast<uint32_t>(tree.kids.size());
+    for (Transform* ch : children) {
+      Object& c = ch->object();
+      tree.kids.push_back(static_cast<uint32_t>(tree.nodes.size()));
+      tree.nodes.push_back({&c, c.get_component<Canvas>(), c.get_component<RectTransform>(), 0, 0});
+    }
+    tree.nodes[i].kids_begin = begin;
+    tree.nodes[i].kids_end = static_cast<uint32_t>(tree.kids.size());
+  }
+  // Children come after their parent.
+  for (size_t i = tree.nodes.size(); i-- > 0;) {
+    TreeNode& n = tree.nodes[i];
+    for (auto& c : n.object->components()) n.targets_below = n.targets_below || as_target(c.get());
+    for (uint32_t k = n.kids_begin; k < n.kids_end && !n.targets_below; ++k)
+      n.targets_below = tree.nodes[tree.kids[k]].targets_below;
+  }
+  return tree;
+}
 
-// The topmost element under `p` that takes touches among the elements below `o`: the
+// The topmost element under `p` that takes touches among the elements below `node`: the
 // elements in reverse draw order (later siblings first, children before their parent),
-// laid out on the way down, stopping at the first hit.
-Object* hit_below(Object& o, const LayoutFrame& frame, Vec2 p) {
-  const auto& children = o.transform().children();
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    Object& c = (*it)->object();
-    if (!is_element(c)) continue;
-    LayoutFrame f = frame.child(c);
-    if (Object* hit = hit_below(c, f, p)) return hit;
-    if (f.rect().contains(p) && takes_touches(c)) return &c;
+// laid out on the way down, stopping at the first hit. A child is an element when it is
+// switched on and not a switched-off canvas.
+Object* UiSystem::hit_below(const Tree& tree, uint32_t node, const LayoutFrame& frame, Vec2 p) const {
+  const TreeNode& n = tree.nodes[node];
+  for (uint32_t k = n.kids_end; k-- > n.kids_begin;) {
+    const uint32_t child = tree.kids[k];
+    const TreeNode& c = tree.nodes[child];
+    if (!c.targets_below || !c.object->active_self() || (c.canvas && !c.canvas->enabled())) continue;
+    LayoutFrame f = frame.child(*c.object, c.rect);
+    if (Object* hit = hit_below(tree, child, f, p)) return hit;
+    if (f.rect().contains(p) && takes_touches(*c.object)) return c.object;
   }
   return nullptr;
 }
-
-}  // namespace
 
 Object* UiSystem::hit_test(Vec2 p) const {
   std::vector<Canvas*> canvases = laid_out_canvases();
   Vec2 screen = kx::input().screen_size();
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
-    if (Object* hit = hit_below((*it)->object(), LayoutFrame::of_canvas(**it, screen), p)) return hit;
+    if (Object* hit = hit_below(tree_of((*it)->object()), 0, LayoutFrame::of_canvas(**it, screen), p))
+      return hit;
   return nullptr;
 }
 
@@ -181,7 +215,8 @@ void UiSystem::input() {
   for (auto& h : list) {
     Component* c = h.get();
     if (!c || !c->is_active_and_enabled() || !on_live_canvas(c->object())) continue;
-    auto* t = as_target(c);
+    auto found = frame_target_of_.find(c);
+    PointerTarget* t = found != frame_target_of_.end() ? found->second : as_target(c);
     try {
       t->pointer_frame();
     } catch (const std::exception& ex) {

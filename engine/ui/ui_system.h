@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -51,7 +52,10 @@ class UiSystem : public System {
   // (then scene order), and inside a canvas parents before children, earlier siblings
   // before later ones.
   std::vector<UiElement> elements() const;
-  // The topmost element at screen point `p` that takes touches, or null.
+  // The topmost element at screen point `p` that takes touches, or null. It walks a copy of
+  // each canvas's hierarchy (the objects and their canvases and rect transforms), made again
+  // when the world's shape changed (Object::structure_epoch); what changes without that
+  // (switches, anchors, sizes, positions, scales) is read afresh on every test.
   Object* hit_test(Vec2 p) const;
   // See ui_mouse_look_area (key_shortcut.h).
   Object* mouse_look_area() const;
@@ -71,6 +75,25 @@ class UiSystem : public System {
   void process_touches();
   void process_shortcuts();
   Finger press(int finger, Object* hit, Vec2 pos);
+
+  // A canvas's hierarchy as hit tests walk it: every object below the canvas, active or not.
+  struct TreeNode {
+    Object* object = nullptr;
+    const Canvas* canvas = nullptr;         // the object's own canvas, if any
+    const RectTransform* rect = nullptr;    // its rect transform, if any
+    uint32_t kids_begin = 0, kids_end = 0;  // its children, in `kids`
+    // Whether it or an object below it has a pointer target: none, and no test can find it
+    // or anything below it.
+    bool targets_below = false;
+  };
+  struct Tree {
+    std::vector<TreeNode> nodes;  // the canvas's own object first
+    std::vector<uint32_t> kids;
+  };
+  const Tree& tree_of(Object& canvas_object) const;
+  Object* hit_below(const Tree& tree, uint32_t node, const LayoutFrame& frame, Vec2 p) const;
+  mutable std::unordered_map<const Object*, Tree> trees_;
+  mutable uint64_t trees_epoch_ = ~uint64_t(0);
   void release(int finger, Finger& f, Vec2 pos, bool over_pressed);
   std::map<int, Finger> fingers_;
   std::map<std::string, Finger, std::less<>> shortcuts_;  // action -> the element its keys hold
@@ -88,6 +111,7 @@ class UiSystem : public System {
   Live<Slider*> sliders_;
   Live<Scrollbar*> scrollbars_;
   Live<Component*> frame_targets_;
+  std::unordered_map<const Component*, PointerTarget*> frame_target_of_;  // looked up once
   Live<MouseLook*> looks_;
 };
 

@@ -23,6 +23,7 @@ class HitTest : public testing::UiTest {
   Canvas* canvas = nullptr;
   Object *a = nullptr, *b = nullptr;
   Button *a_button = nullptr, *b_button = nullptr;
+  Object* picture = nullptr;
   const Vec2 overlap{250, 250};
 };
 
@@ -56,6 +57,73 @@ TEST_F(HitTest, ElementsThatDoNotTakeTouchesLetThemThrough) {
     SetUp();
     c.change(*b, *b_button);
     EXPECT_EQ(ui_hit_test(overlap), a) << c.name;
+  }
+}
+
+// Hit tests are made again and again while little changes; whatever changes between two of
+// them shows in the second.
+TEST_F(HitTest, EveryChangeBetweenTwoTestsShowsInTheSecond) {
+  struct Case {
+    const char* name;
+    std::function<Object*()> change;  // returns what the second test finds
+  };
+  const Case cases[] = {
+      {"a button made on top",
+       [this] {
+         Object* c = place(canvas->object(), "C", {240, 240}, {20, 20});
+         c->add_component<Button>();
+         return c;
+       }},
+      {"a button added to a plain picture on top",
+       [this] {
+         picture->add_component<Button>();
+         return picture;
+       }},
+      {"the top one moved away",
+       [this] {
+         b->get_component<RectTransform>()->anchored_position = {600, 400};
+         return a;
+       }},
+      {"the top one scaled to half its size",
+       [this] {
+         b->transform().set_local_scale({0.2f, 0.2f, 1});
+         return a;
+       }},
+      {"a switched-off canvas added to the top one",
+       [this] {
+         b->add_component<Canvas>()->set_enabled(false);
+         return a;
+       }},
+      {"the top one moved below a switched-off object",
+       [this] {
+         Object* holder = place(canvas->object(), "Holder", {0, 0}, {1280, 720});
+         holder->set_active(false);
+         b->transform().set_parent(&holder->transform(), false);
+         return a;
+       }},
+      {"the top one moved below the other",
+       [this] {
+         b->transform().set_parent(&a->transform(), false);
+         b->get_component<RectTransform>()->anchored_position = {0, 0};
+         return b;  // a child is above its parent
+       }},
+      {"the top one destroyed",
+       [this] {
+         b->destroy();
+         eng().flush_destruction();
+         return a;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.reset();
+    SetUp();
+    picture = place(canvas->object(), "Picture", {245, 245}, {10, 10});
+    picture->add_component<Image>();
+    ASSERT_EQ(ui_hit_test(overlap), b);
+    ASSERT_EQ(ui_hit_test(overlap), b);
+    Object* expected = c.change();
+    EXPECT_EQ(ui_hit_test(overlap), expected);
   }
 }
 
