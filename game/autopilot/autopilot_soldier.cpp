@@ -65,8 +65,12 @@ kx::Vec3 body_of(const TPS_Controls& tps) {
   return (tps.Character ? tps.Character->transform() : tps.transform()).position();
 }
 
+// The zones of an enemy a shot should meet, the best first: its head, else its body (or an
+// aircraft's part).
+constexpr std::string_view kZoneTags[] = {"Neckhead", "Hitbox", autopilot_aircraft::kPartTag};
+
 // The zone of an enemy a shot should meet: its head, else its body.
-kx::Object* zone_of(kx::Object& enemy, const char* tag) {
+kx::Object* zone_of(kx::Object& enemy, std::string_view tag) {
   if (enemy.compare_tag(tag)) return &enemy;
   for (kx::Transform* t : enemy.transform().children())
     if (kx::Object* z = zone_of(t->object(), tag)) return z;
@@ -251,7 +255,7 @@ bool AutopilotSoldier::choose_target(Target& out) const {
   for (const auto& h : waves->Enemies_in_Wave) {
     kx::Object* enemy = h.get();
     if (!enemy || !enemy->active_in_hierarchy()) continue;
-    for (const char* tag : {"Neckhead", "Hitbox", autopilot_aircraft::kPartTag.data()}) {
+    for (std::string_view tag : kZoneTags) {
       kx::Object* zone = zone_of(*enemy, tag);
       if (!zone) continue;
       kx::Vec3 p = zone->transform().position();
