@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/core/clock.h"
@@ -22,6 +23,18 @@ kx::Transform* find_below(kx::Transform& t, std::string_view name) {
     if (kx::Transform* f = find_below(*c, name)) return f;
   }
   return nullptr;
+}
+
+// Bit for bit: a turn of -0 is not taken for one of +0.
+template <class T>
+bool same_bits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Quat::euler(turn); a swing about X alone (strides, kneels, most arm poses) is one turn.
+kx::Quat rotation_of(kx::Vec3 turn) {
+  if (turn.y == 0 && turn.z == 0) return kx::Quat::angle_axis(turn.x, kx::Vec3::right());
+  return kx::Quat::euler(turn);
 }
 
 }  // namespace
@@ -79,8 +92,13 @@ void LimbPose::on_late_update() {
   const float k = std::clamp(blend_per_second * kx::delta_time(), 0.0f, 1.0f);
   for (int i = 0; i < kLimbs; ++i) {
     if (!limbs_[i]) continue;
-    turn_[i] = kx::lerp(turn_[i], turn_of(m, static_cast<Limb>(i), t), k);
-    limbs_[i]->transform().set_local_rotation(kx::Quat::euler(turn_[i]) * rest_[i]);
+    const kx::Vec3 turn = kx::lerp(turn_[i], turn_of(m, static_cast<Limb>(i), t), k);
+    kx::Transform& limb = limbs_[i]->transform();
+    if (settled_[i] && same_bits(turn, turn_[i]) && same_bits(limb.local_rotation(), set_[i])) continue;
+    turn_[i] = turn;
+    limb.set_local_rotation(rotation_of(turn) * rest_[i]);
+    set_[i] = limb.local_rotation();
+    settled_[i] = true;
   }
 }
 

@@ -41,5 +41,9 @@ class LimbPose : public kx::Component {
   std::array<kx::Handle<kx::Object>, kLimbs> limbs_{};  // gone with their object
   std::array<kx::Quat, kLimbs> rest_{};
   std::array<kx::Vec3, kLimbs> turn_{};
+  // The rotation last given to each limb: a limb whose turn has settled and that nobody else
+  // turned since is left as it is (the same numbers would be written again).
+  std::array<kx::Quat, kLimbs> set_{};
+  std::array<bool, kLimbs> settled_{};
   bool started_ = false;
 };
