@@ -1,5 +1,8 @@
 #include "game/thirdperson/CrouchPointsManager.h"
 
+#include <string>
+#include <string_view>
+
 #include "engine/core/engine.h"
 #include "engine/scene/particles.h"
 
@@ -19,13 +22,19 @@ void CrouchPointsManager::on_update() {
   const float d = kx::distance(transform().local_position(), player->transform().local_position());
   DistanceIs = d;
   const bool usable = d <= DistanceMax;
-  object().set_tag(usable ? "CrouchPoint" : "None");
+  const std::string_view tag = usable ? "CrouchPoint" : "None";
+  if (!object().compare_tag(tag)) object().set_tag(std::string(tag));
   const float size = usable && d > kOnPointDistance ? kMarkerSize : 0;
-  obj.clear();
-  for (kx::ParticleSystem* p : object().get_components_in_children<kx::ParticleSystem>(true)) {
-    p->start_size = size;
-    obj.emplace_back(p);
+  if (markers_epoch_ != kx::Object::structure_epoch()) {
+    markers_epoch_ = kx::Object::structure_epoch();
+    markers_ = object().get_components_in_children<kx::ParticleSystem>(true);
   }
+  bool listed = obj.size() == markers_.size();
+  for (size_t i = 0; i < markers_.size(); ++i) {
+    markers_[i]->start_size = size;
+    listed = listed && obj[i].get() == markers_[i];
+  }
+  if (!listed) obj.assign(markers_.begin(), markers_.end());
 }
 
 KX_COMPONENT(CrouchPointsManager) {

@@ -6,6 +6,7 @@
 // "Player", or its parent when that object is named "PlayerCollider", found once before the
 // first frame.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -30,4 +31,10 @@ class CrouchPointsManager : public kx::Component {
   void on_create() override;
   void on_start() override;
   void on_update() override;
+
+ private:
+  // The marker's particle systems, looked for again only when the world changed shape
+  // (Object::structure_epoch).
+  std::vector<kx::ParticleSystem*> markers_;
+  uint64_t markers_epoch_ = ~uint64_t(0);
 };
