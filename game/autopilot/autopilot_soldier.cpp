@@ -572,10 +572,12 @@ bool AutopilotSoldier::throw_grenade(const Target& t) {
     if (kx::Object* e = h.get();
         e && e->active_in_hierarchy() && kx::distance(e->transform().position(), at) <= kGroupReach)
       ++group;
-  bool barrel = false;
-  for (kx::Object* b : kx::engine().find_all_with_tag("Barrel_Exp"))
-    barrel = barrel || kx::distance(b->transform().position(), at) <= kBarrelReach;
-  if (group < 2 && !barrel) return false;
+  if (group < 2) {  // alone: worth a grenade only by a barrel
+    bool barrel = false;
+    for (kx::Object* b : kx::engine().find_all_with_tag("Barrel_Exp"))
+      barrel = barrel || kx::distance(b->transform().position(), at) <= kBarrelReach;
+    if (!barrel) return false;
+  }
   if (!tap("PlayAreaManager", "Btn_GrenadeCall")) return false;  // no grenade button: fire on
   hold_fire(false);
   ++grenades_thrown;
