@@ -149,22 +149,43 @@ TEST_F(GroupsAndSleep, ABodysOwnSleepDelayAndSpeedsDecideWhenItSleeps) {
   EXPECT_NEAR(first_asleep(0.5f, 0.2f, {0.1f, 0, 0}), 25, 1);  // after its half second
 }
 
-// A static collider has no body to wake what sleeps on it: moving or removing it must.
+// A static collider has no body to wake what sleeps on it: moving or removing it must, also
+// after the world's list of bodies changed while they slept, and frozen sleepers too.
 TEST_F(GroupsAndSleep, ASleeperFallsWhenTheStaticFloorUnderItMovesOrGoes) {
-  for (bool remove : {false, true}) {
-    SCOPED_TRACE(remove ? "removed" : "moved");
+  enum How { Moved, Removed, MovedAfterBodiesChanged };
+  for (How how : {Moved, Removed, MovedAfterBodiesChanged}) {
+    SCOPED_TRACE(how == Moved ? "moved" : how == Removed ? "removed" : "moved after bodies changed");
     TearDown();
     SetUp();
     Object* floor = ground();
+    Rigidbody* early = crate("Early", {8, 1, 0});
     Rigidbody* rb = crate("Crate", {0, 1, 0});
-    steps(250);
+    Rigidbody* frozen = crate("Frozen", {3, 1, 0});
+    frozen->set_freeze_when_asleep(true);
+    frozen->set_sleep_delay(0.5f);
+    // A static post moved far away once the frozen crate sleeps and before the other does.
+    Object* post = make("Post", {15, 0.5f, 15});
+    box(post, {0.5f, 1, 0.5f});
+    steps(60);
+    ASSERT_TRUE(frozen->is_frozen());
+    ASSERT_FALSE(asleep(*rb));
+    post->transform().set_position({16, 0.5f, 15});
+    steps(190);
     ASSERT_TRUE(asleep(*rb));
-    if (remove)
+    ASSERT_TRUE(frozen->is_frozen());
+    if (how == MovedAfterBodiesChanged) {
+      early->object().destroy();
+      crate("Late", {-8, 5, 0});
+      steps(1);
+      ASSERT_TRUE(asleep(*rb));
+    }
+    if (how == Removed)
       floor->destroy();
     else
       floor->transform().set_position({0, -3, 0});
     steps(20);
     EXPECT_LT(rb->transform().position().y, 0.3f);
+    EXPECT_LT(frozen->transform().position().y, 0.3f);
   }
 }
 
