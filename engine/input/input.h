@@ -43,6 +43,8 @@ class Input {
   bool key(std::string_view key) const;       // held
   bool key_up(std::string_view key) const;    // released this frame
   bool any_key_down() const { return !down_.empty(); }
+  bool any_key_held() const { return !held_.empty(); }
+  bool any_key_up() const { return !up_.empty(); }
   // "Horizontal", "Vertical" (the keys of the Left/Right and Back/Forward actions:
   // a/d, left/right; s/w, down/up unless rebound) and "Mouse ScrollWheel"; a held axis
   // set by a source overrides the keys.

@@ -151,6 +151,7 @@ void KeyBindings::reset() {
 bool KeyBindings::down(const Input& in, std::string_view action) {
   // Down only when no key of the action was held already: a second key pressed while the
   // first is held does not press the action again.
+  if (!in.any_key_down()) return false;  // the common case, without looking up the keys
   bool any_down = false;
   for (const std::string& k : keys(action)) {
     if (in.key(k) && !in.key_down(k)) return false;
@@ -160,6 +161,7 @@ bool KeyBindings::down(const Input& in, std::string_view action) {
 }
 
 bool KeyBindings::held(const Input& in, std::string_view action) {
+  if (!in.any_key_held()) return false;
   for (const std::string& k : keys(action))
     if (in.key(k)) return true;
   return false;
@@ -168,6 +170,7 @@ bool KeyBindings::held(const Input& in, std::string_view action) {
 bool KeyBindings::up(const Input& in, std::string_view action) {
   // Up only once no key of the action is held any more: letting go of one of two held keys
   // does not release the action.
+  if (!in.any_key_up()) return false;
   bool any_up = false;
   for (const std::string& k : keys(action)) {
     if (in.key(k)) return false;
