@@ -94,6 +94,8 @@ Engine::Engine() {
 }
 
 Engine::~Engine() {
+  // Templates' prototypes hold components that may know of systems.
+  SceneLoader::clear_prototypes();
   // Scenes still loading in the background go first, while the systems are still here.
   async_states_.clear();
   // Everything goes, kept objects too, with their destroy hooks.

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <limits>
 #include <map>
+#include <memory>
+#include <unordered_map>
 
 #include "engine/core/scene_loader.h"
 
@@ -11,6 +14,33 @@
 namespace kx {
 
 using nlohmann::json;
+
+namespace {
+// What building a template's first copy (its prototype) saw: the fields its descriptions
+// wrote, component by component, and whether a plain copy of the result can stand in for
+// another build. It cannot when a reference looked beyond the template (what it finds
+// there may differ from one build to the next), when a property it set holds a reference
+// or a list (a copy passes a property's value back through its setter, and such values
+// would still name the prototype's objects), or when the build failed.
+struct PrototypeRecord {
+  bool copyable = true;
+  int max_depth = 0;
+  std::unordered_map<const Component*, std::vector<const FieldInfo*>> fields;
+};
+thread_local PrototypeRecord* recording = nullptr;
+bool prototypes_used = true;
+
+// A template built once, not live, that further copies are cloned from.
+struct Prototype {
+  enum class State { Building, Ready, Unusable } state = State::Building;
+  std::unique_ptr<Object> root;
+  PrototypeRecord record;
+};
+std::map<std::string, Prototype, std::less<>>& prototypes() {
+  static std::map<std::string, Prototype, std::less<>> p;
+  return p;
+}
+}  // namespace
 
 // ---- errors and context ------------------------------------------------------------------
 
@@ -63,6 +93,7 @@ Object* LoadContext::resolve(const std::string& ref) const {
       if (r->name() == head)
         if (Transform* t = r->transform().find(rest)) return &t->object();
   }
+  if (recording) recording->copyable = false;
   return Engine::get().find_path(ref);
 }
 
@@ -79,6 +110,7 @@ std::map<std::string, json>& template_cache() {
   static std::map<std::string, json> c;
   return c;
 }
+
 }  // namespace
 
 std::string SceneLoader::template_path(const std::string& name) {
@@ -103,6 +135,15 @@ const json& SceneLoader::template_doc(const std::string& name) {
 
 void SceneLoader::clear_cache() {
   template_cache().clear();
+  clear_prototypes();
+}
+
+void SceneLoader::clear_prototypes() {
+  prototypes().clear();
+}
+
+void SceneLoader::use_prototypes(bool on) {
+  prototypes_used = on;
 }
 
 void SceneLoader::discard(std::vector<Object*>& roots) {
@@ -128,6 +169,7 @@ const std::vector<std::string_view>& object_keys() {
 }
 
 void load_field(Component* c, const FieldInfo& f, const json& value, LoadContext& ctx) {
+  if (recording) recording->fields[c].push_back(&f);
   try {
     if (f.address)
       f.type->load(f.address(c), value, ctx);
@@ -182,6 +224,7 @@ Object* instance_of_template(const json& desc, ContentReader& r, int depth) {
   } catch (const LoadError& e) {
     r.fail_at("template", "the name of a template in content/templates (" + std::string(e.what()) + ")");
   }
+  if (Object* copy = SceneLoader::copy_of_prototype(name, depth + 1)) return copy;
   auto tctx = std::make_unique<LoadContext>(SceneLoader::template_path(name), &ctx);
   tctx->push("object");
   Object* o = SceneLoader::build_object((*tdoc)["object"], *tctx, nullptr, depth + 1);
@@ -231,6 +274,7 @@ Object* SceneLoader::build_object(const json& desc, LoadContext& ctx, Object* pa
            " levels deep (children and templates inside templates), found deeper");
   r.object(desc, "an object description");
   r.only_keys(desc, object_keys());
+  if (recording) recording->max_depth = std::max(recording->max_depth, depth);
   if (desc.contains("overrides") && !desc.contains("template"))
     r.fail_at("overrides", "overrides only on a template instance (an object with \"template\")");
   Object* o = desc.contains("template") ? instance_of_template(desc, r, depth) : new Object("Object");
@@ -265,6 +309,7 @@ Object* SceneLoader::build_object(const json& desc, LoadContext& ctx, Object* pa
 
 Object* SceneLoader::build_template(const std::string& name) {
   const json& doc = template_doc(name);
+  if (Object* copy = copy_of_prototype(name, 0)) return copy;
   LoadContext ctx(template_path(name));
   ctx.push("object");
   Object* root = build_object(doc["object"], ctx, nullptr);
@@ -275,6 +320,98 @@ Object* SceneLoader::build_template(const std::string& name) {
     delete root;
     throw;
   }
+  return root;
+}
+
+void SceneLoader::copy_members(Object& to, const Object& from) {
+  to.tag_ = from.tag_;
+  to.layer_ = from.layer_;
+  to.active_self_ = from.active_self_;
+  Transform& t = to.transform_;
+  const Transform& f = from.transform_;
+  t.local_position_ = f.local_position_;
+  t.local_rotation_ = f.local_rotation_;
+  t.local_scale_ = f.local_scale_;
+  t.touched();
+}
+
+Object* SceneLoader::copy_of_prototype(const std::string& name, int depth) {
+  if (!prototypes_used) return nullptr;
+  auto& all = prototypes();
+  auto it = all.find(name);
+  if (it == all.end()) {
+    // The first copy: built from the description as any other, with what it writes noted.
+    it = all.try_emplace(name).first;
+    Prototype& p = it->second;
+    PrototypeRecord* outer = recording;
+    recording = &p.record;
+    try {
+      const json& doc = template_doc(name);
+      LoadContext ctx(template_path(name));
+      ctx.push("object");
+      p.root.reset(build_object(doc["object"], ctx, nullptr));
+      ctx.add_id(p.root->name(), p.root.get());
+      ctx.run_deferred();
+    } catch (...) {
+      // Built the ordinary way, the caller meets the failure where it meets it today.
+      p.record.copyable = false;
+    }
+    recording = outer;
+    if (p.record.copyable)
+      for (auto& [comp, fields] : p.record.fields)
+        for (const FieldInfo* f : fields)
+          if (!f->address) {
+            Value::Kind k = f->get(const_cast<Component*>(comp)).kind;
+            if (!f->set || k == Value::Kind::List || k == Value::Kind::Object || k == Value::Kind::Component)
+              p.record.copyable = false;
+          }
+    p.state = p.record.copyable ? Prototype::State::Ready : Prototype::State::Unusable;
+    if (!p.record.copyable) p.root.reset();
+  }
+  const Prototype& p = it->second;
+  // A template inside itself, or one that would go deeper than objects may nest, is built
+  // the ordinary way and fails there.
+  if (p.state != Prototype::State::Ready || depth + p.record.max_depth >= kMaxDepth) return nullptr;
+
+  // The copy of each prototype object and, below it, of its hierarchy: members, components
+  // in their order and the fields the descriptions wrote, value for value. References are
+  // put right afterwards, once every copy exists.
+  RefMap map;
+  std::vector<std::pair<Component*, const Component*>> pairs;
+  auto clone = [&](auto& self, const Object& src, Object* parent) -> Object* {
+    auto* o = new Object(src.name());
+    copy_members(*o, src);
+    if (parent) o->transform().set_parent(&parent->transform(), false);
+    map.objects[&src] = o;
+    for (auto& c : src.components()) {
+      Component* copy = o->add_component(*c->type());
+      if (copy->enabled() != c->enabled()) copy->set_enabled(c->enabled());
+      map.components[c.get()] = copy;
+      pairs.emplace_back(copy, c.get());
+    }
+    for (Transform* t : src.transform().children()) self(self, t->object(), o);
+    return o;
+  };
+  Object* root = clone(clone, *p.root, nullptr);
+  for (auto& [copy, src] : pairs) {
+    auto f = p.record.fields.find(src);
+    if (f == p.record.fields.end()) continue;
+    // In the order the descriptions wrote them; a property through its setter again.
+    for (const FieldInfo* field : f->second) {
+      if (!field->address) {
+        field->set(copy, field->get(const_cast<Component*>(src)));
+        continue;
+      }
+      field->type->copy(field->address(copy), field->address(const_cast<Component*>(src)));
+      field->type->remap(field->address(copy), map);
+    }
+    // A copy made while another prototype is built becomes part of that one.
+    if (recording) {
+      auto& into = recording->fields[copy];
+      into.insert(into.end(), f->second.begin(), f->second.end());
+    }
+  }
+  if (recording) recording->max_depth = std::max(recording->max_depth, depth + p.record.max_depth);
   return root;
 }
 

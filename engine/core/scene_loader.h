@@ -75,13 +75,34 @@ class SceneLoader {
   static Object* build_object(const nlohmann::json& desc, LoadContext& ctx, Object* parent, int depth = 0);
   // Builds the template content/templates/<name>.json with its references resolved.
   // Throws LoadError.
+  //
+  // The first build of a template is kept, not live, as its prototype; later builds, and
+  // the template's instances inside scenes and other templates, are cloned from it: the
+  // same objects, names, members, components in the same order, the same values in every
+  // field the descriptions write, and references inside the template pointing at the
+  // clone's own objects. A template whose references reach beyond it, or that writes a
+  // property through its setter, is built from its description every time.
   static Object* build_template(const std::string& name);
   // The parsed template document (cached); throws LoadError.
   static const nlohmann::json& template_doc(const std::string& name);
   static std::string template_path(const std::string& name);
+  // Forgets the parsed templates and their prototypes.
   static void clear_cache();
+  // Building from prototypes is on unless switched off; off, every build reads the
+  // description (to compare the two ways).
+  static void use_prototypes(bool on);
+  // Forgets the prototypes only (the engine does so when it goes, before the systems their
+  // components may know of).
+  static void clear_prototypes();
   // Deletes objects that never went live, children first, running no hook.
   static void discard(std::vector<Object*>& roots);
+
+  // A clone of the template's prototype for a build `depth` levels down (not live), or
+  // null when it is to be built from its description.
+  static Object* copy_of_prototype(const std::string& name, int depth);
+
+ private:
+  static void copy_members(Object& to, const Object& from);
 };
 
 }  // namespace kx

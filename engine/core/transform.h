@@ -96,6 +96,7 @@ class Transform {
 
  private:
   friend class Object;
+  friend class SceneLoader;
   void touched() {
     ++epoch_;
     if (watched_below_ > 0 && move_slot_ < 0) list_move();
