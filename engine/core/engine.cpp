@@ -91,6 +91,7 @@ Engine::Engine() {
   for (auto& [n, s] : systems_) systems_ordered_.push_back(s.get());
   std::stable_sort(systems_ordered_.begin(), systems_ordered_.end(),
                    [](System* a, System* b) { return a->order() < b->order(); });
+  systems_serial_ = ++last_systems_serial_;
 }
 
 Engine::~Engine() {
@@ -103,6 +104,7 @@ Engine::~Engine() {
   for (Object* r : roots) destroy_now(r);
   roots_.clear();
   Object::structure_changed();
+  systems_serial_ = 0;
   systems_ordered_.clear();
   systems_.clear();
   scheduler_.reset();

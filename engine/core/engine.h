@@ -10,6 +10,7 @@
 //   6. destruction and scene changes asked for during the frame
 //   7. System::present (window only)
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -114,6 +115,9 @@ class Engine {
   void flush_destruction();
 
   // ---- systems ----
+  // The engine's system of type T, or null. The answer is remembered per type (and per
+  // thread) for as long as this engine's set of systems stands, which is from the end of
+  // its construction to the start of its destruction; a later engine asks again.
   template <class T>
   T* system_of() const;
   System* system_by_name(std::string_view name) const;
@@ -167,6 +171,10 @@ class Engine {
   std::unique_ptr<Scheduler> scheduler_;
   std::vector<std::pair<std::string, std::unique_ptr<System>>> systems_;
   std::vector<System*> systems_ordered_;
+  // Names this engine's set of systems while it stands (0 while they are being made or
+  // taken down), for system_of's remembered answers; never the same for two engines.
+  uint64_t systems_serial_ = 0;
+  static inline uint64_t last_systems_serial_ = 0;
   std::vector<Object*> roots_;
   std::unique_ptr<Scene> active_scene_;
   std::vector<std::string> build_list_;
@@ -213,9 +221,20 @@ std::vector<T*> Engine::find_components(bool include_inactive) const {
 
 template <class T>
 T* Engine::system_of() const {
+  struct Seen {
+    uint64_t serial = 0;
+    T* system = nullptr;
+  };
+  thread_local Seen seen;
+  if (systems_serial_ != 0 && seen.serial == systems_serial_) return seen.system;
+  T* found = nullptr;
   for (auto& [name, s] : systems_)
-    if (auto* t = detail::component_cast<T>(s.get())) return t;
-  return nullptr;
+    if (auto* t = detail::component_cast<T>(s.get())) {
+      found = t;
+      break;
+    }
+  seen = {systems_serial_, found};
+  return found;
 }
 
 template <class T>
