@@ -65,12 +65,21 @@ static std::string escape_pointer(const std::string& key) {
 }
 
 std::string LoadContext::pointer() const {
+  size_t n = 0;
+  for (auto& s : path_) n += 1 + s.size();
   std::string p;
-  for (auto& s : path_) p += "/" + s;
+  p.reserve(n);
+  for (auto& s : path_) {
+    p += '/';
+    p += s;
+  }
   return p;
 }
 void LoadContext::push(const std::string& key) {
-  path_.push_back(escape_pointer(key));
+  if (key.find_first_of("~/") == std::string::npos)
+    path_.push_back(key);
+  else
+    path_.push_back(escape_pointer(key));
 }
 void LoadContext::push(size_t index) {
   path_.push_back(std::to_string(index));
