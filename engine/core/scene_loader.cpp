@@ -36,9 +36,11 @@ struct Prototype {
   std::unique_ptr<Object> root;
   PrototypeRecord record;
 };
+// Emptied by the engine as it goes, and never destroyed after main: a prototype's components
+// must not outlive what they know of.
 std::map<std::string, Prototype, std::less<>>& prototypes() {
-  static std::map<std::string, Prototype, std::less<>> p;
-  return p;
+  static auto* p = new std::map<std::string, Prototype, std::less<>>;
+  return *p;
 }
 }  // namespace
 
