@@ -78,8 +78,8 @@ def look(name, uniform, gear, bulk, active, outfit):
 
 # The ragdoll's bones: every one dynamic from the moment the fallen body shows, asleep and
 # frozen once at rest, on the layer the soldiers' shots and blasts' cover checks pass through.
-BONE_BODY = {"type": "Rigidbody", "mass": 5, "angularDrag": 2, "drag": 0.2, "sleepSpeed": 0.2,
-             "sleepAngularSpeed": 1, "sleepDelay": 0.5, "freezeWhenAsleep": True}
+BONE_BODY = {"type": "Rigidbody", "mass": 5, "angularDrag": 3, "drag": 0.2, "sleepSpeed": 0.3,
+             "sleepAngularSpeed": 1.5, "sleepDelay": 0.3, "freezeWhenAsleep": True}
 LEG_LENGTH = 0.86  # hip joint to sole
 
 
@@ -99,10 +99,12 @@ def fallen(uniform, gear, bulk, outfit):
     Its origin is the hips'; the torso's model, vest and canteen ride on the torso bone."""
     sx = 0.22 * bulk
     torso_y = 0.42
-    capsule = lambda r, h: {"type": "CapsuleCollider", "radius": r, "height": h, "center": [0, -h / 2, 0]}
-    leg = lambda x: bone("Left Leg" if x < 0 else "Right Leg", [x, -0.08, 0], capsule(0.09, LEG_LENGTH),
+    # Boxes, not capsules: they come to rest at once where they land instead of rolling, and
+    # Bullet meets box with box far more cheaply than round shapes with the level's boxes.
+    limb = lambda w, h: {"type": "BoxCollider", "size": [w, h, w], "center": [0, -h / 2, 0]}
+    leg = lambda x: bone("Left Leg" if x < 0 else "Right Leg", [x, -0.08, 0], limb(0.16, LEG_LENGTH),
                          ([0, 0, 0], 60, 25, 15), children=[model_part("Model", [0, 0, 0], "Trooper_Leg", uniform)])
-    arm = lambda x, rot: bone("Left Arm" if x < 0 else "Right Arm", [x, SHOULDER_Y, 0], capsule(0.06, 0.6),
+    arm = lambda x, rot: bone("Left Arm" if x < 0 else "Right Arm", [x, SHOULDER_Y, 0], limb(0.11, 0.6),
                               ([0, 0, 0], 80, 80, 40), rot=rot,
                               children=[model_part("Model", [0, 0, 0], "Trooper_Arm", uniform)])
     bones = [
@@ -114,7 +116,7 @@ def fallen(uniform, gear, bulk, outfit):
         ]),
         leg(-0.11), leg(0.11),
         arm(-sx, [-70, 28, 0]), arm(sx, [-62, -8, 0]),
-        bone("Head", [0, 0.82, 0], {"type": "SphereCollider", "radius": 0.13}, ([0, -0.14, 0], 40, 40, 50),
+        bone("Head", [0, 0.82, 0], {"type": "BoxCollider", "size": [0.24, 0.26, 0.26]}, ([0, -0.14, 0], 40, 40, 50),
              children=[model_part("Model", [0, 0, 0], outfit["head"], [1, 1, 1, 1])]),
     ]
     return obj("Fallen", id="fallen", pos=[0, HIPS_HEIGHT, 0], active=False, comps=[
