@@ -400,8 +400,8 @@ def lock_veil(w, h):
     img = Image.new("RGBA", (w, h), (10, 12, 16, 170))
     d = ImageDraw.Draw(img)
     d.rectangle([0, 0, w - 1, h - 1], outline=(0, 0, 0, 220), width=3)
-    lock = padlock(int(h * 0.42), (150, 150, 155, 255), (200, 200, 205, 255))
-    img.alpha_composite(lock, ((w - lock.width) // 2, int(h * 0.55)))
+    lock = padlock(int(h * 0.3), (150, 150, 155, 255), (200, 200, 205, 255))  # below the tile's labels
+    img.alpha_composite(lock, ((w - lock.width) // 2, int(h * 0.64)))
     return img
 
 

@@ -9,8 +9,10 @@ each state's pose: crouched at cover, leaning into a run, thrown back by a hit, 
 whole by a death. Under the hips hang the body zones the player's gunfire reads ("Hitbox"
 on the body, "Neckhead" on the head), the gun with its muzzle, and three looks, the model
 variants of EnemyStatus.EnemyMeshs: 0 the uniform shown in play, 1 a second uniform, 2 the
-fallen body shown after death (it plays the death cry as it appears, and fades out). Over
-the head a health bar faces the camera.
+fallen body shown after death (it plays the death cry as it appears, and fades out). The
+fallen body hangs from the soldier's root, not the hips: it is a jointed ragdoll (FallenBody)
+that starts where the hips are at death and falls on its own, while the hips, the body zones
+and the dropped gun lie down by the death pose. Over the head a health bar faces the camera.
 
 Deterministic: the same script writes the same files. Run from anywhere:
     python3 tools/make_soldiers.py [--check]
@@ -56,10 +58,10 @@ def model_part(name, pos, model, colour, rot=None, scale=None):
     return obj(name, pos=pos, rot=rot, scale=scale, comps=[mesh(model, colour)])
 
 
-def look(name, uniform, gear, bulk, active, outfit, extra=None):
+def look(name, uniform, gear, bulk, active, outfit):
     """One model variant: the body's parts, relative to the hips. Legs and arms hang from their
-    joints and LimbPose swings them by the animator's state (the fallen body, which has
-    components of its own in `extra`, lies still); the arms hold the gun at the shoulder."""
+    joints and LimbPose swings them by the animator's state; the arms hold the gun at the
+    shoulder."""
     sx = 0.22 * bulk
     parts = [
         model_part("Left Leg", [-0.11, -0.08, 0], "Trooper_Leg", uniform),
@@ -71,8 +73,57 @@ def look(name, uniform, gear, bulk, active, outfit, extra=None):
         model_part("Head", [0, 0.82, 0], outfit["head"], [1, 1, 1, 1]),
         part("Helmet", [-0.12 * bulk, 0.08, -0.1], [0.08, 0.14, 0.08], gear, "cylinder"),  # a canteen
     ]
-    comps = extra or [{"type": "LimbPose", "animator": ref("soldier")}]
-    return obj(name, active=active, comps=comps, children=parts)
+    return obj(name, active=active, comps=[{"type": "LimbPose", "animator": ref("soldier")}], children=parts)
+
+
+# The ragdoll's bones: every one dynamic from the moment the fallen body shows, asleep and
+# frozen once at rest, on the layer the soldiers' shots and blasts' cover checks pass through.
+BONE_BODY = {"type": "Rigidbody", "mass": 5, "angularDrag": 3, "drag": 0.2, "sleepSpeed": 0.3,
+             "sleepAngularSpeed": 1.5, "sleepDelay": 0.3, "freezeWhenAsleep": True}
+LEG_LENGTH = 0.86  # hip joint to sole
+
+
+def bone(name, pos, collider, joint=None, rot=None, mass=5, children=None):
+    body = dict(BONE_BODY, mass=mass)
+    comps = [body, collider]
+    if joint:
+        anchor, swing1, swing2, twist = joint
+        comps.append({"type": "ConeTwistJoint", "connectedBody": ref("fallen/Torso"), "anchor": anchor,
+                      "axis": [0, -1, 0], "secondaryAxis": [0, 0, 1], "swingLimit1": swing1,
+                      "swingLimit2": swing2, "twistLimit": twist})
+    return obj(name, pos=pos, rot=rot, layer="Ignore Raycast", comps=comps, children=children)
+
+
+def fallen(uniform, gear, bulk, outfit):
+    """The fallen body: the parts of `look`, in its rest pose, as seven bones joined to the torso.
+    Its origin is the hips'; the torso's model, vest and canteen ride on the torso bone."""
+    sx = 0.22 * bulk
+    torso_y = 0.42
+    # Boxes, not capsules: they come to rest at once where they land instead of rolling, and
+    # Bullet meets box with box far more cheaply than round shapes with the level's boxes.
+    limb = lambda w, h: {"type": "BoxCollider", "size": [w, h, w], "center": [0, -h / 2, 0]}
+    leg = lambda x: bone("Left Leg" if x < 0 else "Right Leg", [x, -0.08, 0], limb(0.16, LEG_LENGTH),
+                         ([0, 0, 0], 60, 25, 15), children=[model_part("Model", [0, 0, 0], "Trooper_Leg", uniform)])
+    arm = lambda x, rot: bone("Left Arm" if x < 0 else "Right Arm", [x, SHOULDER_Y, 0], limb(0.11, 0.6),
+                              ([0, 0, 0], 80, 80, 40), rot=rot,
+                              children=[model_part("Model", [0, 0, 0], "Trooper_Arm", uniform)])
+    bones = [
+        bone("Torso", [0, torso_y, 0], {"type": "BoxCollider", "size": [0.44 * bulk, 0.58, 0.28 * bulk],
+                                        "center": [0, -0.1, 0]}, mass=10, children=[
+            model_part("Chest", [0, 0, 0], outfit["torso"], uniform, scale=[bulk, 1, bulk]),
+            part("Vest", [0, 0.02 - torso_y, 0.12], [0.3 * bulk, 0.08, 0.06], gear),
+            part("Helmet", [-0.12 * bulk, 0.08 - torso_y, -0.1], [0.08, 0.14, 0.08], gear, "cylinder"),
+        ]),
+        leg(-0.11), leg(0.11),
+        arm(-sx, [-70, 28, 0]), arm(sx, [-62, -8, 0]),
+        bone("Head", [0, 0.82, 0], {"type": "BoxCollider", "size": [0.24, 0.26, 0.26]}, ([0, -0.14, 0], 40, 40, 50),
+             children=[model_part("Model", [0, 0, 0], outfit["head"], [1, 1, 1, 1])]),
+    ]
+    return obj("Fallen", id="fallen", pos=[0, HIPS_HEIGHT, 0], active=False, comps=[
+        {"type": "AudioSource", "clip": "EnemyDeath", "playOnAwake": True, "spatialBlend": 1,
+         "minDistance": 5, "maxDistance": 90, "volume": 0.8},
+        {"type": "FallenBody", "hips": ref("hips"), "torso": ref("fallen/Torso"), "pushSpeed": 3},
+    ], children=bones)
 
 
 def zones(bulk):
@@ -141,13 +192,10 @@ def soldier(name, s):
         gun(s["gun_length"], bulk, outfit["gun"]),
         look("LookA", s["uniform"], s["gear"], bulk, True, outfit),
         look("LookB", s["uniform_b"], s["gear"], bulk, False, outfit),
-        look("Fallen", [c * 0.8 for c in s["uniform"][:3]] + [1], s["gear"], bulk, False, outfit, extra=[
-            {"type": "AudioSource", "clip": "EnemyDeath", "playOnAwake": True, "spatialBlend": 1,
-             "minDistance": 5, "maxDistance": 90, "volume": 0.8}]),
     ])
     status = {"type": "EnemyStatus", "MaxHealth": s["health"], "EnemyTypes": s["type"], "EnemyName": name,
               "No_of_Bullets": 10, "NextEnemyState": "StandandFire",
-              "EnemyMeshs": [ref("hips/LookA"), ref("hips/LookB"), ref("hips/Fallen")], "EnemyGun": ref("gun")}
+              "EnemyMeshs": [ref("hips/LookA"), ref("hips/LookB"), ref("fallen")], "EnemyGun": ref("gun")}
     patrol = {"type": "EnemyPatrol", "EnemyWaitTime": s["wait"], "MinWalkSpeed": s["walk"][0],
               "MaxWalkSpeed": s["walk"][1], "MinRunSpeed": s["run"][0], "MaxRunSpeed": s["run"][1]}
     shooting = {"type": "EnemyShooting", "Fire_Particle": "EnemyMuzzleFlash", "Bullet_Pos": ref("muzzle"),
@@ -164,7 +212,8 @@ def soldier(name, s):
         {"type": "StatePose", "animator": ref("soldier"), "bone": ref("hips"), "poses": poses(),
          "blend_per_second": 10},
         {"type": "MinimapMarker"},
-    ], children=[obj("Body", children=[hips]), health_bar()])
+    ], children=[obj("Body", children=[hips]),
+                 fallen([c * 0.8 for c in s["uniform"][:3]] + [1], s["gear"], bulk, outfit), health_bar()])
     return {"object": root}
 
 
