@@ -94,9 +94,11 @@ def bone(name, pos, collider, joint=None, rot=None, mass=5, children=None):
     return obj(name, pos=pos, rot=rot, layer="Ignore Raycast", comps=comps, children=children)
 
 
-def fallen(uniform, gear, bulk, outfit):
-    """The fallen body: the parts of `look`, in its rest pose, as seven bones joined to the torso.
-    Its origin is the hips'; the torso's model, vest and canteen ride on the torso bone."""
+def fallen(uniform, gear, bulk, outfit, gun_length):
+    """The fallen body: the parts of `look`, in its rest pose, as six bones joined to the torso.
+    Its origin is the hips'; the torso's model, vest and canteen ride on the torso bone, and so
+    does a copy of the gun's model where the living soldier holds it (FallenBody hides the
+    held one as the body falls)."""
     sx = 0.22 * bulk
     torso_y = 0.42
     # Boxes, not capsules: they come to rest at once where they land instead of rolling, and
@@ -113,6 +115,7 @@ def fallen(uniform, gear, bulk, outfit):
             model_part("Chest", [0, 0, 0], outfit["torso"], uniform, scale=[bulk, 1, bulk]),
             part("Vest", [0, 0.02 - torso_y, 0.12], [0.3 * bulk, 0.08, 0.06], gear),
             part("Helmet", [-0.12 * bulk, 0.08 - torso_y, -0.1], [0.08, 0.14, 0.08], gear, "cylinder"),
+            gun_model("Gun", gun_length, bulk, outfit["gun"], [0, -torso_y, 0]),
         ]),
         leg(-0.11), leg(0.11),
         arm(-sx, [-70, 28, 0]), arm(sx, [-62, -8, 0]),
@@ -122,7 +125,8 @@ def fallen(uniform, gear, bulk, outfit):
     return obj("Fallen", id="fallen", pos=[0, HIPS_HEIGHT, 0], active=False, comps=[
         {"type": "AudioSource", "clip": "EnemyDeath", "playOnAwake": True, "spatialBlend": 1,
          "minDistance": 5, "maxDistance": 90, "volume": 0.8},
-        {"type": "FallenBody", "hips": ref("hips"), "torso": ref("fallen/Torso"), "pushSpeed": 3},
+        {"type": "FallenBody", "hips": ref("hips"), "torso": ref("fallen/Torso"), "heldGun": ref("gun/Model"),
+         "pushSpeed": 3},
     ], children=bones)
 
 
@@ -139,12 +143,27 @@ def zones(bulk):
     ]
 
 
-def gun(length, bulk, model):
-    x = 0.46 * bulk / 2 + 0.06
+GUN_AT_Y, GUN_AT_Z = 0.42, 0.36  # the held gun, from the hips
+
+
+def gun_x(bulk):
+    return 0.46 * bulk / 2 + 0.06
+
+
+def gun_model(name, length, bulk, model, offset=(0, 0, 0)):
+    """The gun's model, scaled to `length`, where the gun object holds it, moved by `offset`
+    (the gun object's place from the hips, less the parent's)."""
     full, tip = GUN_MODELS[model]
     k = length / full
-    return obj("Gun", id="gun", pos=[x, 0.42, 0.36], children=[
-        model_part("Model", [0, 0, round(length / 2 - tip * k, 4)], model, [1, 1, 1, 1], scale=[k, k, k]),
+    pos = [0, 0, round(length / 2 - tip * k, 4)]
+    if any(offset):
+        pos = [round(gun_x(bulk) + offset[0], 4), round(GUN_AT_Y + offset[1], 4), round(GUN_AT_Z + pos[2] + offset[2], 4)]
+    return model_part(name, pos, model, [1, 1, 1, 1], scale=[k, k, k])
+
+
+def gun(length, bulk, model):
+    return obj("Gun", id="gun", pos=[gun_x(bulk), GUN_AT_Y, GUN_AT_Z], children=[
+        gun_model("Model", length, bulk, model),
         obj("Muzzle", id="muzzle", pos=[0, 0.02, length / 2 + 0.05]),
     ])
 
@@ -213,7 +232,8 @@ def soldier(name, s):
          "blend_per_second": 10},
         {"type": "MinimapMarker"},
     ], children=[obj("Body", children=[hips]),
-                 fallen([c * 0.8 for c in s["uniform"][:3]] + [1], s["gear"], bulk, outfit), health_bar()])
+                 fallen([c * 0.8 for c in s["uniform"][:3]] + [1], s["gear"], bulk, outfit, s["gun_length"]),
+                 health_bar()])
     return {"object": root}
 
 

@@ -11,6 +11,7 @@ void FallenBody::on_enable() {
     transform().set_position(h->transform().position());
     transform().set_rotation(h->transform().rotation());
   }
+  if (kx::Object* gun = heldGun.get()) gun->set_active(false);
   const kx::Object* soldier = transform().parent() ? &transform().parent()->object() : &object();
   for (kx::Rigidbody* bone : object().get_components_in_children<kx::Rigidbody>())
     bone->set_collision_group(soldier);
@@ -44,6 +45,7 @@ kx::Routine FallenBody::Push(kx::Vec3 v) {
 KX_COMPONENT(FallenBody) {
   t.field("hips", &FallenBody::hips);
   t.field("torso", &FallenBody::torso);
+  t.field("heldGun", &FallenBody::heldGun);
   t.field("pushSpeed", &FallenBody::pushSpeed);
   t.routine("Push", &FallenBody::Push);
 }
