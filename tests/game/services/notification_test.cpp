@@ -46,7 +46,9 @@ class NotificationTest : public ServicesTest {
 };
 
 TEST_F(NotificationTest, TheFirstStartPostsOneReminderFortyEightHoursAhead) {
+  const auto before = wall_clock_now();
   start_and_settle();
+  const auto after = wall_clock_now();
   auto posts = server->posts();
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0]["contents"]["en"], nc().LocalNotifications[0]);
@@ -56,10 +58,13 @@ TEST_F(NotificationTest, TheFirstStartPostsOneReminderFortyEightHoursAhead) {
   EXPECT_NEAR(stored_hours(), 48, 0.01);
   EXPECT_EQ(prefs().get_string("firstTime"), "false");
   EXPECT_EQ(prefs().get_int("LastUsedNotificationID"), 1);
-  // "send_after": now + 48 h in UTC, in the universal full form.
-  std::string want = NotificationController::Universaltext(wall_clock_now() + std::chrono::hours(48));
-  EXPECT_EQ(posts[0]["send_after"].get<std::string>().substr(0, want.size() - 3),
-            want.substr(0, want.size() - 3));
+  // "send_after": the start's time + 48 h in UTC, in the universal full form, to the second
+  // (the start happened somewhere between `before` and `after`).
+  const std::string sent = posts[0]["send_after"].get<std::string>();
+  bool at_start = false;
+  for (auto t = std::chrono::floor<std::chrono::seconds>(before); t <= after; t += std::chrono::seconds(1))
+    at_start = at_start || sent == NotificationController::Universaltext(t + std::chrono::hours(48));
+  EXPECT_TRUE(at_start) << sent;
   EXPECT_EQ(logged("Notification Posted Successful NotificationCount=0"), 1u);
 }
 
