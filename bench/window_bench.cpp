@@ -9,37 +9,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 
 #include <sys/resource.h>
 
-#include "engine/core/engine.h"
-#include "engine/core/reflection.h"
 #include "engine/render/window.h"
-#include "engine/store/store.h"
+#include "fresh_engine.h"
 
 namespace {
-
-// A fresh engine on a throw-away data directory, the way a first start sees the game.
-struct Session {
-  std::string dir;
-  std::unique_ptr<kx::Engine> engine;
-  Session() {
-    char tmpl[] = "/tmp/kx-bench-XXXXXX";
-    dir = mkdtemp(tmpl);
-    kx::close_prefs();
-    kx::set_data_dir(dir);
-    kx::Registry::get().reset_statics();
-    engine = std::make_unique<kx::Engine>();
-    engine->log().set_level(kx::LogLevel::Off);
-  }
-  ~Session() {
-    engine.reset();
-    kx::close_prefs();
-    std::filesystem::remove_all(dir);
-  }
-};
 
 // CPU time of every thread of the process (the renderer's own threads included): on a
 // machine with nothing else running, a frame of two busy cores takes about half of it.
@@ -77,7 +53,7 @@ void BM_SniperMissionFrame(benchmark::State& state) {
     state.SkipWithError("no display: run under xvfb-run (see the top of bench/window_bench.cpp)");
     return;
   }
-  Session s;
+  FreshEngine s;  // a first start of the game
   choose_gun(3);  // a sniper rifle, so the zoom shows the scope
   s.engine->load_scene_now("THEME1");
   kx::Window w;
@@ -136,7 +112,7 @@ void BM_MenuFrame(benchmark::State& state) {
     state.SkipWithError("no display: run under xvfb-run (see the top of bench/window_bench.cpp)");
     return;
   }
-  Session s;
+  FreshEngine s;  // a first start of the game
   s.engine->load_scene_now("Menu");
   kx::Window w;
   kx::WindowOptions o;
