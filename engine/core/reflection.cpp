@@ -128,6 +128,19 @@ void Registry::add_enum(std::type_index t, std::vector<std::string> names) {
   enums_[t] = std::move(names);
 }
 
+std::optional<int> whole_number(const json& j) {
+  if (j.is_number_integer()) {
+    const auto v = j.get<long long>();
+    if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+    return static_cast<int>(v);
+  }
+  if (j.is_number_float()) {
+    const double d = j.get<double>();
+    if (std::floor(d) == d && std::fabs(d) < 2147483647.0) return static_cast<int>(d);
+  }
+  return std::nullopt;
+}
+
 namespace detail {
 
 void register_component(std::string name, std::type_index t,
@@ -168,20 +181,11 @@ class IntDesc : public ScalarDesc<int> {
   Value read(const void* p) const override { return Value::of(*static_cast<const int*>(p)); }
   void write(void* p, const Value& v) const override { *static_cast<int*>(p) = v.as_int(); }
   void load(void* p, const json& j, LoadContext& c) const override {
-    if (j.is_number_integer()) {
-      auto v = j.get<long long>();
-      if (v < INT32_MIN || v > INT32_MAX) c.fail("a whole number within 32 bits");
-      *static_cast<int*>(p) = static_cast<int>(v);
+    if (std::optional<int> v = whole_number(j)) {
+      *static_cast<int*>(p) = *v;
       return;
     }
-    if (j.is_number_float()) {
-      double d = j.get<double>();
-      if (std::floor(d) == d && std::fabs(d) < 2147483647.0) {
-        *static_cast<int*>(p) = static_cast<int>(d);
-        return;
-      }
-    }
-    c.fail("a whole number");
+    c.fail(j.is_number_integer() ? "a whole number within 32 bits" : "a whole number");
   }
 };
 

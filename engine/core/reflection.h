@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ class Component;
 class LoadContext;
 struct RecordInfo;
 struct ComponentType;
+
+// The value a scene gives an int field: a whole number within 32 bits, written with or
+// without a point (2 or 2.0); nothing for anything else, which the field refuses.
+std::optional<int> whole_number(const nlohmann::json& j);
 
 // Object -> copy and component -> copy, for remapping references inside a copied hierarchy.
 struct RefMap {
