@@ -170,8 +170,7 @@ sqlite3_stmt* Store::prepare(const char* sql) {
 }
 
 void Store::open(const std::string& path) {
-  close();
-  forget_all();
+  close();  // which forgets every row read
   path_ = path;
   ++opened_;
   // SQLite reads an empty name as a private temporary database, which would lose every write.
