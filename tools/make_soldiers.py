@@ -78,8 +78,11 @@ def look(name, uniform, gear, bulk, active, outfit):
 
 # The ragdoll's bones: every one dynamic from the moment the fallen body shows, asleep and
 # frozen once at rest, on the layer the soldiers' shots and blasts' cover checks pass through.
-BONE_BODY = {"type": "Rigidbody", "mass": 5, "angularDrag": 3, "drag": 0.2, "sleepSpeed": 0.3,
-             "sleepAngularSpeed": 1.5, "sleepDelay": 0.3, "freezeWhenAsleep": True}
+# At rest means every bone's centre slower than 0.4 m/s for 0.1 s; the turn allowed is high,
+# as a limb rolling on the ground turns fast while its centre hardly moves (engine/physics/
+# rigidbody.h).
+BONE_BODY = {"type": "Rigidbody", "mass": 5, "angularDrag": 3, "drag": 0.2, "sleepSpeed": 0.4,
+             "sleepAngularSpeed": 8, "sleepDelay": 0.1, "freezeWhenAsleep": True}
 LEG_LENGTH = 0.86  # hip joint to sole
 
 

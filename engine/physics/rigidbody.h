@@ -16,8 +16,11 @@
 // A dynamic body sleeps once it has moved slower than "sleepSpeed" (m/s, 0.05 by default)
 // and turned slower than "sleepAngularSpeed" (rad/s, 0.1) for "sleepDelay" seconds (2, the
 // most it can be; above 0). Bodies that never come quite to rest, such as the bones of a
-// ragdoll trembling against their joints' limits, want higher speeds (0.2 and 1 suit a
-// ragdoll); bodies that are done moving for good, a shorter delay (0.5).
+// ragdoll trembling against their joints' limits, want higher speeds; bodies that are done
+// moving for good, a shorter delay (0.5). A ragdoll's bones sleep well at 0.4 m/s and
+// 8 rad/s after 0.1 s: a thin limb rolling on the ground turns fast while its centre
+// hardly moves, and jointed bones sleep only all at once, so a bone still swinging or
+// sliding (its centre faster than 0.4 m/s) keeps the whole body awake.
 //
 // "freezeWhenAsleep": once the body falls asleep (see physics_world.h) it is frozen: it
 // stays where it lies as a fixed part of the world, still seen by queries and still in the
