@@ -80,9 +80,10 @@ def look(name, uniform, gear, bulk, active, outfit):
 # frozen once at rest, on the layer the soldiers' shots and blasts' cover checks pass through.
 # At rest means every bone's centre slower than 0.4 m/s for 0.1 s; the turn allowed is high,
 # as a limb rolling on the ground turns fast while its centre hardly moves (engine/physics/
-# rigidbody.h).
+# rigidbody.h). The bones grip the ground as cloth does stone (friction 1, with the ground's
+# 0.5), so a body pushed over stops sliding soon after it has landed.
 BONE_BODY = {"type": "Rigidbody", "mass": 5, "angularDrag": 3, "drag": 0.2, "sleepSpeed": 0.4,
-             "sleepAngularSpeed": 8, "sleepDelay": 0.1, "freezeWhenAsleep": True}
+             "sleepAngularSpeed": 8, "sleepDelay": 0.1, "freezeWhenAsleep": True, "friction": 1}
 LEG_LENGTH = 0.86  # hip joint to sole
 
 

@@ -712,6 +712,7 @@ void PhysicsWorld::apply_settings(Rigidbody& rb) {
     body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body.setGravity(btVector3(0, 0, 0));
   }
+  body.setFriction(rb.friction_);
   float dt = Engine::exists() ? Engine::get().clock().fixed_delta : 0.02f;
   body.setDamping(damping_for(rb.drag_, dt), damping_for(rb.angular_drag_, dt));
   int k = rb.constraints_;

@@ -67,6 +67,12 @@ void Rigidbody::set_freeze_when_asleep(bool on) {
   if (!on && frozen_) world_->unfreeze(*this);
 }
 
+void Rigidbody::set_friction(float f) {
+  require_non_negative("friction", f);
+  friction_ = f;
+  changed();
+}
+
 void Rigidbody::set_collision_group(const Object* group) {
   if (group == group_) return;
   group_ = group;
@@ -259,6 +265,7 @@ KX_COMPONENT(Rigidbody) {
   t.property("sleepAngularSpeed", &Rigidbody::sleep_angular_speed, &Rigidbody::set_sleep_angular_speed);
   t.property("sleepDelay", &Rigidbody::sleep_delay, &Rigidbody::set_sleep_delay);
   t.property("freezeWhenAsleep", &Rigidbody::freeze_when_asleep, &Rigidbody::set_freeze_when_asleep);
+  t.property("friction", &Rigidbody::friction, &Rigidbody::set_friction);
   t.property("isSleeping", &Rigidbody::is_sleeping);
 }
 

@@ -7,8 +7,14 @@
 // Scene fields: "mass" (> 0), "drag", "angularDrag" (>= 0), "useGravity", "isKinematic",
 // "velocity", "angularVelocity" (radians per second), "constraints" (RigidbodyConstraints
 // bits), "sleepSpeed" and "sleepAngularSpeed" (>= 0), "sleepDelay" (see below),
-// "freezeWhenAsleep". The
+// "freezeWhenAsleep", "friction" (see below). The
 // centre of mass is computed from the colliders until set_center_of_mass.
+//
+// "friction" (>= 0, 0.5 by default) is the grip of the body's surface. A contact grips with
+// the product of its two sides' frictions, and a collider without a body has 0.5: a body of
+// friction 0.5 slides on the ground as with a coefficient of 0.25, one of 1 as with 0.5 (it
+// stops in half the distance), as cloth does on stone. A fallen body that slides too
+// freely keeps its bones awake long after it has landed.
 //
 // Setting the transform of a dynamic body moves it there at once (a teleport); its
 // velocity is kept.
@@ -92,6 +98,8 @@ class Rigidbody : public Component {
   void set_sleep_delay(float seconds);
   bool freeze_when_asleep() const { return freeze_when_asleep_; }
   void set_freeze_when_asleep(bool on);
+  float friction() const { return friction_; }
+  void set_friction(float f);
   // Asleep: a dynamic body in the world that Bullet does not step now (frozen ones too).
   bool is_sleeping() const;
   bool is_frozen() const { return frozen_; }
@@ -154,6 +162,7 @@ class Rigidbody : public Component {
   float sleep_angular_speed_ = 0.1f;
   float sleep_delay_ = 2.0f;
   bool freeze_when_asleep_ = false;
+  float friction_ = 0.5f;
   const Object* group_ = nullptr;
   Vec3 velocity_, angular_velocity_;  // kept while not in the world
   Vec3 com_;

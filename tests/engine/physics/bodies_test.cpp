@@ -204,6 +204,39 @@ TEST_F(Bodies, DragSlowsAndNoGravityFloats) {
   EXPECT_EQ(rb->transform().position().y, 5);
 }
 
+// A box pushed along the ground slides until the contact's friction, the product of the
+// body's and the ground's (0.5), has stopped it: v * v / (2 * mu * g).
+struct SlideCase {
+  const char* what;
+  float friction;
+  float distance;  // after two seconds
+};
+
+const SlideCase kSlides[] = {
+    {"default", 0.5f, 16 / (2 * 0.25f * 9.81f)},
+    {"rough", 1.0f, 16 / (2 * 0.5f * 9.81f)},
+    {"frictionless", 0.0f, 8.0f},
+};
+
+class SlideTable : public Bodies, public ::testing::WithParamInterface<SlideCase> {};
+
+TEST_P(SlideTable, StopsWithinTheFrictionsDistance) {
+  const SlideCase& c = GetParam();
+  ground();
+  Object* o = make("Crate", {0, 0.5f, 0});
+  box(o, Vec3::one());
+  auto* rb = o->add_component<Rigidbody>();
+  rb->set_friction(c.friction);
+  EXPECT_EQ(rb->friction(), c.friction);
+  steps(5);  // settled on the ground
+  rb->set_velocity({4, 0, 0});
+  steps(100);
+  EXPECT_NEAR(o->transform().position().x, c.distance, 0.1f * c.distance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frictions, SlideTable, ::testing::ValuesIn(kSlides),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 struct ForceCase {
   const char* what;
   ForceMode mode;
@@ -325,6 +358,7 @@ TEST_F(Bodies, BadValuesAreRejected) {
   EXPECT_THROW(rb->set_mass(0), ValueError);
   EXPECT_THROW(rb->set_drag(-1), ValueError);
   EXPECT_THROW(rb->set_constraints(1), ValueError);
+  EXPECT_THROW(rb->set_friction(-0.1f), ValueError);
   EXPECT_EQ(rb->mass(), 1);
   auto* b = rb->object().add_component<BoxCollider>();
   EXPECT_THROW(b->set_size({1, 0, 1}), ValueError);
