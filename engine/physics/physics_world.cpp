@@ -485,7 +485,7 @@ void PhysicsWorld::place(Collider& c) {
 // Bullet wakes a sleeping body only through moving bodies: a static collider that moves or
 // goes away could leave one resting on it hanging in the air. The bodies whose bounds
 // touch its bounds are woken.
-void PhysicsWorld::wake_bodies_touching(const btCollisionObject& o) {
+void PhysicsWorld::wake_bodies_touching(const btCollisionObject& o, bool frozen_too) {
   const btBroadphaseProxy* p = o.getBroadphaseHandle();
   if (!p) return;
   btVector3 slack(0.05f, 0.05f, 0.05f);
@@ -495,7 +495,10 @@ void PhysicsWorld::wake_bodies_touching(const btCollisionObject& o) {
     const btBroadphaseProxy* q = body.getBroadphaseHandle();
     if (rb->kinematic_ || body.isActive() || !q) continue;
     if (!TestAabbAgainstAabb2(lo, hi, q->m_aabbMin, q->m_aabbMax)) continue;
-    if (rb->frozen_) unfreeze(*rb);
+    if (rb->frozen_) {
+      if (!frozen_too) continue;
+      unfreeze(*rb);
+    }
     body.activate(true);
   }
 }
@@ -826,11 +829,13 @@ bool PhysicsWorld::sync_collider(Collider& c) {
   c.seen_rotation_ = q;
   c.world_center_ = t.transform_point(c.center_);
   c.world_rotation_ = q;
-  if (!c.body_) wake_bodies_touching(*c.object_);  // where it was
+  // A trigger holds nothing up, and frozen bodies take no part in its events: moving, it
+  // wakes only the bodies that sleep unfrozen (their trigger events resume).
+  if (!c.body_) wake_bodies_touching(*c.object_, !c.is_trigger());  // where it was
   c.object_->setWorldTransform(to_bt(c.world_center_, q));
   bt_->world.updateSingleAabb(c.object_.get());
   set_box_current(*c.object_, true);
-  if (!c.body_) wake_bodies_touching(*c.object_);  // where it is now
+  if (!c.body_) wake_bodies_touching(*c.object_, !c.is_trigger());  // where it is now
   return true;
 }
 

@@ -120,7 +120,8 @@ class PhysicsWorld : public System {
   void collect_contacts();
   void dispatch_contacts();
   void forget_pairs(const Collider& c);
-  void wake_bodies_touching(const btCollisionObject& o);  // a static collider moved or left
+  // A static collider moved or left; a trigger passes `frozen_too` false.
+  void wake_bodies_touching(const btCollisionObject& o, bool frozen_too = true);
 
   std::unique_ptr<Bullet> bt_;
   Vec3 gravity_{0, -9.81f, 0};

@@ -32,7 +32,8 @@
 // stays where it lies as a fixed part of the world, still seen by queries and still in the
 // way of moving bodies, but nothing touching it wakes it and it costs nothing to step. A
 // force, a set velocity, a teleport or a settings change on it, or the ground under it
-// moving or going away, wakes it, and with it every body joined to it.
+// moving or going away, wakes it, and with it every body joined to it. A trigger is no
+// ground: one moving over a frozen body leaves it frozen.
 #pragma once
 #include <memory>
 #include <vector>

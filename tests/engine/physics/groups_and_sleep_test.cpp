@@ -189,5 +189,26 @@ TEST_F(GroupsAndSleep, ASleeperFallsWhenTheStaticFloorUnderItMovesOrGoes) {
   }
 }
 
+// A trigger holds nothing up: moved over a frozen body it leaves it frozen (frozen bodies take
+// no part in trigger events), while a body asleep but not frozen wakes and meets the trigger.
+TEST_F(GroupsAndSleep, AMovingTriggerWakesSleepersButLeavesFrozenBodiesFrozen) {
+  ground();
+  Rigidbody* sleeper = crate("Sleeper", {0, 0.5f, 0});
+  Rigidbody* frozen = crate("Frozen", {3, 0.5f, 0});
+  for (Rigidbody* rb : {sleeper, frozen}) rb->set_sleep_delay(0.5f);
+  frozen->set_freeze_when_asleep(true);
+  Object* zone = make("Zone", {1.5f, 0.5f, 10});
+  box(zone, {8, 2, 2}, true);
+  steps(60);
+  ASSERT_TRUE(asleep(*sleeper));
+  ASSERT_TRUE(frozen->is_frozen());
+  zone->transform().set_position({1.5f, 0.5f, 0});
+  steps(2);
+  EXPECT_TRUE(frozen->is_frozen());
+  EXPECT_FALSE(asleep(*sleeper));
+  EXPECT_TRUE(logged("Sleeper.trigger_enter(Zone)"));
+  EXPECT_FALSE(logged("Frozen.trigger_enter(Zone)"));
+}
+
 }  // namespace
 }  // namespace kx::testing
