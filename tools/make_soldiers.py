@@ -81,9 +81,11 @@ def look(name, uniform, gear, bulk, active, outfit):
 # At rest means every bone's centre slower than 0.4 m/s for 0.1 s; the turn allowed is high,
 # as a limb rolling on the ground turns fast while its centre hardly moves (engine/physics/
 # rigidbody.h). The bones grip the ground as cloth does stone (friction 1, with the ground's
-# 0.5), so a body pushed over stops sliding soon after it has landed.
+# 0.5), so a body pushed over stops sliding soon after it has landed. Their joints and the
+# ground decide how they turn: the gyroscopic term is off.
 BONE_BODY = {"type": "Rigidbody", "mass": 5, "angularDrag": 3, "drag": 0.2, "sleepSpeed": 0.4,
-             "sleepAngularSpeed": 8, "sleepDelay": 0.1, "freezeWhenAsleep": True, "friction": 1}
+             "sleepAngularSpeed": 8, "sleepDelay": 0.1, "freezeWhenAsleep": True, "friction": 1,
+             "gyroscopic": False}
 LEG_LENGTH = 0.86  # hip joint to sole
 
 

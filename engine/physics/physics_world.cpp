@@ -716,6 +716,10 @@ void PhysicsWorld::apply_settings(Rigidbody& rb) {
     body.setGravity(btVector3(0, 0, 0));
   }
   body.setFriction(rb.friction_);
+  if (rb.gyroscopic_)
+    body.setFlags(body.getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+  else
+    body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
   float dt = Engine::exists() ? Engine::get().clock().fixed_delta : 0.02f;
   body.setDamping(damping_for(rb.drag_, dt), damping_for(rb.angular_drag_, dt));
   int k = rb.constraints_;

@@ -73,6 +73,12 @@ void Rigidbody::set_friction(float f) {
   changed();
 }
 
+void Rigidbody::set_gyroscopic(bool on) {
+  if (gyroscopic_ == on) return;
+  gyroscopic_ = on;
+  changed();
+}
+
 void Rigidbody::set_collision_group(const Object* group) {
   if (group == group_) return;
   group_ = group;
@@ -266,6 +272,7 @@ KX_COMPONENT(Rigidbody) {
   t.property("sleepDelay", &Rigidbody::sleep_delay, &Rigidbody::set_sleep_delay);
   t.property("freezeWhenAsleep", &Rigidbody::freeze_when_asleep, &Rigidbody::set_freeze_when_asleep);
   t.property("friction", &Rigidbody::friction, &Rigidbody::set_friction);
+  t.property("gyroscopic", &Rigidbody::gyroscopic, &Rigidbody::set_gyroscopic);
   t.property("isSleeping", &Rigidbody::is_sleeping);
 }
 

@@ -7,7 +7,7 @@
 // Scene fields: "mass" (> 0), "drag", "angularDrag" (>= 0), "useGravity", "isKinematic",
 // "velocity", "angularVelocity" (radians per second), "constraints" (RigidbodyConstraints
 // bits), "sleepSpeed" and "sleepAngularSpeed" (>= 0), "sleepDelay" (see below),
-// "freezeWhenAsleep", "friction" (see below). The
+// "freezeWhenAsleep", "friction" (see below), "gyroscopic" (see below). The
 // centre of mass is computed from the colliders until set_center_of_mass.
 //
 // "friction" (>= 0, 0.5 by default) is the grip of the body's surface. A contact grips with
@@ -15,6 +15,11 @@
 // friction 0.5 slides on the ground as with a coefficient of 0.25, one of 1 as with 0.5 (it
 // stops in half the distance), as cloth does on stone. A fallen body that slides too
 // freely keeps its bones awake long after it has landed.
+//
+// "gyroscopic" (true by default): the step turns the body's spin as its uneven mass asks (a
+// box spun off its axes tumbles, keeping its angular momentum). Off, a free body keeps its
+// angular velocity; bodies whose turning their joints and contacts decide, such as a
+// ragdoll's bones, lose nothing that shows and the step spares the term's work.
 //
 // Setting the transform of a dynamic body moves it there at once (a teleport); its
 // velocity is kept.
@@ -101,6 +106,8 @@ class Rigidbody : public Component {
   void set_freeze_when_asleep(bool on);
   float friction() const { return friction_; }
   void set_friction(float f);
+  bool gyroscopic() const { return gyroscopic_; }
+  void set_gyroscopic(bool on);
   // Asleep: a dynamic body in the world that Bullet does not step now (frozen ones too).
   bool is_sleeping() const;
   bool is_frozen() const { return frozen_; }
@@ -164,6 +171,7 @@ class Rigidbody : public Component {
   float sleep_delay_ = 2.0f;
   bool freeze_when_asleep_ = false;
   float friction_ = 0.5f;
+  bool gyroscopic_ = true;
   const Object* group_ = nullptr;
   Vec3 velocity_, angular_velocity_;  // kept while not in the world
   Vec3 com_;

@@ -237,6 +237,29 @@ TEST_P(SlideTable, StopsWithinTheFrictionsDistance) {
 INSTANTIATE_TEST_SUITE_P(Frictions, SlideTable, ::testing::ValuesIn(kSlides),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// A free box of uneven sides spun off its axes: with the gyroscopic term its angular velocity
+// wanders as it tumbles; without, it keeps it.
+TEST_F(Bodies, TheGyroscopicTermTurnsTheSpinOfAnUnevenBodyUnlessOff) {
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    TearDown();
+    SetUp();
+    Object* o = make("Brick", {0, 5, 0});
+    box(o, {1, 2, 3});
+    auto* rb = o->add_component<Rigidbody>();
+    rb->set_use_gravity(false);
+    rb->set_angular_drag(0);
+    rb->set_gyroscopic(on);
+    const Vec3 spin{2, 2, 0.5f};
+    rb->set_angular_velocity(spin);
+    steps(50);
+    if (on)
+      EXPECT_GT(distance(rb->angular_velocity(), spin), 0.2f);
+    else
+      EXPECT_LT(distance(rb->angular_velocity(), spin), 1e-4f);
+  }
+}
+
 struct ForceCase {
   const char* what;
   ForceMode mode;
