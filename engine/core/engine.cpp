@@ -522,6 +522,7 @@ void Engine::destroy_component_now(Component* c) {
   deactivate_component(c, false);
   c->destroyed_ = true;
   Object::structure_changed();
+  c->object().hierarchy_changed();
   scheduler_->forget(*c);
   if (c->created_) guarded(c, "on_destroy", [&] { c->on_destroy(); });
   Object& o = c->object();
@@ -551,6 +552,7 @@ void Engine::destroy_now(Object* o) {
       if (c->destroyed_) continue;
       c->destroyed_ = true;
       Object::structure_changed();
+      x->hierarchy_changed();
       scheduler_->forget(*c);
       if (c->created_) guarded(c, "on_destroy", [&] { c->on_destroy(); });
     }

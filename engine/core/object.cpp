@@ -7,6 +7,24 @@
 
 namespace kx {
 
+void Object::set_tag(std::string t) {
+  if (t == tag_) return;
+  tag_ = std::move(t);
+  hierarchy_changed();
+}
+
+uint64_t Object::hierarchy_epoch() const {
+  const Transform* t = &transform_;
+  while (t->parent_) t = t->parent_;
+  return t->owner_.hierarchy_stamp_;
+}
+
+void Object::hierarchy_changed() {
+  Transform* t = &transform_;
+  while (t->parent_) t = t->parent_;
+  t->owner_.hierarchy_stamp_ = ++last_hierarchy_stamp_;
+}
+
 Object::Object(std::string name) : name_(std::move(name)), transform_(*this) {
   structure_changed();
   anchor_ = std::make_shared<Anchor>();
@@ -15,6 +33,7 @@ Object::Object(std::string name) : name_(std::move(name)), transform_(*this) {
 
 Object::~Object() {
   structure_changed();
+  if (transform_.parent_) transform_.parent_->owner_.hierarchy_changed();
   anchor_->object = nullptr;
   for (auto& c : components_) c->anchor_->component = nullptr;
   // Children go first; each is detached so it does not reach back into this one.
@@ -95,6 +114,7 @@ void Object::attach_component(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   components_.push_back(std::move(c));
   structure_changed();
+  hierarchy_changed();
   if (live_ && active_in_hierarchy_) Engine::get().activate_component(raw);
 }
 

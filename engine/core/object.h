@@ -33,7 +33,7 @@ class Object {
   const std::string& name() const { return name_; }
   void set_name(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
-  void set_tag(std::string t) { tag_ = std::move(t); }
+  void set_tag(std::string t);
   bool compare_tag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
   void set_layer(int l);
@@ -92,9 +92,20 @@ class Object {
   // look again only when it moved.
   static uint64_t structure_epoch() { return structure_epoch_; }
   static void structure_changed() { ++structure_epoch_; }
+  // The same for the hierarchy this object is in (its root and everything below): a number
+  // that changes whenever an object is made in it, destroyed, moved into or out of it, a
+  // component of one of its objects is added or removed, or one of its tags changes; no two
+  // hierarchies ever have the same one, now or later. What is worked out from a hierarchy's
+  // objects, components and tags may be kept while this stays the same, however the rest
+  // of the world changes. Switches and poses leave it alone, as above.
+  uint64_t hierarchy_epoch() const;
 
  private:
   static inline uint64_t structure_epoch_ = 0;
+  static inline uint64_t last_hierarchy_stamp_ = 0;
+  // On the root: the hierarchy's number (hierarchy_epoch); a new one on every change.
+  uint64_t hierarchy_stamp_ = ++last_hierarchy_stamp_;
+  void hierarchy_changed();
   friend class Component;
   friend class Engine;
   friend class SceneLoader;

@@ -152,6 +152,7 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
   Quat wr = rotation();
   Vec3 ws = lossy_scale();
   Engine* eng = Engine::exists() ? &Engine::get() : nullptr;
+  if (parent_) owner_.hierarchy_changed();  // the one it leaves
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::find(sib.begin(), sib.end(), this));
@@ -164,6 +165,7 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
   }
   parent_ = parent;
   Object::structure_changed();
+  owner_.hierarchy_changed();  // the one it joins, or its own as a new root
   if (parent_) {
     parent_->children_.push_back(this);
     owner_.persistent_ = false;

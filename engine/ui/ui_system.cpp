@@ -142,13 +142,15 @@ std::vector<UiElement> UiSystem::elements() const {
 }
 
 const UiSystem::Tree& UiSystem::tree_of(Object& canvas_object) const {
-  if (trees_epoch_ != Object::structure_epoch()) {
-    trees_.clear();
-    trees_epoch_ = Object::structure_epoch();
-  }
-  auto [it, made] = trees_.try_emplace(&canvas_object);
-  Tree& tree = it->second;
-  if (!made) return tree;
+  // Trees of canvases gone are dropped now and then (a new object at a freed address
+  // belongs to a hierarchy of another number, so a kept tree is never taken for it).
+  if (trees_.size() > 64) trees_.clear();
+  Tree& tree = trees_[&canvas_object];
+  const uint64_t epoch = canvas_object.hierarchy_epoch();
+  if (tree.epoch == epoch) return tree;
+  tree.epoch = epoch;
+  tree.nodes.clear();
+  tree.kids.clear();
   // Breadth first: a node's children are made together, so their indices are known at once.
   tree.nodes.push_back({&canvas_object, nullptr, nullptr, 0, 0});
   for (size_t i = 0; i < tree.nodes.size(); ++i) {

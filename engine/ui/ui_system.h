@@ -54,8 +54,9 @@ class UiSystem : public System {
   std::vector<UiElement> elements() const;
   // The topmost element at screen point `p` that takes touches, or null. It walks a copy of
   // each canvas's hierarchy (the objects and their canvases and rect transforms), made again
-  // when the world's shape changed (Object::structure_epoch); what changes without that
-  // (switches, anchors, sizes, positions, scales) is read afresh on every test.
+  // when the shape of the hierarchy the canvas is in changed (Object::hierarchy_epoch);
+  // what changes without that (switches, anchors, sizes, positions, scales) is read afresh
+  // on every test.
   Object* hit_test(Vec2 p) const;
   // See ui_mouse_look_area (key_shortcut.h).
   Object* mouse_look_area() const;
@@ -87,13 +88,13 @@ class UiSystem : public System {
     bool targets_below = false;
   };
   struct Tree {
+    uint64_t epoch = 0;           // the hierarchy's Object::hierarchy_epoch when made
     std::vector<TreeNode> nodes;  // the canvas's own object first
     std::vector<uint32_t> kids;
   };
   const Tree& tree_of(Object& canvas_object) const;
   Object* hit_below(const Tree& tree, uint32_t node, const LayoutFrame& frame, Vec2 p) const;
   mutable std::unordered_map<const Object*, Tree> trees_;
-  mutable uint64_t trees_epoch_ = ~uint64_t(0);
   void release(int finger, Finger& f, Vec2 pos, bool over_pressed);
   std::map<int, Finger> fingers_;
   std::map<std::string, Finger, std::less<>> shortcuts_;  // action -> the element its keys hold

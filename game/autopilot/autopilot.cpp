@@ -147,14 +147,14 @@ bool AutopilotPlayer::choose_target(Aim& out) {
     if (!head || (head == given_up_.get() && now < given_up_until_)) continue;
     Aim a{head, head->transform().position(), false,
           s->CurrentAIplayerStatus == AIbehaviour::AIplayerstatus::Run && s->Targetpoint};
-    if (!visible(a)) continue;
-    // Soldiers whose wounds stay come first, then the nearest.
+    // Soldiers whose wounds stay come first, then the nearest. One that would not come
+    // before the best so far is not looked at (the ray is the costly part).
     float score = kx::distance(eye, a.point) + (a.heals ? 1000.0f : 0.0f);
-    if (!found || score < best) {
-      out = a;
-      best = score;
-      found = true;
-    }
+    if (found && !(score < best)) continue;
+    if (!visible(a)) continue;
+    out = a;
+    best = score;
+    found = true;
   }
   return found;
 }

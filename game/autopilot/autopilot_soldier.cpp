@@ -1,10 +1,12 @@
 #include "game/autopilot/autopilot_soldier.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <iterator>
 #include <memory>
 
 #include "engine/core/clock.h"
@@ -69,12 +71,20 @@ kx::Vec3 body_of(const TPS_Controls& tps) {
 // aircraft's part).
 constexpr std::string_view kZoneTags[] = {"Neckhead", "Hitbox", autopilot_aircraft::kPartTag};
 
-// The zone of an enemy a shot should meet: its head, else its body.
-kx::Object* zone_of(kx::Object& enemy, std::string_view tag) {
-  if (enemy.compare_tag(tag)) return &enemy;
-  for (kx::Transform* t : enemy.transform().children())
-    if (kx::Object* z = zone_of(t->object(), tag)) return z;
-  return nullptr;
+constexpr size_t kZoneKinds = std::size(kZoneTags);
+
+// The first object in `enemy`'s hierarchy (itself, then depth first in child order) with
+// each zone tag, in one walk.
+void find_zones(kx::Object& o, std::array<kx::Object*, kZoneKinds>& out, size_t& missing) {
+  for (size_t k = 0; k < kZoneKinds; ++k)
+    if (!out[k] && o.compare_tag(kZoneTags[k])) {
+      out[k] = &o;
+      --missing;
+    }
+  for (kx::Transform* t : o.transform().children()) {
+    if (missing == 0) return;
+    find_zones(t->object(), out, missing);
+  }
 }
 
 // Whether component `a` comes before `b` in scene order (objects in scene order, then the
@@ -245,6 +255,20 @@ bool AutopilotSoldier::visible(kx::Vec3 point, const kx::Object* zone) const {
   return hit.object == zone;
 }
 
+const AutopilotSoldier::Zones& AutopilotSoldier::zones_of(kx::Object& enemy) const {
+  static_assert(std::tuple_size_v<Zones> == kZoneKinds);
+  // Kept for the enemies of a few waves; those gone are dropped now and then.
+  if (zones_.size() > 256) zones_.clear();
+  KeptZones& kept = zones_[&enemy];
+  if (kept.epoch != enemy.hierarchy_epoch()) {
+    kept.epoch = enemy.hierarchy_epoch();
+    kept.zones.fill(nullptr);
+    size_t missing = kZoneKinds;
+    find_zones(enemy, kept.zones, missing);
+  }
+  return kept.zones;
+}
+
 bool AutopilotSoldier::choose_target(Target& out) const {
   Level_Info* waves = Level_Info::myScript.get();
   TPS_Controls* tps = controller();
@@ -252,21 +276,42 @@ bool AutopilotSoldier::choose_target(Target& out) const {
   kx::Vec3 me = body_of(*tps);
   bool found = false;
   float best = 0;
+  struct Seen {
+    kx::Object* zone;
+    kx::Vec3 point;
+    float distance;
+  };
+  std::array<Seen, kZoneKinds> seen{};
   for (const auto& h : waves->Enemies_in_Wave) {
     kx::Object* enemy = h.get();
     if (!enemy || !enemy->active_in_hierarchy()) continue;
-    for (std::string_view tag : kZoneTags) {
-      kx::Object* zone = zone_of(*enemy, tag);
+    // The zones in reach, the best first.
+    const Zones& zones = zones_of(*enemy);
+    size_t n = 0;
+    for (size_t k = 0; k < kZoneKinds; ++k) {
+      kx::Object* zone = zones[k];
       if (!zone) continue;
       kx::Vec3 p = zone->transform().position();
       float d = kx::distance(me, p);
-      if (d > autopilot_aircraft::reach(tag, kFightRange) || !visible(p, zone)) continue;
-      if (!found || d < best) {
-        out = {zone, enemy, p};
-        best = d;
+      if (d > autopilot_aircraft::reach(kZoneTags[k], kFightRange)) continue;
+      seen[n++] = {zone, p, d};
+    }
+    // The head when it shows, else the body. A zone that shows takes the place of the best
+    // so far only when nearer; the rays (the costly part) are cast only while this one or
+    // one after it could.
+    for (size_t i = 0; i < n; ++i) {
+      const Seen& z = seen[i];
+      const bool wins = !found || z.distance < best;
+      if (!wins && std::none_of(seen.begin() + static_cast<long>(i) + 1, seen.begin() + static_cast<long>(n),
+                                [&](const Seen& later) { return later.distance < best; }))
+        break;
+      if (!visible(z.point, z.zone)) continue;
+      if (wins) {
+        out = {z.zone, enemy, z.point};
+        best = z.distance;
         found = true;
       }
-      break;  // the head when it shows, else the body
+      break;
     }
   }
   return found;

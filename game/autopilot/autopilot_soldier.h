@@ -23,9 +23,11 @@
 // It lives on the same kept object as AutopilotPlayer (the scenario command `autopilot
 // on`) and acts only while a third-person level is live.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -69,6 +71,15 @@ class AutopilotSoldier : public kx::Component {
     kx::Vec3 point;
   };
   bool choose_target(Target& out) const;
+  // An enemy's zones: the first object at or below it with each zone tag (its head, its
+  // body, an aircraft's part), or null; kept while its hierarchy keeps its shape and tags
+  // (Object::hierarchy_epoch).
+  using Zones = std::array<kx::Object*, 3>;
+  const Zones& zones_of(kx::Object& enemy) const;
+  struct KeptZones {
+    uint64_t epoch = 0;
+    Zones zones{};
+  };
   bool visible(kx::Vec3 point, const kx::Object* zone) const;
   bool tutorial();
   // Throws a grenade at `t` when it is worth one, or keeps the aim of one just thrown.
@@ -123,6 +134,7 @@ class AutopilotSoldier : public kx::Component {
   double path_until_ = 0;
   size_t path_next_ = 1;
   bool was_in_cover_ = false;
+  mutable std::unordered_map<const kx::Object*, KeptZones> zones_;
   double throw_until_ = 0;
   kx::Vec3 throw_at_;
 };

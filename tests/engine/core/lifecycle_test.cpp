@@ -344,5 +344,77 @@ TEST_F(Lifecycle, LookupsByTypeFindTheRightPartOfEveryComponent) {
   EXPECT_EQ(eng().find_components<Tracked>().size(), 2u);
 }
 
+// Each change to two hierarchies, a (a1 below it, a2 below a1) and b (b1 below it): whose
+// number moves. Switches and poses move none; a move out of a hierarchy moves both, and a
+// new root gets a number of its own.
+TEST_F(Lifecycle, AHierarchysNumberMovesWithItsShapeAndTagsOnly) {
+  struct Case {
+    const char* change;
+    std::function<void(Object& a1, Object& a2, Object& b1)> run;
+    bool a_moves, b_moves;
+  };
+  const std::vector<Case> cases = {
+      {"component added below a", [](Object&, Object& a2, Object&) { a2.add_component<Probe>(); }, true,
+       false},
+      {"component destroyed below a",
+       [this](Object& a1, Object&, Object&) {
+         a1.get_component<Probe>()->destroy();
+         frames(1);
+       },
+       true, false},
+      {"object destroyed below a",
+       [this](Object&, Object& a2, Object&) {
+         a2.destroy();
+         frames(1);
+       },
+       true, false},
+      {"object made below b", [](Object&, Object&, Object& b1) { Object::create("new", &b1.transform()); },
+       false, true},
+      {"tag changed below a", [](Object& a1, Object&, Object&) { a1.set_tag("Hitbox"); }, true, false},
+      {"tag set to the one it has", [](Object& a1, Object&, Object&) { a1.set_tag("Untagged"); }, false,
+       false},
+      {"switched off", [](Object& a1, Object&, Object&) { a1.set_active(false); }, false, false},
+      {"moved and turned",
+       [](Object& a1, Object&, Object&) {
+         a1.transform().set_local_position({1, 2, 3});
+         a1.transform().set_local_rotation(Quat::euler(0, 90, 0));
+       },
+       false, false},
+      {"moved from a to b",
+       [](Object&, Object& a2, Object& b1) { a2.transform().set_parent(&b1.transform()); }, true, true},
+      {"made a root", [](Object& a1, Object&, Object&) { a1.transform().set_parent(nullptr); }, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    Object* a = Object::create("a");
+    Object* a1 = Object::create("a1", &a->transform());
+    Object* a2 = Object::create("a2", &a1->transform());
+    Object* b = Object::create("b");
+    Object* b1 = Object::create("b1", &b->transform());
+    a1->add_component<Probe>();
+    frames(1);
+    const uint64_t before_a = a->hierarchy_epoch(), before_b = b->hierarchy_epoch();
+    EXPECT_EQ(a2->hierarchy_epoch(), before_a);
+    EXPECT_EQ(b1->hierarchy_epoch(), before_b);
+    EXPECT_NE(before_a, before_b);
+    Handle<Object> a2_handle(a2);
+    c.run(*a1, *a2, *b1);
+    EXPECT_EQ(a->hierarchy_epoch() != before_a, c.a_moves);
+    EXPECT_EQ(b->hierarchy_epoch() != before_b, c.b_moves);
+    // Every object answers its root's number, and no two hierarchies share one.
+    if (a2_handle) {
+      EXPECT_EQ(a2->hierarchy_epoch(), a2->transform().root().object().hierarchy_epoch());
+    }
+    EXPECT_NE(a1->hierarchy_epoch(), b->hierarchy_epoch());
+    if (a1->transform().parent() == nullptr) {
+      EXPECT_NE(a1->hierarchy_epoch(), a->hierarchy_epoch());
+    }
+    a->destroy();
+    b->destroy();
+    if (a1->transform().parent() == nullptr) a1->destroy();
+    frames(1);
+  }
+}
+
 }  // namespace
 }  // namespace kx::testing

@@ -107,6 +107,20 @@ TEST_F(HitTest, EveryChangeBetweenTwoTestsShowsInTheSecond) {
          b->get_component<RectTransform>()->anchored_position = {0, 0};
          return b;  // a child is above its parent
        }},
+      {"a button of another hierarchy moved on top",
+       [this] {
+         Object* other = eng().create_object("Other");
+         Object* c = place(*other, "C", {240, 240}, {20, 20});
+         c->add_component<Button>();
+         EXPECT_NE(ui_hit_test(overlap), c);
+         c->transform().set_parent(&canvas->object().transform(), false);
+         return c;
+       }},
+      {"the top one taken out to be a root",
+       [this] {
+         b->transform().set_parent(nullptr);
+         return a;
+       }},
       {"the top one destroyed",
        [this] {
          b->destroy();
