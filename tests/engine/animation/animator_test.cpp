@@ -181,6 +181,49 @@ TEST_F(AnimatorTest, AnyStateTransitionsLeaveEveryStateAndReenterOnlyWhenAllowed
   EXPECT_FALSE(a->param("Hit").as_bool());
 }
 
+// Of a state's own transitions the first listed that holds is taken; those of other
+// states, listed before or after, never leave it.
+TEST_F(AnimatorTest, AStateLeavesByTheFirstOfItsOwnTransitionsThatHolds) {
+  const char* doc = R"({"parameters": [{"name": "Go", "type": "bool"}, {"name": "Far", "type": "bool"}],
+    "layers": [{"name": "Base", "default": "A",
+      "states": [{"name": "A", "length": 1, "loop": true}, {"name": "B", "length": 1, "loop": true},
+                 {"name": "C", "length": 1, "loop": true}, {"name": "D", "length": 1, "loop": true}],
+      "transitions": [
+        {"from": "B", "to": "D", "conditions": [{"param": "Go", "mode": "true"}]},
+        {"from": "A", "to": "C", "conditions": [{"param": "Far", "mode": "true"}]},
+        {"from": "A", "to": "B", "conditions": [{"param": "Go", "mode": "true"}]},
+        {"from": "A", "to": "D", "conditions": [{"param": "Go", "mode": "true"}]},
+        {"from": "C", "to": "A", "conditions": [{"param": "Far", "mode": "false"}]}]}]})";
+  const AnimatorGraph* g = &Catalogue<AnimatorGraph>::get().add(
+      AnimatorGraph::parse(nlohmann::json::parse(doc), "order", "order.json"));
+  struct Case {
+    bool go, far;
+    std::vector<std::string> states;  // after each of three frames
+  };
+  const Case cases[] = {
+      {false, false, {"A", "A", "A"}},
+      {true, false, {"B", "D", "D"}},
+      {true, true, {"C", "C", "C"}},
+      {false, true, {"C", "C", "C"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.go) + std::to_string(c.far));
+    Object* o = eng().create_object("Soldier");
+    auto* a = o->add_component<Animator>();
+    a->controller = g;
+    a->set_bool("Go", c.go);
+    a->set_bool("Far", c.far);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 3; ++i) {
+      frames(1);
+      seen.push_back(a->state_name());
+    }
+    EXPECT_EQ(seen, c.states);
+    o->destroy();
+    frames(1);
+  }
+}
+
 TEST_F(AnimatorTest, ExitTimeHoldsTheStateUntilItsClipHasPlayed) {
   Animator* a = make("locomotion");
   a->set_trigger("Jump");
