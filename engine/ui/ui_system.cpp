@@ -96,7 +96,7 @@ void UiSystem::track(Scrollbar* s, bool on) {
 void UiSystem::track_frame_target(Component* c, bool on) {
   frame_targets_.set(c, on);
   if (on)
-    frame_target_of_[c] = as_target(c);
+    frame_target_of_[c] = {as_target(c), 0, {}};
   else
     frame_target_of_.erase(c);
 }
@@ -107,17 +107,13 @@ void UiSystem::track(MouseLook* m, bool on) {
 namespace {
 
 // Whether `o` is an element of a canvas being laid out: below an active, enabled outermost
-// canvas, with no switched-off canvas between (the elements collect visits).
-bool on_live_canvas(const Object& o) {
-  if (!o.active_in_hierarchy()) return false;
-  const Canvas* outer = nullptr;
-  bool all_enabled = true;
-  for (const Object* p = &o; p; p = p->parent_object())
-    if (const Canvas* c = p->get_component<Canvas>()) {
-      if (outer) all_enabled = all_enabled && outer->enabled();
-      outer = c;
-    }
-  return outer && all_enabled && outer->enabled() && &outer->object() != &o;
+// canvas, with no switched-off canvas between (the elements collect visits). `canvases`
+// are those on the way from `o` up, nearest first.
+bool on_live_canvas(const Object& o, const std::vector<const Canvas*>& canvases) {
+  if (!o.active_in_hierarchy() || canvases.empty() || &canvases.back()->object() == &o) return false;
+  for (const Canvas* c : canvases)
+    if (!c->enabled()) return false;
+  return true;
 }
 
 }  // namespace
@@ -216,9 +212,20 @@ void UiSystem::input() {
   for (Component* c : frame_targets_.list) list.emplace_back(c);
   for (auto& h : list) {
     Component* c = h.get();
-    if (!c || !c->is_active_and_enabled() || !on_live_canvas(c->object())) continue;
+    if (!c || !c->is_active_and_enabled()) continue;
+    // One switched off by an earlier target's frame is no longer listed: looked up afresh.
+    FrameTarget untracked;
     auto found = frame_target_of_.find(c);
-    PointerTarget* t = found != frame_target_of_.end() ? found->second : as_target(c);
+    FrameTarget& ft = found != frame_target_of_.end() ? found->second : untracked;
+    if (!ft.target) ft.target = as_target(c);
+    if (const uint64_t epoch = c->object().hierarchy_epoch(); ft.epoch != epoch) {
+      ft.epoch = epoch;
+      ft.canvases.clear();
+      for (const Object* p = &c->object(); p; p = p->parent_object())
+        if (const Canvas* canvas = p->get_component<Canvas>()) ft.canvases.push_back(canvas);
+    }
+    if (!on_live_canvas(c->object(), ft.canvases)) continue;
+    PointerTarget* t = ft.target;
     try {
       t->pointer_frame();
     } catch (const std::exception& ex) {

@@ -112,7 +112,15 @@ class UiSystem : public System {
   Live<Slider*> sliders_;
   Live<Scrollbar*> scrollbars_;
   Live<Component*> frame_targets_;
-  std::unordered_map<const Component*, PointerTarget*> frame_target_of_;  // looked up once
+  // What input() needs of each target that wants pointer_frame: the target (looked up once)
+  // and the canvases on the way from its object up to the root, nearest first, looked for
+  // again when the hierarchy's shape changed (Object::hierarchy_epoch).
+  struct FrameTarget {
+    PointerTarget* target = nullptr;
+    uint64_t epoch = 0;
+    std::vector<const Canvas*> canvases;
+  };
+  std::unordered_map<const Component*, FrameTarget> frame_target_of_;
   Live<MouseLook*> looks_;
 };
 

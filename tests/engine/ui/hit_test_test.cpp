@@ -269,5 +269,53 @@ TEST_F(HitTest, AFailingListenerIsLoggedAndTheFrameGoesOn) {
   EXPECT_EQ(b_clicks, 1);
 }
 
+// Counts its per-frame calls.
+class FrameCounter : public Component, public PointerTarget {
+ public:
+  int frames = 0;
+  void on_enable() override { system<UiSystem>()->track_frame_target(this, true); }
+  void on_disable() override { system<UiSystem>()->track_frame_target(this, false); }
+  void pointer_frame() override { ++frames; }
+};
+
+// A target that asked for the per-frame call gets it in each frame it is on an element of a
+// live canvas, however its hierarchy changed since the frame before.
+TEST_F(HitTest, PerFrameCallsReachTargetsOnLiveCanvasesOnly) {
+  struct Case {
+    const char* name;
+    std::function<void(Object& element, Object& other)> change;
+    bool called;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](Object&, Object&) {}, true},
+      {"its canvas switched off", [this](Object&, Object&) { canvas->set_enabled(false); }, false},
+      {"a switched-off canvas added above it",
+       [](Object& e, Object&) {
+         e.transform().parent()->object().add_component<Canvas>()->set_enabled(false);
+       },
+       false},
+      {"a canvas added on it", [](Object& e, Object&) { e.add_component<Canvas>(); }, true},
+      {"moved out of the canvas",
+       [](Object& e, Object& other) { e.transform().set_parent(&other.transform()); }, false},
+      {"made a root", [](Object& e, Object&) { e.transform().set_parent(nullptr); }, false},
+      {"its parent switched off",
+       [](Object& e, Object&) { e.transform().parent()->object().set_active(false); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.reset();
+    SetUp();
+    Object* holder = place(canvas->object(), "Holder", {0, 0}, {100, 100});
+    Object* element = place(*holder, "Element", {0, 0}, {10, 10});
+    auto* counter = element->add_component<FrameCounter>();
+    Object* other = eng().create_object("Other");
+    frames(2);
+    ASSERT_EQ(counter->frames, 2);
+    c.change(*element, *other);
+    frames(1);
+    EXPECT_EQ(counter->frames, c.called ? 3 : 2);
+  }
+}
+
 }  // namespace
 }  // namespace kx
