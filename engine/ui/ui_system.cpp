@@ -257,7 +257,7 @@ void UiSystem::release(int finger, Finger& f, Vec2 pos, bool over_pressed) {
     std::string path = pressed->path();  // the object may not outlive what the release runs
     PointerEvent e = event_for(*pressed, finger, pos, {}, f.press_position);
     for (auto& h : f.holders) {
-      auto* t = dynamic_cast<PointerTarget*>(h.get());
+      auto* t = h ? as_target(h.get()) : nullptr;
       if (!t) continue;
       try {
         t->pointer_up(e);
@@ -285,7 +285,7 @@ UiSystem::Finger UiSystem::press(int finger, Object* hit, Vec2 pos) {
   if (Object* o = hit_handle.get()) {
     std::string path = o->path();
     for (auto& c : o->components()) {
-      auto* p = dynamic_cast<PointerTarget*>(c.get());
+      auto* p = as_target(c.get());
       if (!p || !c->is_active_and_enabled() || !p->accepts_pointer()) continue;
       Handle<Component> holder(c.get());
       f.holders.push_back(holder);
@@ -429,7 +429,7 @@ void UiSystem::process_touches() {
         std::string path = pressed->path();
         PointerEvent e = event_for(*pressed, t.finger_id, t.position, t.delta_position, f.press_position);
         for (auto& h : f.holders) {
-          auto* p = dynamic_cast<PointerTarget*>(h.get());
+          auto* p = h ? as_target(h.get()) : nullptr;
           if (!p || !h->is_active_and_enabled()) continue;
           try {
             p->pointer_drag(e);
