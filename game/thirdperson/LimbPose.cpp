@@ -86,7 +86,12 @@ void LimbPose::on_start() {
 
 void LimbPose::on_late_update() {
   if (!started_ || !animator) return;
-  const Motion m = motion_of(animator->state_name());
+  if (const std::string& state = animator->state_name(); !motion_known_ || state != motion_state_) {
+    motion_state_ = state;
+    motion_ = motion_of(state);
+    motion_known_ = true;
+  }
+  const Motion m = motion_;
   float t = animator->normalized_time();
   t -= std::floor(t);
   const float k = std::clamp(blend_per_second * kx::delta_time(), 0.0f, 1.0f);

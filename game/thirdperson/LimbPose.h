@@ -10,6 +10,7 @@
 // Only the look moves: the parts carry no colliders, so nothing the game reads changes.
 #pragma once
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "engine/animation/animator.h"
@@ -46,4 +47,8 @@ class LimbPose : public kx::Component {
   std::array<kx::Quat, kLimbs> set_{};
   std::array<bool, kLimbs> settled_{};
   bool started_ = false;
+  // The motion of the state it last saw, worked out again only when the state changes.
+  std::string motion_state_;
+  Motion motion_;
+  bool motion_known_ = false;
 };
