@@ -2,8 +2,13 @@
 // win unlocking the next mission and paying once, and the same seed plays the same run.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "engine/store/store.h"
+#include "engine/ui/ui.h"
 #include "game/autopilot/autopilot.h"
+#include "game/autopilot/autopilot_eyes.h"
 #include "game/progress/Upgradepage.h"
 #include "tests/engine_fixture.h"
 
@@ -44,6 +49,74 @@ TEST_F(Autopilotrun, TheSameSeedPlaysTheSameRun) {
   }
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(first, second);
+}
+
+// The autopilot finds an on-screen control by what it is bound to, as the scene changes
+// between two looks: made, switched off and on, made unusable, destroyed.
+TEST_F(Autopilotrun, FindsAControlByItsBindingWhateverChangedSinceTheLastLook) {
+  Object* canvas = eng().create_object("Canvas");
+  canvas->add_component<Canvas>()->reference_resolution = {1280, 720};
+  Button* button = nullptr;
+  EventTrigger* trigger = nullptr;
+  auto place = [&](const char* name, Vec2 at) {
+    Object* o = eng().create_object(name, &canvas->transform());
+    auto* rt = o->add_component<RectTransform>();
+    rt->anchor_min = rt->anchor_max = rt->pivot = {0, 0};
+    rt->anchored_position = at;
+    rt->size_delta = {100, 100};
+    return o;
+  };
+  struct Step {
+    const char* change;
+    std::function<void()> run;
+    std::optional<Vec2> button_at, trigger_at;
+  };
+  const Step steps[] = {
+      {"nothing there", [] {}, std::nullopt, std::nullopt},
+      {"a button bound to it made",
+       [&] {
+         button = place("Fire", {100, 100})->add_component<Button>();
+         button->on_click.push_back({{}, "Gun", "Fire", {}});
+       },
+       Vec2{150, 150}, std::nullopt},
+      {"a button bound to something else made",
+       [&] {
+         Button* other = place("Other", {500, 100})->add_component<Button>();
+         other->on_click.push_back({{}, "Gun", "Reload", {}});
+       },
+       Vec2{150, 150}, std::nullopt},
+      {"switched off", [&] { button->object().set_active(false); }, std::nullopt, std::nullopt},
+      {"switched on", [&] { button->object().set_active(true); }, Vec2{150, 150}, std::nullopt},
+      {"not interactable", [&] { button->interactable = false; }, std::nullopt, std::nullopt},
+      {"a trigger pressed for it made",
+       [&] {
+         trigger = place("Hold", {300, 300})->add_component<EventTrigger>();
+         trigger->on_pointer_down.push_back({{}, "Gun", "Fire", {}});
+       },
+       std::nullopt, Vec2{350, 350}},
+      {"the button destroyed, the trigger disabled",
+       [&] {
+         button->interactable = true;
+         button->object().destroy();
+         trigger->set_enabled(false);
+         frames(1);
+       },
+       std::nullopt, std::nullopt},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.run();
+    std::optional<Vec2> at = autopilot::control_center("Gun", "Fire", false);
+    ASSERT_EQ(at.has_value(), step.button_at.has_value());
+    if (at) {
+      EXPECT_EQ(*at, *step.button_at);
+    }
+    std::optional<Vec2> held = autopilot::control_center("Gun", "Fire", true);
+    ASSERT_EQ(held.has_value(), step.trigger_at.has_value());
+    if (held) {
+      EXPECT_EQ(*held, *step.trigger_at);
+    }
+  }
 }
 
 }  // namespace
