@@ -251,42 +251,72 @@ constexpr unsigned kFastFlags =
     rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
 constexpr unsigned kFastCheckedFlags = kFastFlags | rapidjson::kParseValidateEncodingFlag;
 
-bool ascii_only(const std::string& text) {
+bool ascii_only(const char* text, size_t size) {
   // Eight characters at a time.
   uint64_t high = 0;
   size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
+  for (; i + 8 <= size; i += 8) {
     uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
+    std::memcpy(&word, text + i, sizeof word);
     high |= word;
   }
-  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  for (; i < size; ++i) high |= static_cast<unsigned char>(text[i]);
   return (high & 0x8080808080808080u) == 0;
 }
 
 // The document of `text` as RapidJSON reads it, or nothing when it does not take the text.
-bool fast_parse(const std::string& text, json& out) {
+// The scans read whole 16-byte blocks: a text read in place ends in a block of zeros.
+constexpr size_t kPadding = 16;
+
+// A buffer for `size` characters of text and the padding after them.
+std::unique_ptr<char[]> text_buffer(size_t size) {
+  std::unique_ptr<char[]> buffer(new char[size + kPadding]);
+  std::memset(buffer.get() + size, 0, kPadding);
+  return buffer;
+}
+
+// The document of the `size` characters at `text` (followed by kPadding zeros) as RapidJSON
+// reads it in place, which leaves the text changed; false when it does not take the text.
+bool fast_parse(char* text, size_t size, json& out) {
   // A text with a NUL inside it is left to nlohmann, which reads past it.
-  if (text.find('\0') != std::string::npos) return false;
-  // The scans read whole 16-byte blocks: the copy ends in a block of zeros.
-  constexpr size_t kPadding = 16;
-  std::unique_ptr<char[]> copy(new char[text.size() + kPadding]);
-  std::memcpy(copy.get(), text.data(), text.size());
-  std::memset(copy.get() + text.size(), 0, kPadding);
+  if (std::memchr(text, '\0', size)) return false;
   DocumentBuilder b;
   rapidjson::Reader reader;
-  rapidjson::InsituStringStream in(copy.get());
-  const bool read = ascii_only(text) ? static_cast<bool>(reader.Parse<kFastFlags>(in, b))
-                                     : static_cast<bool>(reader.Parse<kFastCheckedFlags>(in, b));
+  rapidjson::InsituStringStream in(text);
+  const bool read = ascii_only(text, size) ? static_cast<bool>(reader.Parse<kFastFlags>(in, b))
+                                           : static_cast<bool>(reader.Parse<kFastCheckedFlags>(in, b));
   if (!read || b.duplicate) return false;
   out = b.take();
   return true;
 }
 
-}  // namespace
+// The file's text, or null when it cannot be read; `size` is set to its length.
+std::unique_ptr<char[]> read_file(const std::string& path, size_t& size) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return nullptr;
+  // In one read where the size is known (a plain file), else as it comes.
+  f.seekg(0, std::ios::end);
+  const std::streamoff length = f.tellg();
+  std::unique_ptr<char[]> text;
+  if (length >= 0) {
+    f.seekg(0, std::ios::beg);
+    text = text_buffer(static_cast<size_t>(length));
+    f.read(text.get(), length);
+    size = static_cast<size_t>(f.gcount());
+    std::memset(text.get() + size, 0, kPadding);
+  } else {
+    f.clear();
+    const std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size = all.size();
+    text = text_buffer(size);
+    std::memcpy(text.get(), all.data(), size);
+  }
+  if (f.bad()) return nullptr;
+  return text;
+}
 
-json parse_json_text(const std::string& text, const std::string& path) {
-  if (json doc; fast_parse(text, doc)) return doc;
+// nlohmann's parser, for the texts the fast reader does not take: its faults name the file.
+json slow_parse(const std::string& text, const std::string& path) {
   KeyTracker keys(path);
   try {
     return json::parse(text, std::ref(keys));
@@ -295,24 +325,24 @@ json parse_json_text(const std::string& text, const std::string& path) {
   }
 }
 
+}  // namespace
+
+json parse_json_text(const std::string& text, const std::string& path) {
+  std::unique_ptr<char[]> copy = text_buffer(text.size());
+  std::memcpy(copy.get(), text.data(), text.size());
+  if (json doc; fast_parse(copy.get(), text.size(), doc)) return doc;
+  return slow_parse(text, path);
+}
+
 json read_json_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) throw LoadError(path, "", "a readable file");
-  // In one read where the size is known (a plain file), else as it comes.
-  std::string text;
-  f.seekg(0, std::ios::end);
-  const std::streamoff size = f.tellg();
-  if (size >= 0) {
-    f.seekg(0, std::ios::beg);
-    text.resize(static_cast<size_t>(size));
-    f.read(text.data(), size);
-    text.resize(static_cast<size_t>(f.gcount()));
-  } else {
-    f.clear();
-    text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  }
-  if (f.bad()) throw LoadError(path, "", "a readable file");
-  return parse_json_text(text, path);
+  size_t size = 0;
+  std::unique_ptr<char[]> text = read_file(path, size);
+  if (!text) throw LoadError(path, "", "a readable file");
+  if (json doc; fast_parse(text.get(), size, doc)) return doc;
+  // The reading in place changed the text: it is read again for nlohmann's parser.
+  text = read_file(path, size);
+  if (!text) throw LoadError(path, "", "a readable file");
+  return slow_parse(std::string(text.get(), size), path);
 }
 
 void ContentReader::only_keys(const json& j, const std::vector<std::string_view>& keys) {
