@@ -78,7 +78,8 @@ std::string LoadContext::pointer() const {
   return p;
 }
 void LoadContext::push(const std::string& key) {
-  if (key.find_first_of("~/") == std::string::npos)
+  // Keys rarely hold the two characters a pointer escapes: one look at each character.
+  if (std::none_of(key.begin(), key.end(), [](char c) { return c == '~' || c == '/'; }))
     path_.push_back(key);
   else
     path_.push_back(escape_pointer(key));
