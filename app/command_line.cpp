@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -445,17 +447,39 @@ int replay(const CommandLine& cl) {
   return kx::scenario::run_scenario_file(o, std::cout);
 }
 
+// Set by the executable's main: the process ends when run_command_line returns.
+bool process_ends_after_run = false;
+
+// Ends the process with `status` at once: what was printed is written out first. Every
+// store must be closed already.
+[[noreturn]] void end_process(int status) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
 int play(const CommandLine& cl) {
   if (!cl.replay.empty()) return replay(cl);
   int status = 0;
+  // A headless run in a process that ends with it leaves its engine, with the scene and
+  // the physics world, to the operating system, which takes the memory back at once,
+  // instead of taking thousands of objects apart one by one; the stores are closed (and so
+  // synced) and the output written before the process ends. Nothing the game keeps is held
+  // by the engine: progress and settings are in the stores, the navigation mesh cache is
+  // written when it is built.
+  bool leave_engine = false;
+  std::unique_ptr<kx::Engine> owned;
   {
     kx::Registry::get().reset_statics();
-    kx::Engine engine;
+    owned = std::make_unique<kx::Engine>();
+    kx::Engine& engine = *owned;
     engine.log().set_level(cl.log_level);
     kx::scenario::apply_start_state(engine, cl.seed);
     kx::input().test_keys = cl.test_keys;
     for (auto& [name, value] : cl.settings) kx::set_setting(name, value);
     const bool windowed = !cl.headless && !cl.window.headless && kx::display_available();
+    leave_engine = process_ends_after_run && !windowed && cl.window.screenshot.empty() && cl.record.empty();
     bool opened = false;
     try {
       if (cl.data_dir) kx::set_data_dir(*cl.data_dir);
@@ -472,6 +496,11 @@ int play(const CommandLine& cl) {
       kx::on_store_failure(nullptr);
     }
   }
+  if (leave_engine) {
+    kx::close_prefs();
+    end_process(status);
+  }
+  owned.reset();
   kx::close_prefs();
   return status;
 }
@@ -479,6 +508,10 @@ int play(const CommandLine& cl) {
 }  // namespace
 
 namespace kx {
+
+void end_process_after_run() {
+  process_ends_after_run = true;
+}
 
 int run_command_line(int argc, char** argv) {
   CommandLine cl;

@@ -45,4 +45,10 @@ namespace kx {
 // Runs the command line as the executable does and returns its exit status.
 int run_command_line(int argc, char** argv);
 
+// Says that the process ends when run_command_line returns (the executable's main calls
+// it): a headless `play` then ends the process itself once its stores are closed and its
+// output written, without taking its engine apart first. Without it every run leaves the
+// process as it found it (tests run command lines in their own process).
+void end_process_after_run();
+
 }  // namespace kx

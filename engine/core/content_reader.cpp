@@ -4,13 +4,20 @@
 #include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
+// SSE2 is part of every x86-64 processor: RapidJSON then skips whitespace 16 bytes at a time.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/reader.h>
 
 namespace kx {
@@ -91,13 +98,71 @@ class KeyTracker {
 
 namespace {
 
+// The value of a number as RapidJSON hands it over (valid JSON number syntax), without
+// strtod, where that gives the same value to the bit: an integer of at most 18 digits; a
+// decimal whose digits, without the point, make an integer m below 2^53 and whose power
+// of ten p (counting the exponent and the digits after the point) lies within 22 of zero.
+// Then m and 10^|p| are both exact doubles, and one multiplication or division rounds
+// correctly, as strtod does. Anything else returns false, for the general way.
+bool exact_number(const char* s, size_t n, json& out) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr uint64_t kExactBelow = uint64_t{1} << 53;
+  size_t i = 0;
+  const bool minus = s[0] == '-';
+  if (minus) ++i;
+  uint64_t m = 0;
+  int digits = 0;  // in m, leading zeros left out
+  int power = 0;
+  bool integer = true;
+  for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
+    m = m * 10 + static_cast<uint64_t>(s[i] - '0');
+    if (m != 0 && ++digits > 18) return false;
+  }
+  if (i < n && s[i] == '.') {
+    integer = false;
+    for (++i; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
+      m = m * 10 + static_cast<uint64_t>(s[i] - '0');
+      --power;
+      if (m != 0 && ++digits > 18) return false;
+    }
+  }
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    integer = false;
+    ++i;
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    int e = 0;
+    for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
+      e = e * 10 + (s[i] - '0');
+      if (e > 1000) return false;
+    }
+    power += negative ? -e : e;
+  }
+  if (i != n) return false;
+  if (integer) {
+    if (minus)
+      out = static_cast<json::number_integer_t>(-static_cast<int64_t>(m));
+    else
+      out = static_cast<json::number_unsigned_t>(m);
+    return true;
+  }
+  if (m >= kExactBelow || power < -22 || power > 22) return false;
+  double x = static_cast<double>(m);
+  x = power < 0 ? x / kPowers[-power] : x * kPowers[power];
+  out = static_cast<json::number_float_t>(minus ? -x : x);
+  return true;
+}
+
 // Builds the document from RapidJSON's reading (several times faster than nlohmann's own
 // parser, most of whose time goes to scanning). It stops at a key written twice; anything
 // it does not read, nlohmann's parser reads again and reports (content_reader.h).
 class DocumentBuilder {
  public:
-  json root;
   bool duplicate = false;
+
+  // The document read, once the reader took the whole text.
+  json take() { return std::move(values_.back()); }
 
   bool Null() { return put(json(nullptr)); }
   bool Bool(bool b) { return put(json(b)); }
@@ -109,8 +174,10 @@ class DocumentBuilder {
   // A number turned into a value as nlohmann's parser turns it: an integer written without
   // a minus unsigned and one with a minus signed, while they fit (strtoull, strtoll); the
   // rest floating (strtod, with the locale's decimal point). A number too large for a
-  // double is left to nlohmann, which refuses it.
+  // double is left to nlohmann, which refuses it. Most numbers of content files are short:
+  // those are worked out directly (exact_number), to the same value.
   bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    if (json v; exact_number(s, n, v)) return put(std::move(v));
     number_.assign(s, n);
     const bool integer = number_.find_first_of(".eE") == std::string::npos;
     char* end = nullptr;
@@ -132,67 +199,124 @@ class DocumentBuilder {
     if (end != number_.c_str() + n || !std::isfinite(x)) return false;
     return put(json(static_cast<json::number_float_t>(x)));
   }
-  bool String(const char* s, rapidjson::SizeType n, bool) { return put(json(std::string(s, n))); }
+  bool String(const char* s, rapidjson::SizeType n, bool) {
+    json v(json::value_t::string);
+    v.get_ref<json::string_t&>().assign(s, n);
+    return put(std::move(v));
+  }
   bool Key(const char* s, rapidjson::SizeType n, bool) {
-    key_.assign(s, n);
+    keys_.emplace_back(s, n);
     return true;
   }
-  bool StartObject() { return open(json::object()); }
-  bool EndObject(rapidjson::SizeType) { return close(); }
-  bool StartArray() { return open(json::array()); }
-  bool EndArray(rapidjson::SizeType) { return close(); }
+  bool StartObject() { return true; }
+  bool StartArray() { return true; }
+  // A container is made when it ends, from the last of the values read (and of the keys),
+  // so that each array is allocated once at its size.
+  bool EndObject(rapidjson::SizeType n) {
+    json o(json::value_t::object);
+    auto& members = o.get_ref<json::object_t&>();
+    const size_t first = values_.size() - n, first_key = keys_.size() - n;
+    for (size_t i = 0; i < n; ++i)
+      if (!members.emplace(std::move(keys_[first_key + i]), std::move(values_[first + i])).second) {
+        duplicate = true;
+        return false;
+      }
+    keys_.resize(first_key);
+    values_.resize(first);
+    return put(std::move(o));
+  }
+  bool EndArray(rapidjson::SizeType n) {
+    const auto first = values_.end() - static_cast<std::ptrdiff_t>(n);
+    json a = json::array_t(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
+    values_.erase(first, values_.end());
+    return put(std::move(a));
+  }
 
  private:
-  // Only the innermost open container takes new values, so the open ones never move.
-  json* add(json&& v) {
-    if (open_.empty()) {
-      root = std::move(v);
-      return &root;
-    }
-    json& top = *open_.back();
-    if (top.is_array()) {
-      auto& a = top.get_ref<json::array_t&>();
-      a.push_back(std::move(v));
-      return &a.back();
-    }
-    auto [at, fresh] = top.get_ref<json::object_t&>().emplace(std::move(key_), std::move(v));
-    if (!fresh) {
-      duplicate = true;
-      return nullptr;
-    }
-    return &at->second;
-  }
-  bool put(json&& v) { return add(std::move(v)) != nullptr; }
-  bool open(json&& v) {
-    json* p = add(std::move(v));
-    if (!p) return false;
-    open_.push_back(p);
+  bool put(json&& v) {
+    values_.push_back(std::move(v));
     return true;
   }
-  bool close() {
-    open_.pop_back();
-    return true;
-  }
-  std::vector<json*> open_;
-  std::string key_;
+  std::vector<json> values_;       // read and not yet in their container, innermost last
+  std::vector<std::string> keys_;  // the keys of the open objects' members read so far
   std::string number_;
 };
 
 // RapidJSON accepts no more than nlohmann does with these flags: the whole text one value,
 // strings valid UTF-8; numbers are handed over as written (RawNumber); nesting of any depth
-// is read without recursion.
-constexpr unsigned kFastFlags = rapidjson::kParseValidateEncodingFlag |
-                                rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+// is read without recursion. It reads a copy of the text, in place (strings and numbers are
+// handed over where they lie in the copy). A text of ASCII characters alone is valid UTF-8
+// throughout, so it is read without checking the encoding of each string.
+constexpr unsigned kFastFlags =
+    rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+constexpr unsigned kFastCheckedFlags = kFastFlags | rapidjson::kParseValidateEncodingFlag;
 
-}  // namespace
+bool ascii_only(const char* text, size_t size) {
+  // Eight characters at a time.
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    high |= word;
+  }
+  for (; i < size; ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080u) == 0;
+}
 
-json parse_json_text(const std::string& text, const std::string& path) {
+// The document of `text` as RapidJSON reads it, or nothing when it does not take the text.
+// The scans read whole 16-byte blocks: a text read in place ends in a block of zeros.
+constexpr size_t kPadding = 16;
+
+// A buffer for `size` characters of text and the padding after them.
+std::unique_ptr<char[]> text_buffer(size_t size) {
+  std::unique_ptr<char[]> buffer(new char[size + kPadding]);
+  std::memset(buffer.get() + size, 0, kPadding);
+  return buffer;
+}
+
+// The document of the `size` characters at `text` (followed by kPadding zeros) as RapidJSON
+// reads it in place, which leaves the text changed; false when it does not take the text.
+bool fast_parse(char* text, size_t size, json& out) {
+  // A text with a NUL inside it is left to nlohmann, which reads past it.
+  if (std::memchr(text, '\0', size)) return false;
   DocumentBuilder b;
   rapidjson::Reader reader;
-  rapidjson::StringStream in(text.c_str());
-  // A text with a NUL inside it is left to nlohmann, which reads past it.
-  if (text.find('\0') == std::string::npos && reader.Parse<kFastFlags>(in, b) && !b.duplicate)
-    return std::move(b.root);
+  rapidjson::InsituStringStream in(text);
+  const bool read = ascii_only(text, size) ? static_cast<bool>(reader.Parse<kFastFlags>(in, b))
+                                           : static_cast<bool>(reader.Parse<kFastCheckedFlags>(in, b));
+  if (!read || b.duplicate) return false;
+  out = b.take();
+  return true;
+}
+
+// The file's text, or null when it cannot be read; `size` is set to its length.
+std::unique_ptr<char[]> read_file(const std::string& path, size_t& size) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return nullptr;
+  // In one read where the size is known (a plain file), else as it comes.
+  f.seekg(0, std::ios::end);
+  const std::streamoff length = f.tellg();
+  std::unique_ptr<char[]> text;
+  if (length >= 0) {
+    f.seekg(0, std::ios::beg);
+    text = text_buffer(static_cast<size_t>(length));
+    f.read(text.get(), length);
+    size = static_cast<size_t>(f.gcount());
+    std::memset(text.get() + size, 0, kPadding);
+  } else {
+    f.clear();
+    const std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size = all.size();
+    text = text_buffer(size);
+    std::memcpy(text.get(), all.data(), size);
+  }
+  if (f.bad()) return nullptr;
+  return text;
+}
+
+// nlohmann's parser, for the texts the fast reader does not take: its faults name the file.
+json slow_parse(const std::string& text, const std::string& path) {
   KeyTracker keys(path);
   try {
     return json::parse(text, std::ref(keys));
@@ -201,24 +325,24 @@ json parse_json_text(const std::string& text, const std::string& path) {
   }
 }
 
+}  // namespace
+
+json parse_json_text(const std::string& text, const std::string& path) {
+  std::unique_ptr<char[]> copy = text_buffer(text.size());
+  std::memcpy(copy.get(), text.data(), text.size());
+  if (json doc; fast_parse(copy.get(), text.size(), doc)) return doc;
+  return slow_parse(text, path);
+}
+
 json read_json_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) throw LoadError(path, "", "a readable file");
-  // In one read where the size is known (a plain file), else as it comes.
-  std::string text;
-  f.seekg(0, std::ios::end);
-  const std::streamoff size = f.tellg();
-  if (size >= 0) {
-    f.seekg(0, std::ios::beg);
-    text.resize(static_cast<size_t>(size));
-    f.read(text.data(), size);
-    text.resize(static_cast<size_t>(f.gcount()));
-  } else {
-    f.clear();
-    text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  }
-  if (f.bad()) throw LoadError(path, "", "a readable file");
-  return parse_json_text(text, path);
+  size_t size = 0;
+  std::unique_ptr<char[]> text = read_file(path, size);
+  if (!text) throw LoadError(path, "", "a readable file");
+  if (json doc; fast_parse(text.get(), size, doc)) return doc;
+  // The reading in place changed the text: it is read again for nlohmann's parser.
+  text = read_file(path, size);
+  if (!text) throw LoadError(path, "", "a readable file");
+  return slow_parse(std::string(text.get(), size), path);
 }
 
 void ContentReader::only_keys(const json& j, const std::vector<std::string_view>& keys) {

@@ -78,7 +78,8 @@ std::string LoadContext::pointer() const {
   return p;
 }
 void LoadContext::push(const std::string& key) {
-  if (key.find_first_of("~/") == std::string::npos)
+  // Keys rarely hold the two characters a pointer escapes: one look at each character.
+  if (std::none_of(key.begin(), key.end(), [](char c) { return c == '~' || c == '/'; }))
     path_.push_back(key);
   else
     path_.push_back(escape_pointer(key));
@@ -226,9 +227,10 @@ void load_members(Object* o, const json& desc, LoadContext& ctx) {
   }
 }
 
-Object* instance_of_template(const json& desc, ContentReader& r, int depth) {
+// `template_name` is the description's "template" member.
+Object* instance_of_template(const json& template_name, ContentReader& r, int depth) {
   LoadContext& ctx = r.context();
-  std::string name = r.at("template", [&] { return r.name(desc["template"], "a template name"); });
+  std::string name = r.at("template", [&] { return r.name(template_name, "a template name"); });
   const json* tdoc = nullptr;
   try {
     tdoc = &SceneLoader::template_doc(name);
@@ -284,28 +286,44 @@ Object* SceneLoader::build_object(const json& desc, LoadContext& ctx, Object* pa
     r.fail("objects nested at most " + std::to_string(kMaxDepth) +
            " levels deep (children and templates inside templates), found deeper");
   r.object(desc, "an object description");
-  r.only_keys(desc, object_keys());
+  // One walk over the keys finds what the description holds; a key that is none of an
+  // object's is reported as only_keys reports it.
+  const json *tmpl = nullptr, *id = nullptr, *comps = nullptr, *ov = nullptr, *ch = nullptr;
+  const std::vector<std::string_view>& keys = object_keys();
+  for (auto it = desc.begin(); it != desc.end(); ++it) {
+    const std::string& key = it.key();
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) r.only_keys(desc, keys);
+    if (key == "template")
+      tmpl = &*it;
+    else if (key == "id")
+      id = &*it;
+    else if (key == "components")
+      comps = &*it;
+    else if (key == "overrides")
+      ov = &*it;
+    else if (key == "children")
+      ch = &*it;
+  }
   if (recording) recording->max_depth = std::max(recording->max_depth, depth);
-  if (desc.contains("overrides") && !desc.contains("template"))
+  if (ov && !tmpl)
     r.fail_at("overrides", "overrides only on a template instance (an object with \"template\")");
-  Object* o = desc.contains("template") ? instance_of_template(desc, r, depth) : new Object("Object");
+  Object* o = tmpl ? instance_of_template(*tmpl, r, depth) : new Object("Object");
   if (parent)
     o->transform().set_parent(&parent->transform(), false);
   else
     ctx.add_root(o);
   try {
     load_members(o, desc, ctx);
-    if (const json* id = r.opt(desc, "id"))
+    if (id)
       r.at("id", [&] {
         std::string name = r.string(*id, "a string id");
         // A reference to an id written twice would reach one of the two by chance.
         if (ctx.has_id(name)) r.fail("an id used once in the file, found a second \"" + name + "\"");
         ctx.add_id(name, o);
       });
-    if (const json* comps = r.opt(desc, "components"))
-      r.at("components", [&] { load_components(o, *comps, r); });
-    if (const json* ov = r.opt(desc, "overrides")) r.at("overrides", [&] { load_overrides(o, *ov, r); });
-    if (const json* ch = r.opt(desc, "children"))
+    if (comps) r.at("components", [&] { load_components(o, *comps, r); });
+    if (ov) r.at("overrides", [&] { load_overrides(o, *ov, r); });
+    if (ch)
       r.at("children", [&] {
         r.each(*ch, "an array of object descriptions",
                [&](const json& c) { build_object(c, ctx, o, depth + 1); });

@@ -1,5 +1,6 @@
 #include "engine/store/store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -85,6 +86,48 @@ std::string read_only_reason(const std::string& path) {
   const std::string folder = folder_of(path);
   if (!writable(folder)) return "the folder " + folder + " is read-only";
   return "the database is read-only";
+}
+
+// Makes a file's data, or a folder's list of names, durable.
+bool sync_to_disk(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+// Makes the empty store `path` (no file is there yet): built whole under another name in
+// the same folder, with nothing synced while it is built, then synced once, given its own
+// name (which fails, harmlessly, when another program made the store meanwhile) and the
+// folder synced. A crash or a power loss at any moment leaves no store or a complete empty
+// one, never half of one; and the new store costs two syncs to the disk instead of the
+// seven of SQLite's steps (the rollback journal that switches a new file to WAL, the log's
+// first frames, the checkpoint at close). Whatever fails here leaves the making to the
+// ordinary open, which then reports why it cannot.
+void make_empty_store(const std::string& path) {
+  const std::string building = path + ".new-" + std::to_string(::getpid());
+  auto remove_building = [&] {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((building + suffix).c_str());
+  };
+  remove_building();  // left by a process of the same id that was killed while building
+  sqlite3* db = nullptr;
+  bool built = sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+               SQLITE_OK;
+  auto run = [&](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+  if (built) {
+    sqlite3_stmt* mode = nullptr;
+    built = run("PRAGMA synchronous = OFF") &&
+            sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &mode, nullptr) == SQLITE_OK &&
+            sqlite3_step(mode) == SQLITE_ROW && column_is(mode, 0, "wal");
+    sqlite3_finalize(mode);
+    built = built && run(kCreateTable);
+  }
+  // Closing writes the log's frames into the file (the checkpoint) and removes the log.
+  if (sqlite3_close(db) != SQLITE_OK) built = false;
+  if (built && sync_to_disk(building, O_RDONLY) && ::link(building.c_str(), path.c_str()) == 0)
+    sync_to_disk(folder_of(path), O_RDONLY | O_DIRECTORY);
+  remove_building();
 }
 
 }  // namespace
@@ -176,6 +219,7 @@ void Store::open(const std::string& path) {
   // SQLite reads an empty name as a private temporary database, which would lose every write.
   if (path.empty()) throw StoreError(path_, "no database path given");
   check_write_ahead_log();
+  if (!file_exists(path)) make_empty_store(path);
   int rc = sqlite3_open_v2(path.c_str(), &db_,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
   try {

@@ -11,7 +11,9 @@
 //
 // Durability: the database runs in WAL journal mode with synchronous FULL, so every set_*,
 // remove and remove_all has reached the disk when it returns; a crash or a kill at any moment
-// loses at most the write that had not returned yet.
+// loses at most the write that had not returned yet. A new store is made whole before it
+// gets its name (see open()), so a crash or a power loss while it is made leaves no store or
+// an empty one, never half of one.
 //
 // Writes that belong together go in one Transaction: they are stored all at once or not at
 // all, whatever happens in between (a crash, a kill, a failed write).
@@ -100,7 +102,8 @@ class Store {
   Store& operator=(const Store&) = delete;
 
   // Opens the database at `path`, creating an empty one when no file is there (its folder
-  // must exist). Throws StoreError when the file cannot be opened or fails the checks above;
+  // must exist): built under a passing name beside it (`<path>.new-<process id>`), synced,
+  // then named. Throws StoreError when the file cannot be opened or fails the checks above;
   // the store is then closed. An open store is closed first. Throws whether or not a failure
   // handler is set.
   void open(const std::string& path);

@@ -264,7 +264,8 @@ TEST_F(ExecutableTest, OnlyAWindowLoadsTheWindowModuleAndItsLibraries) {
       }
       return false;
     };
-    ASSERT_TRUE(started("libsqlite3")) << "the loader's report was not read: " << r.err.substr(0, 2000);
+    // Every run starts the C++ library (SQLite is linked in where its static library exists).
+    ASSERT_TRUE(started("libstdc++")) << "the loader's report was not read: " << r.err.substr(0, 2000);
     EXPECT_EQ(started("korvantix_window.so"), c.window);
     EXPECT_EQ(started("libSDL2"), c.window);
     EXPECT_EQ(started("korvantix_serve.so"), c.serves);

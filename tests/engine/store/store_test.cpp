@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -227,6 +228,39 @@ TEST_F(StoreTest, UsesWriteAheadLog) {
   Store s(path);
   s.set_int("k", 1);
   EXPECT_EQ(raw_column(path, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+}
+
+// A new store is built under a passing name and named once complete: the folder then holds
+// the store alone, a sound empty one in WAL mode, whatever a killed process of the same id
+// left half built.
+TEST_F(StoreTest, ANewStoreIsMadeWholeAndNothingElseIsLeft) {
+  const std::string building = path + ".new-" + std::to_string(::getpid());
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+  };
+  const Case cases[] = {
+      {"a fresh folder", [] {}},
+      {"half a store left by a killed process of this id",
+       [&] {
+         write_bytes(building, "SQLite format 3\0 cut short");
+         write_bytes(building + "-journal", "left over");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    c.before();
+    {
+      Store s(path);
+      EXPECT_FALSE(s.has("k"));
+      s.set_int("k", 3);
+    }
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"prefs.db"});
+    EXPECT_EQ(raw_column(path, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+    EXPECT_EQ(raw_column(path, "PRAGMA quick_check"), std::vector<std::string>{"ok"});
+    EXPECT_EQ(raw_column(path, "SELECT int_value FROM prefs WHERE key = 'k'"), std::vector<std::string>{"3"});
+  }
 }
 
 TEST_F(StoreTest, ClosedStoreRefusesEveryOperation) {
