@@ -169,6 +169,21 @@ class StepWorld : public btDiscreteDynamicsWorld {
   bool shortcuts = true;
   uint64_t shortcuts_taken = 0;
 
+  // The world sets an object's kinematic flag only while it is out of Bullet's world, so
+  // the kinematic bodies change only as objects come and go.
+  void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+    kinematic_stale_ = true;
+    btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+  }
+  void removeCollisionObject(btCollisionObject* o) override {
+    kinematic_stale_ = true;
+    btDiscreteDynamicsWorld::removeCollisionObject(o);
+  }
+  void removeRigidBody(btRigidBody* body) override {
+    kinematic_stale_ = true;
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+  }
+
   void updateAabbs() override {
     if (!shortcuts) return btDiscreteDynamicsWorld::updateAabbs();
     for (int i = 0; i < m_collisionObjects.size(); i++) {
@@ -189,9 +204,17 @@ class StepWorld : public btDiscreteDynamicsWorld {
  protected:
   void saveKinematicState(btScalar dt) override {
     if (!shortcuts) return btDiscreteDynamicsWorld::saveKinematicState(dt);
-    for (int i = 0; i < m_collisionObjects.size(); i++) {
-      btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-      if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+    // Only kinematic bodies have a state to save, each on its own (the order does not
+    // matter); the list of them is made again after objects come or go.
+    if (kinematic_stale_) {
+      kinematic_.clear();
+      for (int i = 0; i < m_collisionObjects.size(); i++)
+        if (btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]); body && body->isKinematicObject())
+          kinematic_.push_back(body);
+      kinematic_stale_ = false;
+    }
+    for (btRigidBody* body : kinematic_) {
+      if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
       if (body->getUserIndex() != kOwnerBody) {
         body->saveKinematicState(dt);
         continue;
@@ -263,6 +286,8 @@ class StepWorld : public btDiscreteDynamicsWorld {
   }
 
   btDbvtBroadphase& broadphase_;
+  std::vector<btRigidBody*> kinematic_;
+  bool kinematic_stale_ = true;
 };
 
 }  // namespace
@@ -485,12 +510,26 @@ void PhysicsWorld::place(Collider& c) {
 // Bullet wakes a sleeping body only through moving bodies: a static collider that moves or
 // goes away could leave one resting on it hanging in the air. The bodies whose bounds
 // touch its bounds are woken.
+//
+// Only bodies at rest can need it, and the world keeps a list of those (in the order of
+// bodies_, so that they wake in the same order as a walk over every body would wake them):
+// bodies fall asleep only in the step, or when the world freezes or rebuilds them, and each
+// of those marks the list as out of date. A body woken meanwhile stays on it until the next
+// refresh, and is passed over.
 void PhysicsWorld::wake_bodies_touching(const btCollisionObject& o, bool frozen_too) {
   const btBroadphaseProxy* p = o.getBroadphaseHandle();
   if (!p) return;
+  if (resting_stale_) {
+    resting_.clear();
+    for (Rigidbody* rb : bodies_)
+      if (!rb->kinematic_ && !rb->body_->isActive()) resting_.push_back(rb);
+    resting_stale_ = false;
+  }
+  if (resting_.empty()) return;
   btVector3 slack(0.05f, 0.05f, 0.05f);
   btVector3 lo = p->m_aabbMin - slack, hi = p->m_aabbMax + slack;
-  for (Rigidbody* rb : bodies_) {
+  for (size_t i = 0; i < resting_.size(); ++i) {
+    Rigidbody* rb = resting_[i];
     btRigidBody& body = *rb->body_;
     const btBroadphaseProxy* q = body.getBroadphaseHandle();
     if (rb->kinematic_ || body.isActive() || !q) continue;
@@ -575,6 +614,7 @@ void PhysicsWorld::remove_body(Rigidbody& rb) {
   bodies_[static_cast<size_t>(rb.slot_)] = last;
   last->slot_ = rb.slot_;
   bodies_.pop_back();
+  resting_stale_ = true;
   if (rb.nested_) std::erase(nested_, &rb);
   rb.transform().unwatch();
   rb.world_ = nullptr;
@@ -689,6 +729,7 @@ void PhysicsWorld::rebuild_body(Rigidbody& rb) {
 
 void PhysicsWorld::apply_settings(Rigidbody& rb) {
   btRigidBody& body = *rb.body_;
+  resting_stale_ = true;  // its activation state is set again below
   int flags = body.getCollisionFlags() &
               ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (rb.kinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -797,8 +838,20 @@ void PhysicsWorld::sync() {
 // A transform walked already in this sync (listed below another listed one) has had
 // everything below it looked at: the things found and their order are the same without
 // walking it again.
+//
+// A transform watched only for what lies below it (its own watches are its count less its
+// children's) has nothing of the world's on its own object, whose components are then not
+// looked at.
 void PhysicsWorld::look_below(Transform& t) {
   if (!t.first_visit(walk_)) return;
+  int own = t.watched_below();
+  for (const Transform* child : t.children()) own -= child->watched_below();
+  if (own > 0) look_at_components(t);
+  for (Transform* child : t.children())
+    if (child->watched_below() > 0) look_below(*child);
+}
+
+void PhysicsWorld::look_at_components(Transform& t) {
   for (auto& comp : t.object().components()) {
     Component* x = comp.get();
     Role role = role_of(*x);
@@ -819,8 +872,6 @@ void PhysicsWorld::look_below(Transform& t) {
       bodies_to_sync_.push_back(rb);
     }
   }
-  for (Transform* child : t.children())
-    if (child->watched_below() > 0) look_below(*child);
 }
 
 bool PhysicsWorld::sync_collider(Collider& c) {
@@ -831,7 +882,8 @@ bool PhysicsWorld::sync_collider(Collider& c) {
   if (p == c.seen_position_ && q == c.seen_rotation_) return true;
   c.seen_position_ = p;
   c.seen_rotation_ = q;
-  c.world_center_ = t.transform_point(c.center_);
+  // The transform's own point when the shape sits at its origin (the same value).
+  c.world_center_ = c.center_ == Vec3{} ? p : t.transform_point(c.center_);
   c.world_rotation_ = q;
   // A trigger holds nothing up, and frozen bodies take no part in its events: moving, it
   // wakes only the bodies that sleep unfrozen (their trigger events resume).
@@ -890,6 +942,7 @@ void PhysicsWorld::sync_body(Rigidbody& rb) {
   }
   bt_->world.updateSingleAabb(rb.body_.get());
   set_box_current(*rb.body_, true);
+  if (!rb.kinematic_) resting_stale_ = true;  // Bullet switches off a body whose box is absurd
   rb.seen_position_ = p;
   rb.seen_rotation_ = q;
   for (Collider* c : rb.solids_) {
@@ -967,6 +1020,7 @@ void PhysicsWorld::physics_step(float dt) {
   for (Rigidbody* rb : bodies_)
     if (!rb->frozen_) rb->pre_step_velocity_ = from_bt(rb->body_->getLinearVelocity());
   bt_->world.stepSimulation(dt, 0, dt);
+  resting_stale_ = true;  // bodies may have fallen asleep
   write_back();
   collect_contacts();
   dispatch_contacts();

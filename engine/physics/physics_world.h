@@ -117,6 +117,7 @@ class PhysicsWorld : public System {
   void place_joints(Rigidbody& rb);
   void unplace_joints(Rigidbody& rb);
   void look_below(Transform& t);  // marks what sync must update under a moved transform
+  void look_at_components(Transform& t);
   void collect_contacts();
   void dispatch_contacts();
   void forget_pairs(const Collider& c);
@@ -129,6 +130,9 @@ class PhysicsWorld : public System {
   std::vector<Rigidbody*> bodies_;
   std::vector<Rigidbody*> nested_;  // bodies below another body, shallowest first
   std::vector<Joint*> joints_;
+  // Dynamic and frozen bodies not awake when last listed (see wake_bodies_touching).
+  std::vector<Rigidbody*> resting_;
+  bool resting_stale_ = true;
   // The sync's work lists, kept for their storage.
   std::vector<Transform*> moves_;
   std::vector<Rigidbody*> bodies_to_sync_;
