@@ -150,6 +150,35 @@ TEST_F(Contacts, KinematicBodyMovedByItsTransformEntersAndLeavesAStaticTrigger) 
   EXPECT_TRUE(contact_log().empty());
 }
 
+// A kinematic body creeping through a trigger: the pair's broadphase boxes overlap a
+// while before the shapes meet and after they part, and the events must follow the
+// shapes, within a step (so that wider broadphase boxes cannot delay an exit).
+TEST_F(Contacts, AKinematicBodyCreepingThroughATriggerEntersAndLeavesWhenTheShapesMeetAndPart) {
+  Object* zone = make("Zone", {0, 0, 0});
+  box(zone, {2, 2, 2}, true);
+  zone->add_component<ContactRecorder>();
+  Object* mover = make("Mover", {-3, 0, 0});
+  sphere(mover, 0.5f);
+  mover->add_component<Rigidbody>()->set_kinematic(true);
+  steps(1);
+  // 0.1 a step: the sphere's surface reaches the zone (x = -1) at step 15 (x = -1.5), and
+  // leaves it (x = 1) once its centre is past 1.5, at step 46.
+  int entered = -1, left = -1;
+  for (int step = 1; step <= 50; ++step) {
+    mover->transform().set_position({-3 + 0.1f * static_cast<float>(step), 0, 0});
+    steps(1);
+    for (const std::string& line : contact_log()) {
+      if (line == "Zone.trigger_enter(Mover)") entered = step;
+      if (line == "Zone.trigger_exit(Mover)") left = step;
+    }
+    contact_log().clear();
+  }
+  EXPECT_GE(entered, 15);
+  EXPECT_LE(entered, 16);
+  EXPECT_GE(left, 46);
+  EXPECT_LE(left, 47);
+}
+
 TEST_F(Contacts, StaticCollidersNeverReportToEachOther) {
   Object* zone = make("Zone", {0, 0, 0});
   box(zone, {2, 2, 2}, true);

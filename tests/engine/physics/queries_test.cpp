@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "tests/engine/physics/physics_fixture.h"
 
@@ -383,6 +384,40 @@ TEST_F(Queries, DestroyedCollidersLeaveTheWorld) {
   RaycastHit hit;
   ASSERT_TRUE(physics::raycast({0, 1, -5}, {0, 0, 1}, hit));
   EXPECT_EQ(hit.object->name(), "Wall");
+}
+
+// Moved objects keep a larger box in the broadphase than their shape, so that small moves
+// leave the tree as it is: queries must still find the shape where it is now, not where
+// it was, for moves inside that box and beyond it, of kinematic bodies and of colliders
+// of their own alike.
+TEST_F(Queries, SmallAndLargeMovesOfMovedObjectsAreSeenWhereTheShapeIsNow) {
+  Object* rider = make("Rider", {12, 1, -12});
+  sphere(rider, 0.3f);
+  rider->add_component<Rigidbody>()->set_kinematic(true);
+  Object* post = make("Post", {12, 1, -16});
+  box(post, {0.6f, 0.6f, 0.6f});
+  frames(2);
+  const float kSteps[] = {0.02f, 0.05f, 0.1f, 0.2f, 0.4f, 0.9f, 0.05f, 2.5f, 0.03f};
+  float x = 12;
+  for (float step : kSteps) {
+    x += step;
+    rider->transform().set_position({x, 1, -12});
+    post->transform().set_position({x, 1, -16});
+    for (const char* name : {"Rider", "Post"}) {
+      float z = std::string(name) == "Rider" ? -12.0f : -16.0f;
+      RaycastHit hit;
+      // Straight down onto the shape's new place: hit; beside where it was: nothing.
+      ASSERT_TRUE(physics::raycast({x, 5, z}, {0, -1, 0}, hit, 10, kAllLayers)) << name << " step " << step;
+      EXPECT_EQ(hit.object->name(), name) << "step " << step;
+      EXPECT_NEAR(hit.distance, 3.7f, 1e-4) << name << " step " << step;
+      RaycastHit below;
+      ASSERT_TRUE(physics::raycast({x - 0.35f, 5, z}, {0, -1, 0}, below, 10, kAllLayers));
+      EXPECT_EQ(below.object->name(), "Ground") << name << " step " << step;
+      EXPECT_EQ(physics::overlap_sphere({x, 1, z}, 0.05f).size(), 1u) << name << " step " << step;
+      EXPECT_TRUE(physics::overlap_sphere({x - 0.4f, 1, z}, 0.05f).empty()) << name << " step " << step;
+    }
+    frames(1);
+  }
 }
 
 TEST_F(Queries, ZeroDirectionOrNegativeRangeFindsNothing) {
