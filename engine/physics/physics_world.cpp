@@ -1309,6 +1309,10 @@ void PhysicsWorld::collect_contacts() {
   points_.clear();
   btCollisionDispatcher& disp = bt_->dispatcher;
   int manifolds = disp.getNumManifolds();
+  // The points of one manifold mostly join the same two colliders: the answer for the last
+  // two is kept.
+  const Collider *last0 = nullptr, *last1 = nullptr;
+  bool last_allowed = false;
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = disp.getManifoldByIndexInternal(i);
     int n = m->getNumContacts();
@@ -1317,8 +1321,13 @@ void PhysicsWorld::collect_contacts() {
       if (pt.getDistance() > kContactOffset) continue;
       Collider* c0 = collider_of(m->getBody0(), pt.m_index0);
       Collider* c1 = collider_of(m->getBody1(), pt.m_index1);
-      if (!c0 || !c1 || c0 == c1 || !pair_allowed(c0, c0->attached_rigidbody(), c1, c1->attached_rigidbody()))
-        continue;
+      if (!c0 || !c1 || c0 == c1) continue;
+      if (c0 != last0 || c1 != last1) {
+        last0 = c0;
+        last1 = c1;
+        last_allowed = pair_allowed(c0, c0->attached_rigidbody(), c1, c1->attached_rigidbody());
+      }
+      if (!last_allowed) continue;
       Point p;
       ContactPoint& cp = p.contact;
       cp.separation = pt.getDistance();
@@ -1412,7 +1421,9 @@ void PhysicsWorld::dispatch_contacts() {
   event_cursor_ = 0;
   size_t i = 0, j = 0;
   auto key_less = [](const Pair& x, const Pair& y) { return x.sa != y.sa ? x.sa < y.sa : x.sb < y.sb; };
-  auto add = [&](Event::Kind k, const Pair& p, bool with_contacts) {
+  // A pair of this step hands its points over to its event (the lists trade storage): the
+  // pairs kept for the next step are only compared by their colliders.
+  auto add = [&](Event::Kind k, Pair& p, bool with_contacts) {
     if (event_count_ == events_.size()) events_.emplace_back();
     Event& e = events_[event_count_++];
     e.kind = k;
@@ -1420,7 +1431,7 @@ void PhysicsWorld::dispatch_contacts() {
     e.a = p.a;
     e.b = p.b;
     if (with_contacts)
-      e.contacts.assign(p.contacts.begin(), p.contacts.end());
+      e.contacts.swap(p.contacts);
     else
       e.contacts.clear();
   };
@@ -1469,10 +1480,10 @@ void PhysicsWorld::dispatch_contacts() {
       col.object = &other->object();
       col.relative_velocity = body_velocity(*other) - body_velocity(*self);
       col.contacts.clear();
-      for (const ContactPoint& cp : e.contacts) {
-        if (side == 0) {
-          col.contacts.push_back(cp);
-        } else {
+      if (side == 0) {
+        col.contacts.assign(e.contacts.begin(), e.contacts.end());
+      } else {
+        for (const ContactPoint& cp : e.contacts) {
           ContactPoint f;
           f.point = cp.point + cp.normal * cp.separation;  // the same point on a's surface
           f.normal = -cp.normal;
