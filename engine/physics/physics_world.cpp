@@ -521,15 +521,24 @@ void PhysicsWorld::wake_bodies_touching(const btCollisionObject& o, bool frozen_
   if (!p) return;
   if (resting_stale_) {
     resting_.clear();
-    for (Rigidbody* rb : bodies_)
-      if (!rb->kinematic_ && !rb->body_->isActive()) resting_.push_back(rb);
+    for (Rigidbody* rb : bodies_) {
+      const btBroadphaseProxy* q = rb->body_->getBroadphaseHandle();
+      if (!rb->kinematic_ && !rb->body_->isActive() && q)
+        resting_.push_back({rb, from_bt(q->m_aabbMin), from_bt(q->m_aabbMax)});
+    }
     resting_stale_ = false;
   }
   if (resting_.empty()) return;
   btVector3 slack(0.05f, 0.05f, 0.05f);
   btVector3 lo = p->m_aabbMin - slack, hi = p->m_aabbMax + slack;
   for (size_t i = 0; i < resting_.size(); ++i) {
-    Rigidbody* rb = resting_[i];
+    // The box kept with the entry is the body's box: it changes only with a move, which
+    // marks the list out of date.
+    const Resting& r = resting_[i];
+    if (lo.x() > r.hi.x || hi.x() < r.lo.x || lo.y() > r.hi.y || hi.y() < r.lo.y || lo.z() > r.hi.z ||
+        hi.z() < r.lo.z)
+      continue;
+    Rigidbody* rb = r.body;
     btRigidBody& body = *rb->body_;
     const btBroadphaseProxy* q = body.getBroadphaseHandle();
     if (rb->kinematic_ || body.isActive() || !q) continue;

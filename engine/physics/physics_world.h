@@ -130,8 +130,13 @@ class PhysicsWorld : public System {
   std::vector<Rigidbody*> bodies_;
   std::vector<Rigidbody*> nested_;  // bodies below another body, shallowest first
   std::vector<Joint*> joints_;
-  // Dynamic and frozen bodies not awake when last listed (see wake_bodies_touching).
-  std::vector<Rigidbody*> resting_;
+  // Dynamic and frozen bodies not awake when last listed, with their broadphase boxes then
+  // (see wake_bodies_touching).
+  struct Resting {
+    Rigidbody* body;
+    Vec3 lo, hi;
+  };
+  std::vector<Resting> resting_;
   bool resting_stale_ = true;
   // The sync's work lists, kept for their storage.
   std::vector<Transform*> moves_;
