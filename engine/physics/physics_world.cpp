@@ -290,10 +290,20 @@ class StepWorld : public btDiscreteDynamicsWorld {
   bool kinematic_stale_ = true;
 };
 
+// Bullet's default pools hold 4,096 contact manifolds and pair algorithms, cleared when the
+// world is made; the levels keep far fewer in use, and past a full pool
+// Bullet takes more from the heap, so smaller pools only make a world quicker to build.
+btDefaultCollisionConstructionInfo pool_sizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Bullet {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{pool_sizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
