@@ -56,6 +56,9 @@ class Component {
   virtual void on_trigger_enter(Collider&) {}
   virtual void on_trigger_stay(Collider&) {}
   virtual void on_trigger_exit(Collider&) {}
+  // Whether this component's type overrides any of the six contact hooks above: contacts
+  // are delivered only to objects where one does (the others' hooks do nothing).
+  bool hears_contacts() const { return (hooks_ & kHookContacts) != 0; }
 
   // Delayed calls of this component's own operations by name, on game time. A call made from
   // inside a delayed call runs in the next frame at the soonest, so one that calls itself
@@ -111,6 +114,15 @@ unsigned hook_flags() {
   if constexpr (!std::is_same_v<decltype(&T::on_update), void (Component::*)()>) f |= kHookUpdate;
   if constexpr (!std::is_same_v<decltype(&T::on_late_update), void (Component::*)()>) f |= kHookLateUpdate;
   if constexpr (!std::is_same_v<decltype(&T::on_fixed_update), void (Component::*)()>) f |= kHookFixedUpdate;
+  using CollisionHook = void (Component::*)(const Collision&);
+  using TriggerHook = void (Component::*)(Collider&);
+  if constexpr (!std::is_same_v<decltype(&T::on_collision_enter), CollisionHook> ||
+                !std::is_same_v<decltype(&T::on_collision_stay), CollisionHook> ||
+                !std::is_same_v<decltype(&T::on_collision_exit), CollisionHook> ||
+                !std::is_same_v<decltype(&T::on_trigger_enter), TriggerHook> ||
+                !std::is_same_v<decltype(&T::on_trigger_stay), TriggerHook> ||
+                !std::is_same_v<decltype(&T::on_trigger_exit), TriggerHook>)
+    f |= kHookContacts;
   return f;
 }
 }  // namespace detail

@@ -123,6 +123,7 @@ enum HookFlags : unsigned {
   kHookUpdate = 1,
   kHookLateUpdate = 2,
   kHookFixedUpdate = 4,
+  kHookContacts = 8,  // any of the collision or trigger hooks
 };
 
 struct ComponentType : RecordInfo {

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -1404,13 +1405,27 @@ void PhysicsWorld::forget_pairs(const Collider& c) {
 
 namespace {
 
-// Calls one contact hook on every active, enabled component of the objects that hear
-// about contacts of `self`: its own object and its body's object.
-template <class F>
-void notify(Collider& self, F&& hook, const char* what, std::vector<Component*>& comps) {
-  Object* targets[2] = {&self.object(), nullptr};
+bool hears_contacts(const Object& o) {
+  for (const auto& c : o.components())
+    if (c->hears_contacts()) return true;
+  return false;
+}
+
+// The objects that hear about contacts of `self`: its own object and its body's object.
+// Either is left out (null) when none of its components has a contact hook.
+std::array<Object*, 2> contact_targets(Collider& self) {
+  std::array<Object*, 2> targets{&self.object(), nullptr};
   if (Rigidbody* rb = self.attached_rigidbody(); rb && &rb->object() != &self.object())
     targets[1] = &rb->object();
+  for (Object*& o : targets)
+    if (o && !hears_contacts(*o)) o = nullptr;
+  return targets;
+}
+
+// Calls one contact hook on every active, enabled component of the target objects.
+template <class F>
+void notify(const std::array<Object*, 2>& targets, F&& hook, const char* what,
+            std::vector<Component*>& comps) {
   for (Object* o : targets) {
     if (!o) continue;
     comps.clear();
@@ -1479,9 +1494,11 @@ void PhysicsWorld::dispatch_contacts() {
       Collider* self = side == 0 ? e.a : e.b;
       Collider* other = side == 0 ? e.b : e.a;
       if (!e.a || !e.b) break;  // one left the world during an earlier hook
+      const std::array<Object*, 2> targets = contact_targets(*self);
+      if (!targets[0] && !targets[1]) continue;
       if (e.trigger) {
         notify(
-            *self,
+            targets,
             [&](Component& c) {
               if (e.kind == Event::Enter)
                 c.on_trigger_enter(*other);
@@ -1513,7 +1530,7 @@ void PhysicsWorld::dispatch_contacts() {
         }
       }
       notify(
-          *self,
+          targets,
           [&](Component& c) {
             if (e.kind == Event::Enter)
               c.on_collision_enter(col);

@@ -207,6 +207,37 @@ TEST_F(Contacts, ADynamicBodyFallsThroughATriggerReportingEnterAndExit) {
   EXPECT_GT(count("Ball.trigger_stay(Zone)"), 0u);
 }
 
+// Components that override a single contact hook, beside ones that override none: contacts
+// go only to objects with a component that listens, and each hears its own hook.
+struct HearsTriggerExitOnly : Component {
+  int exits = 0;
+  void on_trigger_exit(Collider&) override { ++exits; }
+};
+struct HearsCollisionStayOnly : Component {
+  int stays = 0;
+  void on_collision_stay(const Collision&) override { ++stays; }
+};
+struct HearsNothing : Component {
+  void on_update() override {}
+};
+
+TEST_F(Contacts, AComponentOverridingOneContactHookHearsItWhereOthersListenToNothing) {
+  Object* g = ground();
+  g->add_component<HearsNothing>();
+  Object* zone = make("Zone", {0, 5, 0});
+  box(zone, {4, 1, 4}, true);
+  auto* exit_only = zone->add_component<HearsTriggerExitOnly>();
+  Object* b = make("Ball", {0, 7, 0});
+  sphere(b, 0.25f);
+  b->add_component<Rigidbody>();
+  b->add_component<HearsNothing>();
+  auto* stay_only = b->add_component<HearsCollisionStayOnly>();
+  EXPECT_FALSE(b->get_component<HearsNothing>()->hears_contacts());
+  steps(150);
+  EXPECT_EQ(exit_only->exits, 1);  // the ball fell through the zone and out of it
+  EXPECT_GT(stay_only->stays, 0);  // and came to lie on the ground
+}
+
 TEST_F(Contacts, ATriggerRidingOnABodyReportsToTheBodyObject) {
   ground();
   Object* car = make("Car", {0, 3, 0});
