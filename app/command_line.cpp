@@ -496,12 +496,9 @@ int play(const CommandLine& cl) {
       kx::on_store_failure(nullptr);
     }
   }
-  if (leave_engine) {
-    kx::close_prefs();
-    end_process(status);
-  }
-  owned.reset();
+  if (!leave_engine) owned.reset();
   kx::close_prefs();
+  if (leave_engine) end_process(status);
   return status;
 }
 

@@ -553,7 +553,6 @@ void PhysicsWorld::wake_bodies_touching(const btCollisionObject& o, bool frozen_
     btRigidBody& body = *rb->body_;
     const btBroadphaseProxy* q = body.getBroadphaseHandle();
     if (rb->kinematic_ || body.isActive() || !q) continue;
-    if (!TestAabbAgainstAabb2(lo, hi, q->m_aabbMin, q->m_aabbMax)) continue;
     if (rb->frozen_) {
       if (!frozen_too) continue;
       unfreeze(*rb);

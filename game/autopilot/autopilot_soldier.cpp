@@ -260,8 +260,8 @@ const AutopilotSoldier::Zones& AutopilotSoldier::zones_of(kx::Object& enemy) con
   // Kept for the enemies of a few waves; those gone are dropped now and then.
   if (zones_.size() > 256) zones_.clear();
   KeptZones& kept = zones_[&enemy];
-  if (kept.epoch != enemy.hierarchy_epoch()) {
-    kept.epoch = enemy.hierarchy_epoch();
+  if (const uint64_t epoch = enemy.hierarchy_epoch(); kept.epoch != epoch) {
+    kept.epoch = epoch;
     kept.zones.fill(nullptr);
     size_t missing = kZoneKinds;
     find_zones(enemy, kept.zones, missing);
