@@ -12,11 +12,16 @@
 // every timed run, through the engine's steps and through Bullet's stepSimulation alone;
 // and 3 s of 30 figures of kinematic bones walking about, with and without the step's
 // shortcuts for kinematic bodies (their time ratio is printed too, without a target).
+// Last, ragdolls of capsules, boxes and a sphere in compound shapes falling onto a floor
+// box and cover boxes in a plain Bullet world until every bone sleeps, with Bullet's own
+// dispatcher (its convex path for sphere-box and capsule-box pairs) and with the world's
+// (contact_algorithms.h): the game seconds until all sleep and the time of a step.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -27,6 +32,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
+#include "engine/physics/contact_algorithms.h"
 #include "engine/physics/physics.h"
 
 namespace {
@@ -390,6 +396,112 @@ void BM_StepFigures(benchmark::State& state) {
   state.counters["steps"] = kFigureSteps;
 }
 
+// Ragdolls standing, pushed over, falling onto the floor and across cover boxes: bones of
+// capsules (arms, legs), boxes (hips, chest) and a sphere (head), each in a compound shape
+// as the world's bodies are, joined by point joints.
+struct RagdollDrop {
+  static constexpr int kFigures = 12;
+  btDefaultCollisionConfiguration config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<std::unique_ptr<btTypedConstraint>> joints;
+
+  explicit RagdollDrop(bool ours) {
+    dispatcher = ours ? std::make_unique<kx::ContactDispatcher>(&config)
+                      : std::make_unique<btCollisionDispatcher>(&config);
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &config);
+    add_box(0, {0, -0.5f, 0}, {30, 0.5f, 30});
+    for (int i = 0; i < 4; ++i) add_box(0, {i * 3.0f - 4.5f, 0.4f, 1.2f}, {0.6f, 0.4f, 0.3f});
+    for (int f = 0; f < kFigures; ++f) figure({(f % 4) * 3.0f - 4.5f, 0, (f / 4) * 2.5f - 1.5f}, f);
+  }
+  ~RagdollDrop() {
+    for (auto& j : joints) world->removeConstraint(j.get());
+    for (auto& b : bodies) world->removeRigidBody(b.get());
+  }
+  btRigidBody* add(float mass, btConvexShape* child, btVector3 at) {
+    auto compound = std::make_unique<btCompoundShape>();
+    compound->addChildShape(btTransform::getIdentity(), child);
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) compound->calculateLocalInertia(mass, inertia);
+    auto body = std::make_unique<btRigidBody>(mass, nullptr, compound.get(), inertia);
+    body->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+    body->setFriction(0.8f);
+    body->setDamping(0.05f, 0.3f);
+    world->addRigidBody(body.get());
+    shapes.push_back(std::move(compound));
+    bodies.push_back(std::move(body));
+    return bodies.back().get();
+  }
+  btRigidBody* add_box(float mass, btVector3 at, btVector3 half) {
+    auto* box = new btBoxShape(half);
+    box->setMargin(std::min(0.04f, half[half.minAxis()]));
+    shapes.emplace_back(box);
+    return add(mass, box, at);
+  }
+  btRigidBody* add_capsule(float mass, btVector3 at, float radius, float length) {
+    auto* c = new btCapsuleShape(radius, length);
+    shapes.emplace_back(c);
+    return add(mass, c, at);
+  }
+  void join(btRigidBody* a, btRigidBody* b, btVector3 at) {
+    auto j = std::make_unique<btPoint2PointConstraint>(*a, *b, a->getWorldTransform().invXform(at),
+                                                       b->getWorldTransform().invXform(at));
+    world->addConstraint(j.get(), true);
+    joints.push_back(std::move(j));
+  }
+  void figure(btVector3 o, int n) {
+    btRigidBody* hips = add_box(10, o + btVector3(0, 1.0f, 0), {0.15f, 0.1f, 0.1f});
+    btRigidBody* chest = add_box(12, o + btVector3(0, 1.35f, 0), {0.18f, 0.2f, 0.1f});
+    auto* head_shape = new btSphereShape(0.11f);
+    shapes.emplace_back(head_shape);
+    btRigidBody* head = add(4, head_shape, o + btVector3(0, 1.7f, 0));
+    join(hips, chest, o + btVector3(0, 1.12f, 0));
+    join(chest, head, o + btVector3(0, 1.57f, 0));
+    for (float side : {-1.0f, 1.0f}) {
+      btRigidBody* thigh = add_capsule(6, o + btVector3(side * 0.1f, 0.7f, 0), 0.07f, 0.3f);
+      btRigidBody* shin = add_capsule(4, o + btVector3(side * 0.1f, 0.25f, 0), 0.06f, 0.3f);
+      btRigidBody* arm = add_capsule(3, o + btVector3(side * 0.28f, 1.35f, 0), 0.05f, 0.22f);
+      btRigidBody* forearm = add_capsule(2, o + btVector3(side * 0.28f, 1.0f, 0), 0.045f, 0.22f);
+      join(hips, thigh, o + btVector3(side * 0.1f, 0.92f, 0));
+      join(thigh, shin, o + btVector3(side * 0.1f, 0.47f, 0));
+      join(chest, arm, o + btVector3(side * 0.28f, 1.53f, 0));
+      join(arm, forearm, o + btVector3(side * 0.28f, 1.17f, 0));
+    }
+    // Shot: the chest pushed over, each figure its own way.
+    chest->setLinearVelocity(btVector3(std::sin(n * 1.7f) * 2.5f, 0, std::cos(n * 1.7f) * 2.5f));
+  }
+  bool all_asleep() const {
+    for (const auto& b : bodies)
+      if (b->getInvMass() > 0 && b->getActivationState() != ISLAND_SLEEPING) return false;
+    return true;
+  }
+};
+
+constexpr int kSettleLimit = 1500;  // 30 s
+
+void BM_RagdollsSettle(benchmark::State& state) {
+  bool ours = state.range(0) != 0;
+  int steps = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto drop = std::make_unique<RagdollDrop>(ours);
+    state.ResumeTiming();
+    for (steps = 1; steps <= kSettleLimit; ++steps) {
+      drop->world->stepSimulation(0.02f, 0, 0.02f);
+      if (drop->all_asleep()) break;
+    }
+    state.PauseTiming();
+    drop.reset();
+    state.ResumeTiming();
+  }
+  state.counters["settle_s"] = steps * 0.02;
+  state.counters["steps"] = steps;
+}
+
 // Engine and Bullet alternate, so that a change in the machine's load falls on both.
 constexpr int kRepetitions = 5;
 BENCHMARK(BM_EngineRaycast)->Arg(1000)->Repetitions(kRepetitions);
@@ -408,6 +520,8 @@ BENCHMARK(BM_Step200Bodies)->Unit(benchmark::kMillisecond)->Iterations(3)->Repet
 BENCHMARK(BM_Step200BodiesBulletOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_StepFigures)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_StepFigures)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_RagdollsSettle)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_RagdollsSettle)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 // Keeps the CPU time per iteration of every repetition of each benchmark, so that the
 // ratios printed at the end are of medians.
@@ -462,6 +576,10 @@ int main(int argc, char** argv) {
   double with = reporter.median("BM_StepFigures/1"), without = reporter.median("BM_StepFigures/0");
   if (with > 0 && without > 0)
     std::printf("step ratio %-44s with / without = %.2f\n", "30 walking figures, shortcuts", with / without);
+  double ours = reporter.median("BM_RagdollsSettle/1"), bullets = reporter.median("BM_RagdollsSettle/0");
+  if (ours > 0 && bullets > 0)
+    std::printf("time ratio %-44s world's / Bullet's = %.2f\n", "12 ragdolls until all sleep",
+                ours / bullets);
   benchmark::Shutdown();
   return ok ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "engine/core/object.h"
 #include "engine/physics/bullet_types.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/contact_algorithms.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/shape_tests.h"
@@ -305,7 +306,8 @@ btDefaultCollisionConstructionInfo pool_sizes() {
 
 struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration config{pool_sizes()};
-  btCollisionDispatcher dispatcher{&config};
+  // Sphere-box and capsule-box pairs go to the world's own algorithms (contact_algorithms.h).
+  ContactDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   StepWorld world{&dispatcher, &broadphase, &solver, &config};
