@@ -398,7 +398,7 @@ void BM_StepFigures(benchmark::State& state) {
 
 // Ragdolls standing, pushed over, falling onto the floor and across cover boxes: bones of
 // capsules (arms, legs), boxes (hips, chest) and a sphere (head), each in a compound shape
-// as the world's bodies are, joined by point joints.
+// as the world's bodies are, joined by cone-twist joints.
 struct RagdollDrop {
   static constexpr int kFigures = 12;
   btDefaultCollisionConfiguration config;
@@ -447,9 +447,14 @@ struct RagdollDrop {
     shapes.emplace_back(c);
     return add(mass, c, at);
   }
+  // A cone-twist joint at `at` whose twist axis runs along the bones (y), limited as a
+  // soldier's joints are.
   void join(btRigidBody* a, btRigidBody* b, btVector3 at) {
-    auto j = std::make_unique<btPoint2PointConstraint>(*a, *b, a->getWorldTransform().invXform(at),
-                                                       b->getWorldTransform().invXform(at));
+    const btQuaternion along_y(btVector3(0, 0, 1), SIMD_HALF_PI);
+    btTransform in_a(along_y, a->getWorldTransform().invXform(at));
+    btTransform in_b(along_y, b->getWorldTransform().invXform(at));
+    auto j = std::make_unique<btConeTwistConstraint>(*a, *b, in_a, in_b);
+    j->setLimit(0.7f, 0.7f, 0.4f);
     world->addConstraint(j.get(), true);
     joints.push_back(std::move(j));
   }
@@ -474,32 +479,52 @@ struct RagdollDrop {
     // Shot: the chest pushed over, each figure its own way.
     chest->setLinearVelocity(btVector3(std::sin(n * 1.7f) * 2.5f, 0, std::cos(n * 1.7f) * 2.5f));
   }
-  bool all_asleep() const {
-    for (const auto& b : bodies)
-      if (b->getInvMass() > 0 && b->getActivationState() != ISLAND_SLEEPING) return false;
+  static constexpr int kBones = 11;  // of each figure, made in a row after the 5 boxes
+  bool figure_asleep(int f) const {
+    for (int b = 0; b < kBones; ++b)
+      if (bodies[static_cast<size_t>(5 + f * kBones + b)]->getActivationState() != ISLAND_SLEEPING)
+        return false;
     return true;
   }
 };
 
 constexpr int kSettleLimit = 1500;  // 30 s
 
+// Each figure's time from the push until all its bones sleep (figures still awake at the
+// limit count with the limit).
 void BM_RagdollsSettle(benchmark::State& state) {
   bool ours = state.range(0) != 0;
-  int steps = 0;
+  int steps = 0, settled = 0;
+  double total = 0, last = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto drop = std::make_unique<RagdollDrop>(ours);
+    std::vector<int> asleep_at(RagdollDrop::kFigures, kSettleLimit);
     state.ResumeTiming();
-    for (steps = 1; steps <= kSettleLimit; ++steps) {
+    int left = RagdollDrop::kFigures;
+    for (steps = 1; steps <= kSettleLimit && left > 0; ++steps) {
       drop->world->stepSimulation(0.02f, 0, 0.02f);
-      if (drop->all_asleep()) break;
+      for (int f = 0; f < RagdollDrop::kFigures; ++f)
+        if (asleep_at[static_cast<size_t>(f)] == kSettleLimit && drop->figure_asleep(f)) {
+          asleep_at[static_cast<size_t>(f)] = steps;
+          --left;
+        }
     }
     state.PauseTiming();
+    settled = RagdollDrop::kFigures - left;
+    total = 0;
+    last = 0;
+    for (int a : asleep_at) {
+      total += a * 0.02;
+      last = std::max(last, a * 0.02);
+    }
     drop.reset();
     state.ResumeTiming();
   }
-  state.counters["settle_s"] = steps * 0.02;
-  state.counters["steps"] = steps;
+  state.counters["settled"] = settled;
+  state.counters["mean_settle_s"] = total / RagdollDrop::kFigures;
+  state.counters["last_settle_s"] = last;
+  state.counters["steps"] = steps - 1;
 }
 
 // Engine and Bullet alternate, so that a change in the machine's load falls on both.
@@ -578,7 +603,7 @@ int main(int argc, char** argv) {
     std::printf("step ratio %-44s with / without = %.2f\n", "30 walking figures, shortcuts", with / without);
   double ours = reporter.median("BM_RagdollsSettle/1"), bullets = reporter.median("BM_RagdollsSettle/0");
   if (ours > 0 && bullets > 0)
-    std::printf("time ratio %-44s world's / Bullet's = %.2f\n", "12 ragdolls until all sleep",
+    std::printf("time ratio %-44s world's / Bullet's = %.2f\n", "12 ragdolls until all sleep or 30 s",
                 ours / bullets);
   benchmark::Shutdown();
   return ok ? 0 : 1;
