@@ -32,8 +32,13 @@ void StatePose::on_late_update() {
   offset_ = kx::lerp(offset_, want_offset, k);
   turn_ = kx::nlerp(turn_, want_turn, k);
   float lift = pose && pose->lift != 0 ? lift_at(pose->lift, animator->normalized_time()) : 0.0f;
-  bone->transform().set_local_position(rest_position_ + offset_ + kx::Vec3{0, lift, 0});
-  bone->transform().set_local_rotation(rest_rotation_ * turn_);
+  // A settled pose is left alone: setting the same values again would still mark the bone,
+  // and every collider below it, as moved.
+  kx::Transform& t = bone->transform();
+  const kx::Vec3 p = rest_position_ + offset_ + kx::Vec3{0, lift, 0};
+  const kx::Quat q = rest_rotation_ * turn_;
+  if (p != t.local_position()) t.set_local_position(p);
+  if (q.normalized() != t.local_rotation()) t.set_local_rotation(q);
 }
 
 KX_RECORD(BonePose) {
