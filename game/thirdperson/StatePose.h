@@ -45,4 +45,14 @@ class StatePose : public kx::Component {
   kx::Vec3 offset_;
   kx::Quat turn_;
   bool have_rest_ = false;
+  // The pose of the state last seen, and the turn its angles make.
+  const BonePose* pose_for(const std::string& state);
+  std::string pose_state_;
+  const BonePose* poses_seen_ = nullptr;
+  size_t pose_count_ = 0;
+  int pose_index_ = -1;
+  bool pose_known_ = false;
+  kx::Vec3 turn_euler_;
+  kx::Quat want_turn_;
+  bool turn_posed_ = false, turn_known_ = false;
 };
