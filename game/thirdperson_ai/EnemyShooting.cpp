@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "engine/core/engine.h"
@@ -199,11 +200,29 @@ void EnemyShooting::dead_step() {
   stop_all_routines();
 }
 
+namespace {
+
+// Bit for bit: -0 is not taken for +0.
+template <class T>
+bool same_bits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
 void EnemyShooting::face_player() {
-  const kx::Vec3 me = transform().position();
+  kx::Transform& t = transform();
+  const kx::Vec3 me = t.position();
   const kx::Vec3 p = player_position();
   const kx::Vec3 at{p.x, me.y, p.z};
-  if ((at - me).sqr_length() > 1e-8f) transform().look_at(at);
+  if ((at - me).sqr_length() <= 1e-8f) return;
+  const kx::Quat parent = t.parent() ? t.parent()->rotation() : kx::Quat::identity();
+  if (have_faced_ && same_bits(me, faced_.from) && same_bits(at, faced_.at) &&
+      same_bits(parent, faced_.parent) && same_bits(t.local_rotation(), faced_.result))
+    return;
+  t.look_at(at);
+  faced_ = {me, at, parent, t.local_rotation()};
+  have_faced_ = true;
 }
 
 void EnemyShooting::start_firing() {

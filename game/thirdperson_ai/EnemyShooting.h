@@ -60,6 +60,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/core/component.h"
+#include "engine/math/rotation.h"
 #include "engine/math/vector.h"
 
 class EnemyStatus;
@@ -147,4 +148,13 @@ class EnemyShooting : public kx::Component {
   kx::Vec3 player_position() const;
   bool own_collider(const kx::Object* o) const;
   void throw_now();
+
+  // What the last turn toward the player started from and gave: the same turn again is
+  // not made (it would change nothing, yet mark every collider of the soldier as moved).
+  struct Facing {
+    kx::Vec3 from, at;
+    kx::Quat parent, result;
+  };
+  Facing faced_;
+  bool have_faced_ = false;
 };
