@@ -56,7 +56,14 @@ LimbPose::Motion LimbPose::motion_of(std::string_view s) {
 }
 
 kx::Vec3 LimbPose::turn_of(const Motion& m, Limb limb, float t) {
-  const float swing = std::sin(2 * kx::kPi * t);
+  return turn_of(m, limb, t, swing_at(t));
+}
+
+float LimbPose::swing_at(float t) {
+  return std::sin(2 * kx::kPi * t);
+}
+
+kx::Vec3 LimbPose::turn_of(const Motion& m, Limb limb, float t, float swing) {
   const bool leg = limb == LeftLeg || limb == RightLeg;
   if (leg) {
     // A turn about X with a negative angle brings the foot forward.
@@ -95,9 +102,10 @@ void LimbPose::on_late_update() {
   float t = animator->normalized_time();
   t -= std::floor(t);
   const float k = std::clamp(blend_per_second * kx::delta_time(), 0.0f, 1.0f);
+  const float swing = swing_at(t);
   for (int i = 0; i < kLimbs; ++i) {
     if (!limbs_[i]) continue;
-    const kx::Vec3 turn = kx::lerp(turn_[i], turn_of(m, static_cast<Limb>(i), t), k);
+    const kx::Vec3 turn = kx::lerp(turn_[i], turn_of(m, static_cast<Limb>(i), t, swing), k);
     kx::Transform& limb = limbs_[i]->transform();
     if (settled_[i] && same_bits(turn, turn_[i]) && same_bits(limb.local_rotation(), set_[i])) continue;
     turn_[i] = turn;

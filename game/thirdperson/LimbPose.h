@@ -31,6 +31,9 @@ class LimbPose : public kx::Component {
   static Motion motion_of(std::string_view state);
   // The turn (Euler degrees, added to the rest pose) of `limb` in a state at clip time t.
   static kx::Vec3 turn_of(const Motion& m, Limb limb, float t);
+  // The same with the stride's swing at t (swing_at(t)) worked out once for every limb.
+  static kx::Vec3 turn_of(const Motion& m, Limb limb, float t, float swing);
+  static float swing_at(float t);
 
   kx::Handle<kx::Animator> animator;
   float blend_per_second = 10;
