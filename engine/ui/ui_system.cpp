@@ -118,19 +118,19 @@ bool on_live_canvas(const Object& o, const std::vector<const Canvas*>& canvases)
 
 }  // namespace
 
-std::vector<Canvas*> UiSystem::laid_out_canvases() const {
-  std::vector<Canvas*> canvases;
+void UiSystem::laid_out_canvases(std::vector<Canvas*>& canvases) const {
+  canvases.clear();
   for (Canvas* c : canvases_.list)
     if (c->is_active_and_enabled() && outer_canvas(c->object()) == c) canvases.push_back(c);
   std::sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sorting_order != b->sorting_order) return a->sorting_order < b->sorting_order;
     return before_in_scene(a->object(), b->object());
   });
-  return canvases;
 }
 
 std::vector<UiElement> UiSystem::elements() const {
-  std::vector<Canvas*> canvases = laid_out_canvases();
+  std::vector<Canvas*> canvases;
+  laid_out_canvases(canvases);
   std::vector<UiElement> out;
   Vec2 screen = kx::input().screen_size();
   for (Canvas* c : canvases) collect(c->object(), c, LayoutFrame::of_canvas(*c, screen), out);
@@ -147,25 +147,42 @@ const UiSystem::Tree& UiSystem::tree_of(Object& canvas_object) const {
   tree.epoch = epoch;
   tree.nodes.clear();
   tree.kids.clear();
+  tree.targets.clear();
   // Breadth first: a node's children are made together, so their indices are known at once.
-  tree.nodes.push_back({&canvas_object, nullptr, nullptr, 0, 0});
+  std::vector<uint32_t> all_kids;
+  tree.nodes.push_back({&canvas_object, nullptr, nullptr, nullptr, 0, 0, 0, 0, false});
   for (size_t i = 0; i < tree.nodes.size(); ++i) {
-    const auto& children = tree.nodes[i].object->transform().children();
-    const auto begin = static_cast<uint32_t>(tree.kids.size());
-    for (Transform* ch : children) {
-      Object& c = ch->object();
-      tree.kids.push_back(static_cast<uint32_t>(tree.nodes.size()));
-      tree.nodes.push_back({&c, c.get_component<Canvas>(), c.get_component<RectTransform>(), 0, 0});
+    Object& o = *tree.nodes[i].object;
+    {
+      TreeNode& n = tree.nodes[i];
+      n.targets_begin = static_cast<uint32_t>(tree.targets.size());
+      for (auto& c : o.components())
+        if (const PointerTarget* t = as_target(c.get())) tree.targets.push_back({c.get(), t});
+      n.targets_end = static_cast<uint32_t>(tree.targets.size());
+      n.kids_begin = static_cast<uint32_t>(all_kids.size());
     }
-    tree.nodes[i].kids_begin = begin;
-    tree.nodes[i].kids_end = static_cast<uint32_t>(tree.kids.size());
+    for (Transform* ch : o.transform().children()) {
+      Object& c = ch->object();
+      all_kids.push_back(static_cast<uint32_t>(tree.nodes.size()));
+      tree.nodes.push_back({&c, c.get_component<Canvas>(), c.get_component<RectTransform>(),
+                            c.get_component<Image>(), 0, 0, 0, 0, false});
+    }
+    tree.nodes[i].kids_end = static_cast<uint32_t>(all_kids.size());
   }
   // Children come after their parent.
   for (size_t i = tree.nodes.size(); i-- > 0;) {
     TreeNode& n = tree.nodes[i];
-    for (auto& c : n.object->components()) n.targets_below = n.targets_below || as_target(c.get());
+    n.targets_below = n.targets_end > n.targets_begin;
     for (uint32_t k = n.kids_begin; k < n.kids_end && !n.targets_below; ++k)
-      n.targets_below = tree.nodes[tree.kids[k]].targets_below;
+      n.targets_below = tree.nodes[all_kids[k]].targets_below;
+  }
+  // Only the children with a target at or below them are kept, in order.
+  for (TreeNode& n : tree.nodes) {
+    const uint32_t begin = static_cast<uint32_t>(tree.kids.size());
+    for (uint32_t k = n.kids_begin; k < n.kids_end; ++k)
+      if (tree.nodes[all_kids[k]].targets_below) tree.kids.push_back(all_kids[k]);
+    n.kids_begin = begin;
+    n.kids_end = static_cast<uint32_t>(tree.kids.size());
   }
   return tree;
 }
@@ -173,27 +190,41 @@ const UiSystem::Tree& UiSystem::tree_of(Object& canvas_object) const {
 // The topmost element under `p` that takes touches among the elements below `node`: the
 // elements in reverse draw order (later siblings first, children before their parent),
 // laid out on the way down, stopping at the first hit. A child is an element when it is
-// switched on and not a switched-off canvas.
-Object* UiSystem::hit_below(const Tree& tree, uint32_t node, const LayoutFrame& frame, Vec2 p) const {
+// switched on and not a switched-off canvas. What it reads of a node is what
+// takes_touches() reads, through the tree.
+bool UiSystem::hit_below(const Tree& tree, uint32_t node, const LayoutFrame& frame, Vec2 p, Hit& hit) const {
   const TreeNode& n = tree.nodes[node];
   for (uint32_t k = n.kids_end; k-- > n.kids_begin;) {
-    const uint32_t child = tree.kids[k];
-    const TreeNode& c = tree.nodes[child];
-    if (!c.targets_below || !c.object->active_self() || (c.canvas && !c.canvas->enabled())) continue;
+    const TreeNode& c = tree.nodes[tree.kids[k]];
+    if (!c.object->active_self() || (c.canvas && !c.canvas->enabled())) continue;
     LayoutFrame f = frame.child(*c.object, c.rect);
-    if (Object* hit = hit_below(tree, child, f, p)) return hit;
-    if (f.rect().contains(p) && takes_touches(*c.object)) return c.object;
+    if (hit_below(tree, tree.kids[k], f, p, hit)) return true;
+    if (c.targets_end == c.targets_begin || !f.rect().contains(p) || !c.object->active_in_hierarchy())
+      continue;
+    if (c.image && (!c.image->enabled() || !c.image->raycast_target)) continue;
+    for (uint32_t t = c.targets_begin; t < c.targets_end; ++t) {
+      const TreeTarget& tt = tree.targets[t];
+      if (tt.component->is_active_and_enabled() && tt.target->accepts_pointer()) {
+        hit = {c.object, f};
+        return true;
+      }
+    }
   }
-  return nullptr;
+  return false;
+}
+
+UiSystem::Hit UiSystem::hit_at(Vec2 p) const {
+  // The scratch list is free again before anything else can run: a test runs no events.
+  laid_out_canvases(canvas_scratch_);
+  Vec2 screen = kx::input().screen_size();
+  Hit hit;
+  for (auto it = canvas_scratch_.rbegin(); it != canvas_scratch_.rend(); ++it)
+    if (hit_below(tree_of((*it)->object()), 0, LayoutFrame::of_canvas(**it, screen), p, hit)) break;
+  return hit;
 }
 
 Object* UiSystem::hit_test(Vec2 p) const {
-  std::vector<Canvas*> canvases = laid_out_canvases();
-  Vec2 screen = kx::input().screen_size();
-  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
-    if (Object* hit = hit_below(tree_of((*it)->object()), 0, LayoutFrame::of_canvas(**it, screen), p))
-      return hit;
-  return nullptr;
+  return hit_at(p).object;
 }
 
 void UiSystem::input() {
@@ -238,16 +269,24 @@ void UiSystem::input() {
 }
 
 namespace {
-PointerEvent event_for(Object& o, int finger, Vec2 pos, Vec2 delta, Vec2 press) {
+PointerEvent event_at(const LayoutFrame& f, int finger, Vec2 pos, Vec2 delta, Vec2 press) {
   PointerEvent e;
   e.finger = finger;
   e.position = pos;
   e.delta = delta;
   e.press_position = press;
-  if (auto f = layout_frame(o)) {
-    e.rect = f->rect();
-    e.scale = f->scale.x;
-  }
+  e.rect = f.rect();
+  e.scale = f.scale.x;
+  return e;
+}
+
+PointerEvent event_for(Object& o, int finger, Vec2 pos, Vec2 delta, Vec2 press) {
+  if (auto f = layout_frame(o)) return event_at(*f, finger, pos, delta, press);
+  PointerEvent e;
+  e.finger = finger;
+  e.position = pos;
+  e.delta = delta;
+  e.press_position = press;
   return e;
 }
 }  // namespace
@@ -297,6 +336,7 @@ UiSystem::Finger UiSystem::press(int finger, Object* hit, Vec2 pos) {
       if (!hit_handle) break;
     }
     f.pressed = hit_handle;
+    f.pressed_path = std::move(path);
   }
   return f;
 }
@@ -393,8 +433,11 @@ void UiSystem::process_touches() {
   for (const Touch& t : in.touches()) {
     // Each touch hit-tests afresh: what an earlier touch's events ran may have changed the
     // screen.
-    Object* hit = hit_test(t.position);
+    const Hit found_hit = hit_at(t.position);
+    Object* hit = found_hit.object;
     Handle<Object> hit_handle(hit);
+    // The hit element's frame stays as the test found it until an event runs.
+    bool frame_current = hit != nullptr;
 
     if (t.phase == TouchPhase::Began) {
       fingers_[t.finger_id] = press(t.finger_id, hit, t.position);
@@ -414,6 +457,7 @@ void UiSystem::process_touches() {
     }
 
     if (f.hovered.get() != hit) {
+      frame_current = false;
       if (Object* old = f.hovered.get()) {
         PointerEvent e = event_for(*old, t.finger_id, t.position, t.delta_position, f.press_position);
         send(*old, "exit", [&](PointerTarget& p) { p.pointer_exit(e); });
@@ -426,15 +470,21 @@ void UiSystem::process_touches() {
     }
     if (t.phase == TouchPhase::Moved) {
       if (Object* pressed = f.pressed.get()) {
-        std::string path = pressed->path();
-        PointerEvent e = event_for(*pressed, t.finger_id, t.position, t.delta_position, f.press_position);
+        PointerEvent e =
+            frame_current && pressed == hit
+                ? event_at(found_hit.frame, t.finger_id, t.position, t.delta_position, f.press_position)
+                : event_for(*pressed, t.finger_id, t.position, t.delta_position, f.press_position);
+        // Named only when a drag fails: as it is then, or as it was when pressed when a drag
+        // took it away (a scene loaded).
+        Handle<Object> pressed_handle(pressed);
         for (auto& h : f.holders) {
           auto* p = h ? as_target(h.get()) : nullptr;
           if (!p || !h->is_active_and_enabled()) continue;
           try {
             p->pointer_drag(e);
           } catch (const std::exception& ex) {
-            log_error(path + ": pointer drag failed: " + ex.what());
+            log_error((pressed_handle ? pressed_handle->path() : f.pressed_path) +
+                      ": pointer drag failed: " + ex.what());
           }
         }
       }

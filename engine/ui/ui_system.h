@@ -19,6 +19,7 @@ namespace kx {
 class Object;
 class Component;
 class Canvas;
+class Image;
 class Slider;
 class Scrollbar;
 class MouseLook;
@@ -53,10 +54,12 @@ class UiSystem : public System {
   // before later ones.
   std::vector<UiElement> elements() const;
   // The topmost element at screen point `p` that takes touches, or null. It walks a copy of
-  // each canvas's hierarchy (the objects and their canvases and rect transforms), made again
-  // when the shape of the hierarchy the canvas is in changed (Object::hierarchy_epoch);
-  // what changes without that (switches, anchors, sizes, positions, scales) is read afresh
-  // on every test.
+  // each canvas's hierarchy (the objects and their canvases, rect transforms, images and
+  // pointer targets; only the branches with a pointer target), made again when the shape
+  // of the hierarchy the canvas is in changed (Object::hierarchy_epoch); what changes
+  // without that (switches, anchors, sizes, positions, scales, whether a target accepts
+  // touches) is read afresh on every test. A drag event takes the frame of the element
+  // from the touch's own test when that found the pressed element and no event ran since.
   Object* hit_test(Vec2 p) const;
   // See ui_mouse_look_area (key_shortcut.h).
   Object* mouse_look_area() const;
@@ -67,34 +70,51 @@ class UiSystem : public System {
   struct Finger {
     Handle<Object> hovered;
     Handle<Object> pressed;
+    std::string pressed_path;                // the pressed element's path when it was pressed
     std::vector<Handle<Component>> holders;  // the targets that took the press
     Vec2 press_position;
     Vec2 last_position;
   };
-  // The enabled outermost canvases, back to front.
-  std::vector<Canvas*> laid_out_canvases() const;
+  // The enabled outermost canvases, back to front, into `out`.
+  void laid_out_canvases(std::vector<Canvas*>& out) const;
   void process_touches();
   void process_shortcuts();
   Finger press(int finger, Object* hit, Vec2 pos);
 
-  // A canvas's hierarchy as hit tests walk it: every object below the canvas, active or not.
+  // A canvas's hierarchy as hit tests walk it: every object below the canvas, active or not,
+  // with what a test reads of it that only changes with the hierarchy's shape (its canvas,
+  // rect transform, image and pointer targets).
   struct TreeNode {
     Object* object = nullptr;
-    const Canvas* canvas = nullptr;         // the object's own canvas, if any
-    const RectTransform* rect = nullptr;    // its rect transform, if any
-    uint32_t kids_begin = 0, kids_end = 0;  // its children, in `kids`
+    const Canvas* canvas = nullptr;               // the object's own canvas, if any
+    const RectTransform* rect = nullptr;          // its rect transform, if any
+    const Image* image = nullptr;                 // its first image, if any
+    uint32_t kids_begin = 0, kids_end = 0;        // its children that matter, in `kids`
+    uint32_t targets_begin = 0, targets_end = 0;  // its pointer targets, in `targets`
     // Whether it or an object below it has a pointer target: none, and no test can find it
-    // or anything below it.
+    // or anything below it (such children are left out of `kids`).
     bool targets_below = false;
+  };
+  struct TreeTarget {
+    const Component* component = nullptr;
+    const PointerTarget* target = nullptr;
   };
   struct Tree {
     uint64_t epoch = 0;           // the hierarchy's Object::hierarchy_epoch when made
     std::vector<TreeNode> nodes;  // the canvas's own object first
     std::vector<uint32_t> kids;
+    std::vector<TreeTarget> targets;
   };
   const Tree& tree_of(Object& canvas_object) const;
-  Object* hit_below(const Tree& tree, uint32_t node, const LayoutFrame& frame, Vec2 p) const;
+  // What a hit test found: the element and its layout frame then.
+  struct Hit {
+    Object* object = nullptr;
+    LayoutFrame frame;
+  };
+  bool hit_below(const Tree& tree, uint32_t node, const LayoutFrame& frame, Vec2 p, Hit& hit) const;
+  Hit hit_at(Vec2 p) const;
   mutable std::unordered_map<const Object*, Tree> trees_;
+  mutable std::vector<Canvas*> canvas_scratch_;
   void release(int finger, Finger& f, Vec2 pos, bool over_pressed);
   std::map<int, Finger> fingers_;
   std::map<std::string, Finger, std::less<>> shortcuts_;  // action -> the element its keys hold

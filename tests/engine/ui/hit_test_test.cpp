@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
 
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -126,6 +129,30 @@ TEST_F(HitTest, EveryChangeBetweenTwoTestsShowsInTheSecond) {
          b->destroy();
          eng().flush_destruction();
          return a;
+       }},
+      {"the top one made not interactable",
+       [this] {
+         b_button->interactable = false;
+         return a;
+       }},
+      {"the top one's picture made no raycast target",
+       [this] {
+         b->get_component<Image>()->raycast_target = false;
+         return a;
+       }},
+      {"a switched-off picture added to a plain element on top",
+       [this] {
+         Object* c = place(canvas->object(), "C", {240, 240}, {20, 20});
+         c->add_component<Button>();
+         EXPECT_EQ(ui_hit_test(overlap), c);
+         c->add_component<Image>()->set_enabled(false);
+         return b;
+       }},
+      {"a button made below the plain picture",
+       [this] {
+         Object* c = place(*picture, "C", {0, 0}, {10, 10});
+         c->add_component<Button>();
+         return c;
        }},
   };
   for (const Case& c : cases) {
@@ -267,6 +294,84 @@ TEST_F(HitTest, AFailingListenerIsLoggedAndTheFrameGoesOn) {
   EXPECT_EQ(eng().log().count("listener broke"), 1u);
   tap(overlap);
   EXPECT_EQ(b_clicks, 1);
+}
+
+// Records the drags it is sent.
+class DragRecorder : public Component, public PointerTarget {
+ public:
+  std::vector<PointerEvent> drags;
+  bool fail = false;
+  void pointer_drag(const PointerEvent& e) override {
+    drags.push_back(e);
+    if (fail) throw std::runtime_error("drag broke");
+  }
+};
+
+// A drag tells the held element where it is on screen now, whether the finger is still over
+// it, over a child of it, or off it, and however the element moved since the last frame.
+TEST_F(HitTest, ADragCarriesTheHeldElementsRectangleOfThatFrame) {
+  auto* recorder = a->add_component<DragRecorder>();
+  Object* child = place(*a, "Child", {120, 20}, {40, 40});
+  child->add_component<Button>();
+  auto* rt = a->get_component<RectTransform>();
+  struct Step {
+    const char* name;
+    Vec2 finger;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"over it", {155, 150}, [] {}},
+      {"over it, moved",
+       {170, 170},
+       [&] {
+         rt->anchored_position = {120, 110};
+       }},
+      {"over it, scaled",
+       {180, 160},
+       [&] {
+         a->transform().set_local_scale({1.25f, 0.75f, 1});
+       }},
+      {"over its child", {290, 140}, [] {}},
+      {"still over its child", {295, 145}, [] {}},
+      {"off it",
+       {700, 600},
+       [&] {
+         rt->anchored_position = {90, 100};
+       }},
+      {"back over it", {160, 160}, [] {}},
+  };
+  input().feed_touch_down(0, {150, 150});
+  frames();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.change();
+    input().feed_touch_move(0, s.finger);
+    frames();
+    ASSERT_FALSE(recorder->drags.empty());
+    const PointerEvent& e = recorder->drags.back();
+    Rect now = *ui_screen_rect(*a);
+    EXPECT_EQ(e.position, s.finger);
+    EXPECT_EQ(e.rect.min, now.min);
+    EXPECT_EQ(e.rect.size, now.size);
+    EXPECT_EQ(e.scale, a->transform().local_scale().x);
+  }
+  EXPECT_EQ(recorder->drags.size(), std::size(steps));
+  input().feed_touch_up(0);
+  frames();
+}
+
+TEST_F(HitTest, AFailingDragIsLoggedWithTheElementsPath) {
+  auto* recorder = a->add_component<DragRecorder>();
+  recorder->fail = true;
+  input().feed_touch_down(0, {150, 150});
+  frames();
+  input().feed_touch_move(0, {160, 160});
+  frames();
+  input().feed_touch_move(0, {700, 600});
+  frames();
+  EXPECT_EQ(eng().log().count("Canvas/A: pointer drag failed: drag broke"), 2u);
+  input().feed_touch_up(0);
+  frames();
 }
 
 // Counts its per-frame calls.
