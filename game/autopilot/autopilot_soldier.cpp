@@ -236,9 +236,10 @@ bool AutopilotSoldier::scope(bool on) {
 }
 
 bool AutopilotSoldier::tap(const char* component, const char* op) {
-  std::optional<kx::Vec2> at = control_center(component, op, false);
   kx::Input& in = kx::input();
-  if (!at || in.finger_down(kTapFinger)) return false;
+  if (in.finger_down(kTapFinger)) return false;  // the last tap is still being taken
+  std::optional<kx::Vec2> at = control_center(component, op, false);
+  if (!at) return false;
   in.feed_touch_down(kTapFinger, *at);
   in.feed_touch_up(kTapFinger);
   return true;

@@ -94,10 +94,33 @@ TEST_F(Autopilotrun, FindsAControlByItsBindingWhateverChangedSinceTheLastLook) {
          trigger->on_pointer_down.push_back({{}, "Gun", "Fire", {}});
        },
        std::nullopt, Vec2{350, 350}},
+      {"a button bound to it made on another canvas later in the scene",
+       [&] {
+         Object* other = eng().create_object("OtherCanvas");
+         other->add_component<Canvas>()->reference_resolution = {1280, 720};
+         Object* o = eng().create_object("Later", &other->transform());
+         auto* rt = o->add_component<RectTransform>();
+         rt->anchor_min = rt->anchor_max = rt->pivot = {0, 0};
+         rt->anchored_position = {700, 100};
+         rt->size_delta = {100, 100};
+         o->add_component<Button>()->on_click.push_back({{}, "Gun", "Fire", {}});
+       },
+       Vec2{750, 150}, Vec2{350, 350}},
+      {"the first button made interactable again", [&] { button->interactable = true; }, Vec2{150, 150},
+       Vec2{350, 350}},
+      {"the first button's canvas switched off", [&] { canvas->set_active(false); }, Vec2{750, 150},
+       std::nullopt},
+      {"the first button's canvas switched on, the button moved onto the other canvas",
+       [&] {
+         canvas->set_active(true);
+         button->object().transform().set_parent(&eng().find("OtherCanvas")->transform(), false);
+       },
+       Vec2{750, 150}, Vec2{350, 350}},
       {"the button destroyed, the trigger disabled",
        [&] {
          button->interactable = true;
          button->object().destroy();
+         eng().find("Later")->destroy();
          trigger->set_enabled(false);
          frames(1);
        },
