@@ -1,6 +1,10 @@
 #include "engine/ui/layout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -9,18 +13,6 @@
 #include "engine/ui/rect_transform.h"
 
 namespace kx {
-
-namespace {
-Vec2 mul(Vec2 a, Vec2 b) {
-  return {a.x * b.x, a.y * b.y};
-}
-}  // namespace
-
-Rect LayoutFrame::rect() const {
-  Vec2 lo = origin + mul(mul(size, pivot) * -1.0f, scale);
-  Vec2 hi = lo + mul(size, scale);
-  return Rect::from_corners(lo, hi);
-}
 
 LayoutFrame LayoutFrame::of_canvas(const Canvas& canvas, Vec2 screen) {
   float k = canvas.scale_for(screen);
@@ -36,22 +28,6 @@ LayoutFrame LayoutFrame::child(const Object& o) const {
   return child(o, o.get_component<RectTransform>());
 }
 
-LayoutFrame LayoutFrame::child(const Object& o, const RectTransform* rt) const {
-  if (!rt) return *this;
-  Vec2 parent_min = mul(size, pivot) * -1.0f;
-  Vec2 anchor_lo = parent_min + mul(size, rt->anchor_min);
-  Vec2 anchor_hi = parent_min + mul(size, rt->anchor_max);
-  Vec3 lp = o.transform().local_position();
-  Vec3 ls = o.transform().local_scale();
-  LayoutFrame f;
-  f.size = (anchor_hi - anchor_lo) + rt->size_delta;
-  f.pivot = rt->pivot;
-  Vec2 at = anchor_lo + mul(anchor_hi - anchor_lo, rt->pivot) + rt->anchored_position + Vec2{lp.x, lp.y};
-  f.origin = origin + mul(at, scale);
-  f.scale = mul(scale, {ls.x, ls.y});
-  return f;
-}
-
 Canvas* outer_canvas(const Object& o) {
   Canvas* found = nullptr;
   for (const Object* p = &o; p; p = p->parent_object())
@@ -59,13 +35,41 @@ Canvas* outer_canvas(const Object& o) {
   return found;
 }
 
+namespace {
+
+// What layout_frame needs of an object's hierarchy: its outermost canvas and the objects
+// from just below that canvas down to it, with their rect transforms.
+struct Chain {
+  uint64_t epoch = 0;
+  const Canvas* canvas = nullptr;
+  std::vector<std::pair<const Object*, const RectTransform*>> links;  // top down
+};
+
+const Chain& chain_of(const Object& o) {
+  thread_local std::unordered_map<const Object*, Chain> kept;
+  // Chains of objects gone are dropped now and then (an object made at a freed address
+  // changes its hierarchy's number, so a kept chain is never taken for it).
+  if (kept.size() > 256) kept.clear();
+  Chain& c = kept[&o];
+  const uint64_t epoch = o.hierarchy_epoch();
+  if (c.epoch == epoch && c.epoch != 0) return c;
+  c.epoch = epoch;
+  c.canvas = outer_canvas(o);
+  c.links.clear();
+  if (c.canvas)
+    for (const Object* p = &o; p != &c.canvas->object(); p = p->parent_object())
+      c.links.emplace_back(p, p->get_component<RectTransform>());
+  std::reverse(c.links.begin(), c.links.end());
+  return c;
+}
+
+}  // namespace
+
 std::optional<LayoutFrame> layout_frame(const Object& o) {
-  Canvas* canvas = outer_canvas(o);
-  if (!canvas) return std::nullopt;
-  std::vector<const Object*> chain;
-  for (const Object* p = &o; p != &canvas->object(); p = p->parent_object()) chain.push_back(p);
-  LayoutFrame f = LayoutFrame::of_canvas(*canvas, input().screen_size());
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) f = f.child(**it);
+  const Chain& chain = chain_of(o);
+  if (!chain.canvas) return std::nullopt;
+  LayoutFrame f = LayoutFrame::of_canvas(*chain.canvas, input().screen_size());
+  for (const auto& [obj, rt] : chain.links) f = f.child(*obj, rt);
   return f;
 }
 

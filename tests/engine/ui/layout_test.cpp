@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "tests/engine/ui/ui_fixture.h"
@@ -186,6 +187,70 @@ TEST_F(LayoutTest, AnObjectWithoutRectTransformPassesItsParentsRectangleThrough)
   Object* holder = eng().create_object("Holder", &canvas->object().transform());
   Object* e = put(*holder, {.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {0, 0}}, "Element");
   EXPECT_EQ(*ui_screen_rect(*e), (Rect{{0, 0}, {1280, 720}}));
+}
+
+// Rectangles are asked for again and again while little changes; whatever changed between
+// two looks shows in the second.
+TEST_F(LayoutTest, ARectangleFollowsEveryChangeSinceTheLastLook) {
+  const Placement pinned{.anchor_min = {0, 0}, .anchor_max = {0, 0}, .pivot = {0, 0}};
+  auto at = [&](Vec2 position, Vec2 size) {
+    Placement p = pinned;
+    p.position = position;
+    p.size = size;
+    return p;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Canvas& canvas, Object& holder, Object& element)> change;
+    std::optional<Rect> expected;
+  };
+  const Case cases[] = {
+      {"nothing", [](Canvas&, Object&, Object&) {}, Rect{{110, 110}, {20, 20}}},
+      {"its holder moved",
+       [](Canvas&, Object& holder, Object&) {
+         holder.get_component<RectTransform>()->anchored_position = {50, 60};
+       },
+       Rect{{60, 70}, {20, 20}}},
+      {"moved under another element",
+       [&](Canvas& canvas, Object&, Object& element) {
+         element.transform().set_parent(&put(canvas.object(), at({500, 300}, {50, 50}), "Other")->transform(),
+                                        false);
+       },
+       Rect{{510, 310}, {20, 20}}},
+      {"its holder's rect transform destroyed",
+       [](Canvas&, Object& holder, Object&) {
+         holder.get_component<RectTransform>()->destroy();
+         engine().flush_destruction();
+       },
+       Rect{{10, 10}, {20, 20}}},
+      {"its holder moved onto a canvas of another scale",
+       [&](Canvas&, Object& holder, Object&) {
+         Canvas* other = make_canvas("Other");
+         other->reference_resolution = {640, 360};
+         holder.transform().set_parent(&other->object().transform(), false);
+       },
+       Rect{{220, 220}, {40, 40}}},
+      {"a canvas of another scale put above its canvas",
+       [&](Canvas& canvas, Object&, Object&) {
+         Canvas* outer = make_canvas("Outer");
+         outer->reference_resolution = {640, 360};
+         canvas.object().transform().set_parent(&outer->object().transform(), false);
+       },
+       Rect{{220, 220}, {40, 40}}},
+      {"taken out of the canvas",
+       [](Canvas&, Object&, Object& element) { element.transform().set_parent(nullptr); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.reset();
+    SetUp();
+    Canvas* canvas = make_canvas();
+    Object* holder = put(canvas->object(), at({100, 100}, {200, 200}), "Holder");
+    Object* element = put(*holder, at({10, 10}, {20, 20}), "Element");
+    ASSERT_EQ(ui_screen_rect(*element), (Rect{{110, 110}, {20, 20}}));
+    c.change(*canvas, *holder, *element);
+    EXPECT_EQ(ui_screen_rect(*element), c.expected);
+  }
 }
 
 TEST_F(LayoutTest, ObjectsOutsideACanvasHaveNoScreenRectangle) {
