@@ -1,6 +1,8 @@
 #include "engine/ui/button.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/object.h"
+#include "engine/ui/ui_system.h"
 
 namespace kx {
 
@@ -12,6 +14,13 @@ void Button::click() {
     if (!self) return;
     f();
   }
+}
+
+void Button::on_enable() {
+  if (auto* ui = system<UiSystem>()) ui->track(this, true);
+}
+void Button::on_disable() {
+  if (auto* ui = system<UiSystem>()) ui->track(this, false);
 }
 
 KX_COMPONENT(Button) {

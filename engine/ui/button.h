@@ -22,6 +22,9 @@ class Button : public Component, public PointerTarget {
 
   bool accepts_pointer() const override { return interactable; }
   void pointer_click(const PointerEvent&) override { click(); }
+  // Listed with the user-interface system while switched on (UiSystem::live_buttons).
+  void on_enable() override;
+  void on_disable() override;
 };
 
 }  // namespace kx

@@ -1,6 +1,8 @@
 #include "engine/ui/event_trigger.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/object.h"
+#include "engine/ui/ui_system.h"
 
 namespace kx {
 
@@ -15,6 +17,13 @@ void EventTrigger::pointer_enter(const PointerEvent&) {
 }
 void EventTrigger::pointer_exit(const PointerEvent&) {
   invoke_bindings(on_pointer_exit, object().path() + ":EventTrigger.onPointerExit");
+}
+
+void EventTrigger::on_enable() {
+  if (auto* ui = system<UiSystem>()) ui->track(this, true);
+}
+void EventTrigger::on_disable() {
+  if (auto* ui = system<UiSystem>()) ui->track(this, false);
 }
 
 KX_COMPONENT(EventTrigger) {

@@ -20,6 +20,9 @@ class EventTrigger : public Component, public PointerTarget {
   void pointer_up(const PointerEvent&) override;
   void pointer_enter(const PointerEvent&) override;
   void pointer_exit(const PointerEvent&) override;
+  // Listed with the user-interface system while switched on (UiSystem::live_triggers).
+  void on_enable() override;
+  void on_disable() override;
 };
 
 }  // namespace kx

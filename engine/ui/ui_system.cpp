@@ -103,6 +103,12 @@ void UiSystem::track_frame_target(Component* c, bool on) {
 void UiSystem::track(MouseLook* m, bool on) {
   looks_.set(m, on);
 }
+void UiSystem::track(Button* b, bool on) {
+  buttons_.set(b, on);
+}
+void UiSystem::track(EventTrigger* t, bool on) {
+  triggers_.set(t, on);
+}
 
 namespace {
 

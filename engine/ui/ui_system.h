@@ -23,6 +23,8 @@ class Image;
 class Slider;
 class Scrollbar;
 class MouseLook;
+class Button;
+class EventTrigger;
 
 // One laid-out element, in draw order.
 struct UiElement {
@@ -45,6 +47,8 @@ class UiSystem : public System {
   void track(Scrollbar* s, bool on);
   void track_frame_target(Component* c, bool on);
   void track(MouseLook* m, bool on);
+  void track(Button* b, bool on);
+  void track(EventTrigger* t, bool on);
   void scene_loaded(Scene& scene) override;
   // After the input system.
   int order() const override { return 100; }
@@ -61,6 +65,10 @@ class UiSystem : public System {
   // touches) is read afresh on every test. A drag event takes the frame of the element
   // from the touch's own test when that found the pressed element and no event ran since.
   Object* hit_test(Vec2 p) const;
+  // The buttons and event triggers switched on (enabled on an active object), in the order
+  // they were switched on: a look for a control by what it does need not walk the world.
+  const std::vector<Button*>& live_buttons() const { return buttons_.list; }
+  const std::vector<EventTrigger*>& live_triggers() const { return triggers_.list; }
   // See ui_mouse_look_area (key_shortcut.h).
   Object* mouse_look_area() const;
   // The finger number of presses made by keys (KeyShortcut) in pointer events.
@@ -142,6 +150,8 @@ class UiSystem : public System {
   };
   std::unordered_map<const Component*, FrameTarget> frame_target_of_;
   Live<MouseLook*> looks_;
+  Live<Button*> buttons_;
+  Live<EventTrigger*> triggers_;
 };
 
 // Whether `o` takes touches now: an enabled pointer target on it accepts them and, where

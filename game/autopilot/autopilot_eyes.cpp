@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/math/scalar.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_system.h"
 
 namespace autopilot {
 
@@ -22,18 +23,49 @@ kx::Vec2 angles_of(kx::Vec3 d) {
   return {-std::atan2(d.y, flat) * kx::kRad2Deg, std::atan2(d.x, d.z) * kx::kRad2Deg};
 }
 
-std::optional<kx::Vec2> control_center(const char* component, const char* op, bool held_control) {
-  kx::Engine& e = kx::engine();
-  if (held_control) {
-    for (kx::EventTrigger* t : e.find_components<kx::EventTrigger>())
-      if (t->is_active_and_enabled() && bound_to(t->on_pointer_down, component, op))
-        return kx::ui_screen_center(t->object());
-  } else {
-    for (kx::Button* b : e.find_components<kx::Button>())
-      if (b->is_active_and_enabled() && b->interactable && bound_to(b->on_click, component, op))
-        return kx::ui_screen_center(b->object());
+namespace {
+
+// Whether component `a` comes before `b` in scene order (objects in scene order, then the
+// components of one object in their order).
+bool earlier(const kx::Component& a, const kx::Component& b) {
+  if (&a.object() != &b.object()) return kx::before_in_scene(a.object(), b.object());
+  for (const auto& c : a.object().components()) {
+    if (c.get() == &a) return true;
+    if (c.get() == &b) return false;
   }
-  return std::nullopt;
+  return false;
+}
+
+// The first in scene order of `live` (the switched-on ones the user-interface system lists)
+// that `fits`, or, without that system, of those a walk over the active world meets.
+template <class T, class Fits>
+T* first_control(const std::vector<T*>* live, Fits&& fits) {
+  T* first = nullptr;
+  if (live) {
+    for (T* c : *live)
+      if (c->is_active_and_enabled() && fits(*c) && (!first || earlier(*c, *first))) first = c;
+    return first;
+  }
+  for (T* c : kx::engine().find_components<T>())
+    if (c->is_active_and_enabled() && fits(*c)) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<kx::Vec2> control_center(const char* component, const char* op, bool held_control) {
+  auto* ui = kx::system<kx::UiSystem>();
+  kx::Component* found = nullptr;
+  if (held_control)
+    found = first_control<kx::EventTrigger>(
+        ui ? &ui->live_triggers() : nullptr,
+        [&](const kx::EventTrigger& t) { return bound_to(t.on_pointer_down, component, op); });
+  else
+    found = first_control<kx::Button>(ui ? &ui->live_buttons() : nullptr, [&](const kx::Button& b) {
+      return b.interactable && bound_to(b.on_click, component, op);
+    });
+  if (!found) return std::nullopt;
+  return kx::ui_screen_center(found->object());
 }
 
 }  // namespace autopilot
