@@ -11,7 +11,9 @@ namespace autopilot {
 kx::Vec2 angles_of(kx::Vec3 d);
 
 // The screen centre of the active control bound to `component`.`op`: a button's tap, or
-// with `held_control` an event trigger's press.
+// with `held_control` an event trigger's press; of several, the first in scene order. The
+// candidates are those the user-interface system lists as switched on
+// (UiSystem::live_buttons, live_triggers); without that system, a walk over the world.
 std::optional<kx::Vec2> control_center(const char* component, const char* op, bool held_control);
 
 }  // namespace autopilot
