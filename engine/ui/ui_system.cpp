@@ -204,7 +204,7 @@ bool UiSystem::hit_below(const Tree& tree, uint32_t node, const LayoutFrame& fra
     const TreeNode& c = tree.nodes[tree.kids[k]];
     if (!c.object->active_self() || (c.canvas && !c.canvas->enabled())) continue;
     LayoutFrame f = frame.child(*c.object, c.rect);
-    if (hit_below(tree, tree.kids[k], f, p, hit)) return true;
+    if (c.kids_end != c.kids_begin && hit_below(tree, tree.kids[k], f, p, hit)) return true;
     if (c.targets_end == c.targets_begin || !f.rect().contains(p) || !c.object->active_in_hierarchy())
       continue;
     if (c.image && (!c.image->enabled() || !c.image->raycast_target)) continue;
