@@ -235,6 +235,10 @@ bool AutopilotSoldier::scope(bool on) {
   return tap("PlayAreaManager", "Btn_SniperCall");
 }
 
+bool AutopilotSoldier::can_tap(const char* component, const char* op) const {
+  return !kx::input().finger_down(kTapFinger) && control_center(component, op, false).has_value();
+}
+
 bool AutopilotSoldier::tap(const char* component, const char* op) {
   kx::Input& in = kx::input();
   if (in.finger_down(kTapFinger)) return false;  // the last tap is still being taken
@@ -613,6 +617,9 @@ bool AutopilotSoldier::throw_grenade(const Target& t) {
   const float far = kx::distance(body_of(*tps), t.point);
   const kx::Vec3 at = t.enemy->transform().position();
   if (far < kThrowNearest || far > kThrowFarthest) return false;
+  // No grenade button to tap: fire on (looked for first, before the world is searched for
+  // barrels; nothing on the way changes what the tap below finds).
+  if (!can_tap("PlayAreaManager", "Btn_GrenadeCall")) return false;
   int group = 0;
   for (const auto& h : waves->Enemies_in_Wave)
     if (kx::Object* e = h.get();
@@ -624,7 +631,7 @@ bool AutopilotSoldier::throw_grenade(const Target& t) {
       barrel = barrel || kx::distance(b->transform().position(), at) <= kBarrelReach;
     if (!barrel) return false;
   }
-  if (!tap("PlayAreaManager", "Btn_GrenadeCall")) return false;  // no grenade button: fire on
+  if (!tap("PlayAreaManager", "Btn_GrenadeCall")) return false;
   hold_fire(false);
   ++grenades_thrown;
   throw_until_ = now + kThrowAimSeconds;

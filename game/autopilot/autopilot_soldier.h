@@ -103,6 +103,8 @@ class AutopilotSoldier : public kx::Component {
   void push(float forward);
   void hold_fire(bool on);
   bool tap(const char* component, const char* op);
+  // Whether tap() would find the control free to tap now.
+  bool can_tap(const char* component, const char* op) const;
   std::optional<kx::Vec3> cover_near(const Target& t) const;
   // The scene's crouch points (active ones), looked for again at the start of a frame when
   // the world changed shape (Object::structure_epoch).
