@@ -646,12 +646,15 @@ static std::string scene_path(const std::string& name) {
 }
 
 void Engine::load_scene_file(const std::string& path, std::string name) {
-  nlohmann::json doc = read_json_file(path);
+  auto doc = std::make_shared<nlohmann::json>(read_json_file(path));
   LoadContext ctx(path);
-  SceneBuild build(doc, ctx, Scene::split_name(name).second);
+  SceneBuild build(*doc, ctx, Scene::split_name(name).second);
   build.step(std::numeric_limits<size_t>::max());
   int index = build_index_of_nothrow(name);
+  // The previous scene's description goes now, this one's with the next load.
+  last_scene_document_.reset();
   finish_scene_load(build.take(), std::move(name), index);
+  last_scene_document_ = std::move(doc);
 }
 
 int Engine::build_index_of_nothrow(const std::string& name) {
@@ -683,7 +686,7 @@ void Engine::apply_pending_scene() {
 struct Engine::AsyncLoad {
   std::shared_ptr<SceneLoadOperation> op;
   std::string path;
-  nlohmann::json doc;
+  std::shared_ptr<nlohmann::json> doc;
   std::unique_ptr<LoadContext> ctx;
   std::unique_ptr<SceneBuild> build;
   bool built = false;
@@ -718,9 +721,9 @@ void Engine::advance_async_loads() {
   constexpr size_t kObjectsPerFrame = 8;
   try {
     if (!st.build) {
-      st.doc = read_json_file(st.path);
+      st.doc = std::make_shared<nlohmann::json>(read_json_file(st.path));
       st.ctx = std::make_unique<LoadContext>(st.path);
-      st.build = std::make_unique<SceneBuild>(st.doc, *st.ctx, Scene::split_name(st.op->scene).second);
+      st.build = std::make_unique<SceneBuild>(*st.doc, *st.ctx, Scene::split_name(st.op->scene).second);
       st.op->progress = 0.1f;
       return;
     }
@@ -733,8 +736,11 @@ void Engine::advance_async_loads() {
     std::string name = st.op->scene;
     auto op = st.op;
     std::vector<Object*> roots = st.build->take();
+    std::shared_ptr<nlohmann::json> doc = std::move(st.doc);
     async_states_.erase(async_states_.begin());
+    last_scene_document_.reset();
     finish_scene_load(std::move(roots), name, build_index_of_nothrow(name));
+    last_scene_document_ = std::move(doc);
     op->progress = 1;
     op->done = true;
   } catch (const LoadError& e) {

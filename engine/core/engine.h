@@ -74,6 +74,10 @@ class Engine {
   // Throws LoadError; on failure the current scene is untouched.
   void load_scene_now(std::string_view name);
   // Loads a scene from a file path instead of the build list.
+  // The parsed description of the last scene loaded (now or in the background) is kept
+  // until the next scene is loaded or the engine ends, instead of being taken apart as soon
+  // as the scene is built: a process that ends without taking its engine apart (a headless
+  // play) never spends its time freeing the thousands of values of a large scene file.
   void load_scene_file(const std::string& path, std::string name);
   std::shared_ptr<SceneLoadOperation> load_scene_file_async(const std::string& path, std::string name);
   Scene* active_scene() { return active_scene_.get(); }
@@ -164,6 +168,8 @@ class Engine {
   void destroy_component_now(Component* c);
   struct AsyncLoad;
   std::vector<std::unique_ptr<AsyncLoad>> async_states_;
+  // The parsed description of the last scene loaded (see load_scene_file).
+  std::shared_ptr<const void> last_scene_document_;
 
   Clock clock_;
   Random random_;

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "engine/core/log.h"
@@ -166,7 +165,10 @@ bool read(uint64_t key, CachedNavData& out) {
   } else if (std::ifstream in(path, std::ios::binary); !in) {
     why = "it cannot be opened";
   } else {
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the size found (a file that changed meanwhile fails its checksum).
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
     why = parse(bytes, key, out);
   }
   if (why.empty()) return true;
