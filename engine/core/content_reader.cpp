@@ -24,6 +24,19 @@ namespace kx {
 
 using nlohmann::json;
 
+bool ascii_only(const char* text, size_t size) {
+  // Eight characters at a time.
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    high |= word;
+  }
+  for (; i < size; ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080u) == 0;
+}
+
 namespace {
 
 // Where the parser is, kept while it runs so that a key written twice can be reported
@@ -250,19 +263,6 @@ class DocumentBuilder {
 constexpr unsigned kFastFlags =
     rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
 constexpr unsigned kFastCheckedFlags = kFastFlags | rapidjson::kParseValidateEncodingFlag;
-
-bool ascii_only(const char* text, size_t size) {
-  // Eight characters at a time.
-  uint64_t high = 0;
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text + i, sizeof word);
-    high |= word;
-  }
-  for (; i < size; ++i) high |= static_cast<unsigned char>(text[i]);
-  return (high & 0x8080808080808080u) == 0;
-}
 
 // The document of `text` as RapidJSON reads it, or nothing when it does not take the text.
 // The scans read whole 16-byte blocks: a text read in place ends in a block of zeros.

@@ -46,6 +46,8 @@ nlohmann::json read_json_file(const std::string& path);
 // that reader does not take (malformed text, a key written twice) nlohmann's parser reads
 // again, so faults are reported in its words.
 nlohmann::json parse_json_text(const std::string& text, const std::string& path);
+// Whether `size` characters of text are ASCII alone (and so valid UTF-8 throughout).
+bool ascii_only(const char* text, size_t size);
 
 class ContentReader {
  public:

@@ -143,6 +143,41 @@ const std::vector<TablesCase> kTablesCases = {
      false,
      {},
      {}},
+    {"a byte order mark before the scene",
+     "\xEF\xBB\xBF"
+     R"({"objects": [{"components": [)" +
+         page(R"("Themenumbers": [4])") + "]}]}",
+     true,
+     {4},
+     {}},
+    {"a key twice in an object off the page's way",
+     R"({"objects": [{"components": [)" + page(R"("Themenumbers": [1])") +
+         R"(]}, {"name": "Z", "components": [{"type": "Text", "style": {"size": 1, "size": 2}}]}]})",
+     false,
+     {},
+     {}},
+    {"a string that is not UTF-8 off the page's way",
+     R"({"objects": [{"components": [)" + page(R"("Themenumbers": [1])") + "]}, {\"name\": \"\xC3\x28\"}]}",
+     false,
+     {},
+     {}},
+    {"a theme beyond 63 bits",
+     R"({"objects": [{"components": [)" + page(R"("Themenumbers": [9223372036854775809])") + "]}]}",
+     false,
+     {},
+     {}},
+    {"a theme beyond 64 bits",
+     R"({"objects": [{"components": [)" + page(R"("Themenumbers": [-99999999999999999999])") + "]}]}",
+     false,
+     {},
+     {}},
+    {"deep nesting beside the page",
+     R"({"objects": [{"components": [)" +
+         page(R"("Themenumbers": [2], "deep": )" + std::string(20000, '[') + std::string(20000, ']')) +
+         "]}]}",
+     true,
+     {2},
+     {}},
 };
 
 class MissionTables : public ::testing::TestWithParam<TablesCase> {};
