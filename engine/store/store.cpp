@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -97,37 +99,65 @@ bool sync_to_disk(const std::string& path, int flags) {
   return synced;
 }
 
-// Makes the empty store `path` (no file is there yet): built whole under another name in
-// the same folder, with nothing synced while it is built, then synced once, given its own
-// name (which fails, harmlessly, when another program made the store meanwhile) and the
-// folder synced. A crash or a power loss at any moment leaves no store or a complete empty
-// one, never half of one; and the new store costs two syncs to the disk instead of the
-// seven of SQLite's steps (the rollback journal that switches a new file to WAL, the log's
-// first frames, the checkpoint at close). Whatever fails here leaves the making to the
-// ordinary open, which then reports why it cannot.
+// The bytes of an empty store in WAL mode: SQLite's database of the prefs table, made once
+// per process in memory (no file, no journal) and taken as it would be written out.
+const std::string& empty_store_image() {
+  static const std::string image = [] {
+    std::string bytes;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK) {
+      sqlite3_int64 size = 0;
+      if (unsigned char* p = sqlite3_serialize(db, "main", &size, 0)) {
+        bytes.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(size));
+        sqlite3_free(p);
+      }
+    }
+    sqlite3_close(db);
+    // The file format's write and read versions, bytes 18 and 19 of the header: 2 is WAL.
+    constexpr size_t kHeader = 100;
+    if (bytes.size() < kHeader || bytes.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0)
+      return std::string();
+    bytes[18] = bytes[19] = 2;
+    return bytes;
+  }();
+  return image;
+}
+
+// Writes `bytes` to the new file `path` and makes them durable.
+bool write_new_file(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const bool synced = done == bytes.size() && ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
+}
+
+// Makes the empty store `path` (no file is there yet): written whole under another name in
+// the same folder, synced once, given its own name (which fails, harmlessly, when another
+// program made the store meanwhile) and the folder synced. A crash or a power loss at any
+// moment leaves no store or a complete empty one, never half of one; and the new store
+// costs two syncs to the disk and a handful of calls to the system instead of SQLite's
+// steps (a rollback journal that switches a new file to WAL, the log's first frames, the
+// checkpoint at close). Whatever fails here leaves the making to the ordinary open, which
+// then reports why it cannot.
 void make_empty_store(const std::string& path) {
+  const std::string& image = empty_store_image();
+  if (image.empty()) return;
   const std::string building = path + ".new-" + std::to_string(::getpid());
   auto remove_building = [&] {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((building + suffix).c_str());
   };
   remove_building();  // left by a process of the same id that was killed while building
-  sqlite3* db = nullptr;
-  bool built = sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-               SQLITE_OK;
-  auto run = [&](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
-  if (built) {
-    sqlite3_stmt* mode = nullptr;
-    built = run("PRAGMA synchronous = OFF") &&
-            sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &mode, nullptr) == SQLITE_OK &&
-            sqlite3_step(mode) == SQLITE_ROW && column_is(mode, 0, "wal");
-    sqlite3_finalize(mode);
-    built = built && run(kCreateTable);
-  }
-  // Closing writes the log's frames into the file (the checkpoint) and removes the log.
-  if (sqlite3_close(db) != SQLITE_OK) built = false;
-  if (built && sync_to_disk(building, O_RDONLY) && ::link(building.c_str(), path.c_str()) == 0)
+  if (write_new_file(building, image) && ::link(building.c_str(), path.c_str()) == 0)
     sync_to_disk(folder_of(path), O_RDONLY | O_DIRECTORY);
-  remove_building();
+  ::unlink(building.c_str());
 }
 
 }  // namespace
