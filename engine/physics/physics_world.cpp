@@ -43,6 +43,9 @@ constexpr float kPoseTolerance = 1e-4f;
 // of a step with ragdolls falling, and each pass costs the same.
 constexpr int kSolverIterations = 6;
 
+// Kinematic objects' broadphase boxes are widened by this much by default (see Broadphase).
+constexpr float kKinematicMargin = 0.2f;
+
 // Broadphase boxes are widened by this much for queries (see RayQuery).
 constexpr float kBoundsSlack = 1e-3f;
 
@@ -150,6 +153,123 @@ void link_proxy(btDbvtProxy* p, btDbvtProxy*& list) {
   list = p;
 }
 
+// Bullet's broadphase, with less upkeep for objects that move at nearly every step.
+//
+// Bullet keeps every proxy's box in a tree, widened by a margin (0.05): while the box stays
+// inside, a move costs nothing; once it leaves, the tree is updated and both trees are
+// searched for new pairs. Kinematic objects (an animated soldier's bones, the triggers
+// riding on bodies) move at nearly every step: their boxes are widened by a margin of their
+// own (PhysicsWorld::set_kinematic_margin), so that most moves stay inside.
+//
+// And a solid kinematic object pairs only with dynamic bodies and with triggers (see
+// pair_allowed): the broadphase counts those in each of its two trees, and a solid
+// kinematic object's search passes over a tree that holds none of them.
+class Broadphase : public btDbvtBroadphase {
+ public:
+  btScalar kinematic_margin = kKinematicMargin;
+  // Kinematic box updates, the ones that left their widened box, and the tree searches
+  // they spared (for tests and benchmarks).
+  uint64_t kinematic_moves = 0, kinematic_refits = 0, searches_spared = 0;
+
+  btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shape, void* user, int group,
+                                 int mask, btDispatcher* d) override {
+    btBroadphaseProxy* p = btDbvtBroadphase::createProxy(lo, hi, shape, user, group, mask, d);
+    if (partner(*p)) ++partners_[0];  // new proxies go to the moving tree
+    return p;
+  }
+  void destroyProxy(btBroadphaseProxy* p, btDispatcher* d) override {
+    if (partner(*p)) --partners_[tree_of(*p)];
+    btDbvtBroadphase::destroyProxy(p, d);
+  }
+  void calculateOverlappingPairs(btDispatcher* d) override {
+    // The proxies not moved since two steps ago go to the resting tree now.
+    for (btDbvtProxy* p = m_stageRoots[(m_stageCurrent + 1) % STAGECOUNT]; p; p = p->links[1])
+      if (partner(*p)) {
+        --partners_[0];
+        ++partners_[1];
+      }
+    btDbvtBroadphase::calculateOverlappingPairs(d);
+  }
+
+  void setAabb(btBroadphaseProxy* base, const btVector3& lo, const btVector3& hi, btDispatcher* d) override {
+    auto* proxy = static_cast<btDbvtProxy*>(base);
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (proxy->stage == STAGECOUNT) {  // from the resting tree to the moving one
+      if (partner(*proxy)) {
+        --partners_[1];
+        ++partners_[0];
+      }
+      if (!o->isKinematicObject()) return btDbvtBroadphase::setAabb(base, lo, hi, d);
+    } else if (!o->isKinematicObject()) {
+      return btDbvtBroadphase::setAabb(base, lo, hi, d);
+    }
+    ++kinematic_moves;
+    btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    bool refit = true;
+    if (proxy->stage == STAGECOUNT) {
+      m_sets[1].remove(proxy->leaf);
+      box.Expand(btVector3(kinematic_margin, kinematic_margin, kinematic_margin));
+      proxy->leaf = m_sets[0].insert(box, proxy);
+    } else {
+      ++m_updates_call;
+      refit = !proxy->leaf->volume.Contain(box);
+      if (refit) {
+        box.Expand(btVector3(kinematic_margin, kinematic_margin, kinematic_margin));
+        m_sets[0].update(proxy->leaf, box);
+        ++m_updates_done;
+      }
+    }
+    unlink_proxy(proxy, m_stageRoots[proxy->stage]);
+    proxy->m_aabbMin = lo;
+    proxy->m_aabbMax = hi;
+    proxy->stage = m_stageCurrent;
+    link_proxy(proxy, m_stageRoots[m_stageCurrent]);
+    if (!refit) return;
+    ++kinematic_refits;
+    m_needcleanup = true;
+    PairFinder finder(*this, proxy);
+    // A trigger pairs with anything; a solid one only with partners.
+    bool solid = o->hasContactResponse();
+    for (int tree : {1, 0}) {
+      if (solid && partners_[tree] == 0) {
+        ++searches_spared;
+        continue;
+      }
+      m_sets[tree].collideTTpersistentStack(m_sets[tree].m_root, proxy->leaf, finder);
+    }
+  }
+
+ private:
+  // What Bullet's broadphase does with two leaves that overlap.
+  struct PairFinder : btDbvt::ICollide {
+    using btDbvt::ICollide::Process;
+    btDbvtBroadphase& bp;
+    btDbvtProxy* proxy;
+    PairFinder(btDbvtBroadphase& b, btDbvtProxy* p) : bp(b), proxy(p) {}
+    void Process(const btDbvtNode* na, const btDbvtNode* nb) override {
+      if (na == nb) return;
+      auto* pa = static_cast<btDbvtProxy*>(na->data);
+      auto* pb = static_cast<btDbvtProxy*>(nb->data);
+      if (pa->m_uniqueId > pb->m_uniqueId) std::swap(pa, pb);
+      bp.m_paircache->addOverlappingPair(pa, pb);
+      ++bp.m_newpairs;
+    }
+  };
+
+  // Whether a solid kinematic object may pair with the proxy's object: a trigger, or a
+  // dynamic body (a frozen one counts as static). Set when the object enters Bullet's world
+  // and kept while it is there.
+  static bool partner(const btBroadphaseProxy& p) {
+    auto* o = static_cast<const btCollisionObject*>(p.m_clientObject);
+    return !o->hasContactResponse() || !o->isStaticOrKinematicObject();
+  }
+  static int tree_of(const btBroadphaseProxy& p) {
+    return static_cast<const btDbvtProxy&>(p).stage == STAGECOUNT ? 1 : 0;
+  }
+
+  int partners_[2] = {0, 0};
+};
+
 // Bullet's world, minus work whose result the world already has or does not use.
 // Kinematic bodies (and the triggers riding on bodies) are awake for good, and Bullet
 // redoes two things for every one of them at every step:
@@ -184,6 +304,29 @@ class StepWorld : public btDiscreteDynamicsWorld {
   void removeRigidBody(btRigidBody* body) override {
     kinematic_stale_ = true;
     btDiscreteDynamicsWorld::removeRigidBody(body);
+  }
+
+  // Bullet's collision detection, with the contact points of trigger pairs worked out
+  // afresh at every step. Bullet carries a pair's points from step to step, each measured
+  // along the normal it was found with: a point found where a body came into a trigger
+  // only grows deeper as the body goes on through, and as the deepest it is kept, until the
+  // broadphase drops the pair; the body would be reported inside the trigger after it left
+  // it. Solid pairs keep their points (the solver's warm start needs them), and so does a
+  // trigger pair whose two objects both sleep (it is not worked on).
+  void performDiscreteCollisionDetection() override {
+    updateAabbs();
+    computeOverlappingPairs();
+    btDispatcher* d = getDispatcher();
+    for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
+      btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+      if (m->getNumContacts() == 0) continue;
+      const btCollisionObject* a = m->getBody0();
+      const btCollisionObject* b = m->getBody1();
+      if ((a->hasContactResponse() && b->hasContactResponse()) || (!a->isActive() && !b->isActive()))
+        continue;
+      m->clearManifold();
+    }
+    d->dispatchAllCollisionPairs(m_broadphasePairCache->getOverlappingPairCache(), getDispatchInfo(), d);
   }
 
   void updateAabbs() override {
@@ -308,7 +451,7 @@ struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration config{pool_sizes()};
   // Sphere-box and capsule-box pairs go to the world's own algorithms (contact_algorithms.h).
   ContactDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  Broadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   StepWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
@@ -401,6 +544,19 @@ bool PhysicsWorld::step_shortcuts() const {
 }
 uint64_t PhysicsWorld::shortcut_count() const {
   return bt_->world.shortcuts_taken;
+}
+
+void PhysicsWorld::set_kinematic_margin(float metres) {
+  bt_->broadphase.kinematic_margin = std::max(0.0f, metres);
+}
+float PhysicsWorld::kinematic_margin() const {
+  return bt_->broadphase.kinematic_margin;
+}
+uint64_t PhysicsWorld::kinematic_box_moves() const {
+  return bt_->broadphase.kinematic_moves;
+}
+uint64_t PhysicsWorld::kinematic_box_refits() const {
+  return bt_->broadphase.kinematic_refits;
 }
 
 void PhysicsWorld::set_gravity(Vec3 g) {
@@ -1164,10 +1320,34 @@ struct RayQuery : btBroadphaseRayCallback {
 
   bool process(const btBroadphaseProxy* proxy) override {
     auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    // A kinematic object's box in the tree is widened by a margin of its own (see
+    // Broadphase); the proxy keeps its own box, up to date since the sync.
+    if (obj->isKinematicObject() && !meets_box(proxy->m_aabbMin, proxy->m_aabbMax)) return true;
     if (obj->getUserIndex() == kOwnerCollider) {
       test(*static_cast<Collider*>(obj->getUserPointer()));
     } else if (obj->getUserIndex() == kOwnerBody) {
       for (Collider* c : static_cast<Rigidbody*>(obj->getUserPointer())->colliders()) test(*c);
+    }
+    return true;
+  }
+
+  // Whether the ray, up to where a hit still counts, passes through the box widened by the
+  // query slack.
+  bool meets_box(const btVector3& lo, const btVector3& hi) const {
+    float reach = all || !found ? limit : best.distance;
+    float enter = 0, leave = reach + kBoundsSlack;
+    for (int i = 0; i < 3; ++i) {
+      float o = origin[i], a = lo[i] - kBoundsSlack, b = hi[i] + kBoundsSlack;
+      if (dir[i] == 0) {
+        if (o < a || o > b) return false;
+        continue;
+      }
+      float inv = 1.0f / dir[i];
+      float t0 = (a - o) * inv, t1 = (b - o) * inv;
+      if (t0 > t1) std::swap(t0, t1);
+      enter = std::max(enter, t0);
+      leave = std::min(leave, t1);
+      if (enter > leave) return false;
     }
     return true;
   }
