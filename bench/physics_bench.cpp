@@ -527,6 +527,32 @@ void BM_RagdollsSettle(benchmark::State& state) {
   state.counters["steps"] = steps - 1;
 }
 
+// The same figures all running (0.1 m a step, as a soldier runs at 5 m/s) with their bones
+// swinging, with kinematic broadphase margins of 0.05 m (Bullet's own margin for every
+// object) and 0.2 m (the world's default; see PhysicsWorld::set_kinematic_margin).
+void BM_StepRunningFigures(benchmark::State& state) {
+  float margin = static_cast<float>(state.range(0)) / 100;
+  for (auto _ : state) {
+    state.PauseTiming();
+    build_figures();
+    PhysicsWorld& w = *system<PhysicsWorld>();
+    w.set_kinematic_margin(margin);
+    w.sync();
+    state.ResumeTiming();
+    for (int i = 0; i < kFigureSteps; ++i) {
+      for (Transform* root : g_figures) {
+        float dir = (i / 50) % 2 ? -1.0f : 1.0f;
+        root->set_position(root->position() + Vec3{0.1f * dir, 0, 0});
+        for (int b = 0; b < root->child_count(); ++b)
+          root->child(b).set_local_euler_angles({0, 0, 25.0f * std::sin(0.3f * static_cast<float>(i + b))});
+      }
+      w.physics_step(0.02f);
+    }
+    state.counters["refits"] = static_cast<double>(w.kinematic_box_refits());
+  }
+  state.counters["steps"] = kFigureSteps;
+}
+
 // Engine and Bullet alternate, so that a change in the machine's load falls on both.
 constexpr int kRepetitions = 5;
 BENCHMARK(BM_EngineRaycast)->Arg(1000)->Repetitions(kRepetitions);
@@ -547,6 +573,8 @@ BENCHMARK(BM_StepFigures)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)-
 BENCHMARK(BM_StepFigures)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_RagdollsSettle)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_RagdollsSettle)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_StepRunningFigures)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_StepRunningFigures)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
 // Keeps the CPU time per iteration of every repetition of each benchmark, so that the
 // ratios printed at the end are of medians.
@@ -605,6 +633,11 @@ int main(int argc, char** argv) {
   if (ours > 0 && bullets > 0)
     std::printf("time ratio %-44s world's / Bullet's = %.2f\n", "12 ragdolls until all sleep or 30 s",
                 ours / bullets);
+  double wide = reporter.median("BM_StepRunningFigures/20"),
+         narrow = reporter.median("BM_StepRunningFigures/5");
+  if (wide > 0 && narrow > 0)
+    std::printf("step ratio %-44s 0.2 m / 0.05 m = %.2f\n", "30 running figures, kinematic margin",
+                wide / narrow);
   benchmark::Shutdown();
   return ok ? 0 : 1;
 }
