@@ -529,14 +529,14 @@ void BM_RagdollsSettle(benchmark::State& state) {
 
 // The same figures all running (0.1 m a step, as a soldier runs at 5 m/s) with their bones
 // swinging, with kinematic broadphase margins of 0.05 m (Bullet's own margin for every
-// object) and 0.2 m (the world's default; see PhysicsWorld::set_kinematic_margin).
+// object) and 0.2 m (the world's default; see PhysicsWorld::set_moved_margin).
 void BM_StepRunningFigures(benchmark::State& state) {
   float margin = static_cast<float>(state.range(0)) / 100;
   for (auto _ : state) {
     state.PauseTiming();
     build_figures();
     PhysicsWorld& w = *system<PhysicsWorld>();
-    w.set_kinematic_margin(margin);
+    w.set_moved_margin(margin);
     w.sync();
     state.ResumeTiming();
     for (int i = 0; i < kFigureSteps; ++i) {
@@ -548,7 +548,7 @@ void BM_StepRunningFigures(benchmark::State& state) {
       }
       w.physics_step(0.02f);
     }
-    state.counters["refits"] = static_cast<double>(w.kinematic_box_refits());
+    state.counters["refits"] = static_cast<double>(w.moved_box_refits());
   }
   state.counters["steps"] = kFigureSteps;
 }

@@ -43,8 +43,8 @@ constexpr float kPoseTolerance = 1e-4f;
 // of a step with ragdolls falling, and each pass costs the same.
 constexpr int kSolverIterations = 6;
 
-// Kinematic objects' broadphase boxes are widened by this much by default (see Broadphase).
-constexpr float kKinematicMargin = 0.2f;
+// Moved objects' broadphase boxes are widened by this much by default (see Broadphase).
+constexpr float kMovedMargin = 0.2f;
 
 // Broadphase boxes are widened by this much for queries (see RayQuery).
 constexpr float kBoundsSlack = 1e-3f;
@@ -153,23 +153,24 @@ void link_proxy(btDbvtProxy* p, btDbvtProxy*& list) {
   list = p;
 }
 
-// Bullet's broadphase, with less upkeep for objects that move at nearly every step.
+// Bullet's broadphase, with less upkeep for objects moved by their transforms.
 //
 // Bullet keeps every proxy's box in a tree, widened by a margin (0.05): while the box stays
 // inside, a move costs nothing; once it leaves, the tree is updated and both trees are
-// searched for new pairs. Kinematic objects (an animated soldier's bones, the triggers
-// riding on bodies) move at nearly every step: their boxes are widened by a margin of their
-// own (PhysicsWorld::set_kinematic_margin), so that most moves stay inside.
+// searched for new pairs. Kinematic bodies (an animated soldier's bones), triggers riding
+// on bodies and colliders of their own (a walking character's) may move at every frame:
+// their boxes are widened by a margin of their own (PhysicsWorld::set_moved_margin), so
+// that most moves stay inside.
 //
-// And a solid kinematic object pairs only with dynamic bodies and with triggers (see
-// pair_allowed): the broadphase counts those in each of its two trees, and a solid
-// kinematic object's search passes over a tree that holds none of them.
+// And such an object, unless it is a trigger, pairs only with dynamic bodies and with
+// triggers (see pair_allowed): the broadphase counts those in each of its two trees, and
+// the search of a solid moved object passes over a tree that holds none of them.
 class Broadphase : public btDbvtBroadphase {
  public:
-  btScalar kinematic_margin = kKinematicMargin;
-  // Kinematic box updates, the ones that left their widened box, and the tree searches
+  btScalar moved_margin = kMovedMargin;
+  // Moved objects' box updates, the ones that left their widened box, and the tree searches
   // they spared (for tests and benchmarks).
-  uint64_t kinematic_moves = 0, kinematic_refits = 0, searches_spared = 0;
+  uint64_t moved_updates = 0, moved_refits = 0, searches_spared = 0;
 
   btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shape, void* user, int group,
                                  int mask, btDispatcher* d) override {
@@ -199,22 +200,22 @@ class Broadphase : public btDbvtBroadphase {
         --partners_[1];
         ++partners_[0];
       }
-      if (!o->isKinematicObject()) return btDbvtBroadphase::setAabb(base, lo, hi, d);
-    } else if (!o->isKinematicObject()) {
+      if (!moved(*o)) return btDbvtBroadphase::setAabb(base, lo, hi, d);
+    } else if (!moved(*o)) {
       return btDbvtBroadphase::setAabb(base, lo, hi, d);
     }
-    ++kinematic_moves;
+    ++moved_updates;
     btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
     bool refit = true;
     if (proxy->stage == STAGECOUNT) {
       m_sets[1].remove(proxy->leaf);
-      box.Expand(btVector3(kinematic_margin, kinematic_margin, kinematic_margin));
+      box.Expand(btVector3(moved_margin, moved_margin, moved_margin));
       proxy->leaf = m_sets[0].insert(box, proxy);
     } else {
       ++m_updates_call;
       refit = !proxy->leaf->volume.Contain(box);
       if (refit) {
-        box.Expand(btVector3(kinematic_margin, kinematic_margin, kinematic_margin));
+        box.Expand(btVector3(moved_margin, moved_margin, moved_margin));
         m_sets[0].update(proxy->leaf, box);
         ++m_updates_done;
       }
@@ -225,7 +226,7 @@ class Broadphase : public btDbvtBroadphase {
     proxy->stage = m_stageCurrent;
     link_proxy(proxy, m_stageRoots[m_stageCurrent]);
     if (!refit) return;
-    ++kinematic_refits;
+    ++moved_refits;
     m_needcleanup = true;
     PairFinder finder(*this, proxy);
     // A trigger pairs with anything; a solid one only with partners.
@@ -256,7 +257,11 @@ class Broadphase : public btDbvtBroadphase {
     }
   };
 
-  // Whether a solid kinematic object may pair with the proxy's object: a trigger, or a
+  // Objects the world moves by their transforms: kinematic and static ones (a frozen body
+  // does not move; it is made again when it is moved).
+  static bool moved(const btCollisionObject& o) { return o.isStaticOrKinematicObject(); }
+
+  // Whether a solid moved object may pair with the proxy's object: a trigger, or a
   // dynamic body (a frozen one counts as static). Set when the object enters Bullet's world
   // and kept while it is there.
   static bool partner(const btBroadphaseProxy& p) {
@@ -546,17 +551,17 @@ uint64_t PhysicsWorld::shortcut_count() const {
   return bt_->world.shortcuts_taken;
 }
 
-void PhysicsWorld::set_kinematic_margin(float metres) {
-  bt_->broadphase.kinematic_margin = std::max(0.0f, metres);
+void PhysicsWorld::set_moved_margin(float metres) {
+  bt_->broadphase.moved_margin = std::max(0.0f, metres);
 }
-float PhysicsWorld::kinematic_margin() const {
-  return bt_->broadphase.kinematic_margin;
+float PhysicsWorld::moved_margin() const {
+  return bt_->broadphase.moved_margin;
 }
-uint64_t PhysicsWorld::kinematic_box_moves() const {
-  return bt_->broadphase.kinematic_moves;
+uint64_t PhysicsWorld::moved_box_updates() const {
+  return bt_->broadphase.moved_updates;
 }
-uint64_t PhysicsWorld::kinematic_box_refits() const {
-  return bt_->broadphase.kinematic_refits;
+uint64_t PhysicsWorld::moved_box_refits() const {
+  return bt_->broadphase.moved_refits;
 }
 
 void PhysicsWorld::set_gravity(Vec3 g) {
@@ -1320,9 +1325,9 @@ struct RayQuery : btBroadphaseRayCallback {
 
   bool process(const btBroadphaseProxy* proxy) override {
     auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    // A kinematic object's box in the tree is widened by a margin of its own (see
-    // Broadphase); the proxy keeps its own box, up to date since the sync.
-    if (obj->isKinematicObject() && !meets_box(proxy->m_aabbMin, proxy->m_aabbMax)) return true;
+    // A moved object's box in the tree is widened by a margin of its own (see Broadphase);
+    // the proxy keeps the object's own box, up to date since the sync.
+    if (obj->isStaticOrKinematicObject() && !meets_box(proxy->m_aabbMin, proxy->m_aabbMax)) return true;
     if (obj->getUserIndex() == kOwnerCollider) {
       test(*static_cast<Collider*>(obj->getUserPointer()));
     } else if (obj->getUserIndex() == kOwnerBody) {

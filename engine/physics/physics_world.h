@@ -72,19 +72,20 @@ class PhysicsWorld : public System {
   // How many boxes and velocities the steps so far took as known (for tests and benchmarks).
   uint64_t shortcut_count() const;
 
-  // Kinematic objects (bodies moved by their transforms, triggers riding on bodies) move at
-  // nearly every step. The broadphase keeps each one's box widened by this margin (in
-  // metres; 0.05 by default, Bullet's margin for every other object), and a move that stays
-  // inside costs it nothing; a move out of it updates the broadphase and looks for new
-  // pairs. A wider margin means fewer updates, but pairs found sooner and kept longer, each
-  // checked exactly at every step. Contact events and queries follow the shapes whatever
-  // the margin. Changing it takes effect at each object's next update.
-  void set_kinematic_margin(float metres);
-  float kinematic_margin() const;
-  // Kinematic box updates so far, and how many of them left the widened box (for tests
-  // and benchmarks).
-  uint64_t kinematic_box_moves() const;
-  uint64_t kinematic_box_refits() const;
+  // Objects moved by their transforms rather than by the simulation (kinematic bodies,
+  // triggers riding on bodies, colliders of their own) may move at every frame. The
+  // broadphase keeps each one's box widened by this margin (in metres; 0.2 by default, where
+  // Bullet widens the boxes of dynamic bodies by 0.05): a move that stays inside costs it
+  // nothing, one out of it updates the broadphase and looks for new pairs. A wider margin
+  // means fewer updates but pairs found sooner and kept longer, each checked exactly at
+  // every step. Contact events and queries follow the shapes whatever the margin. A change
+  // takes effect at each object's next update.
+  void set_moved_margin(float metres);
+  float moved_margin() const;
+  // The broadphase updates of moved objects so far, and how many of them left the widened
+  // box (for tests and benchmarks).
+  uint64_t moved_box_updates() const;
+  uint64_t moved_box_refits() const;
 
   // Queries (see queries.h for the meaning). `max_distance` is finite here.
   bool raycast(Vec3 origin, Vec3 unit_dir, float max_distance, int mask, bool triggers, RaycastHit* hit);

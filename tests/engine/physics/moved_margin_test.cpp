@@ -144,7 +144,7 @@ class KinematicTrigger : public PhysicsTest, public ::testing::WithParamInterfac
 // they are further apart than that.
 TEST_P(KinematicTrigger, EntersAndLeavesWhenTheShapesMeetAndPart) {
   const TriggerCase& k = GetParam().c;
-  world().set_kinematic_margin(GetParam().margin);
+  world().set_moved_margin(GetParam().margin);
   Object* zone = make("Zone", {0, 0, 0});
   if (k.sphere_zone)
     sphere(zone, 1, true);
@@ -217,7 +217,7 @@ class KinematicMargin : public PhysicsTest, public ::testing::WithParamInterface
 // A ray straight down onto the body's new place meets it; one beside it meets the ground,
 // for moves inside the widened box and beyond it, before any step.
 TEST_P(KinematicMargin, ARayMeetsAMovedKinematicBodyAtOnce) {
-  world().set_kinematic_margin(GetParam());
+  world().set_moved_margin(GetParam());
   ground();
   Object* rider = make("Rider", {0, 1, 0});
   capsule(rider, 0.3f, 1.2f, 0);
@@ -242,10 +242,11 @@ TEST_P(KinematicMargin, ARayMeetsAMovedKinematicBodyAtOnce) {
   }
 }
 
-// A ball resting asleep on the ground and one awake in the air: a kinematic paddle swept
-// through both pushes each of them, and they hear the collision.
-TEST_P(KinematicMargin, DynamicBodiesAwakeOrAsleepMeetAKinematicBodyThatComesAtThem) {
-  world().set_kinematic_margin(GetParam());
+// A ball resting asleep on the ground and one awake in the air: a paddle moved by its
+// transform through both, a kinematic body or a collider of its own, pushes each of them,
+// and they hear the collision.
+TEST_P(KinematicMargin, DynamicBodiesAwakeOrAsleepMeetAMovedPaddle) {
+  world().set_moved_margin(GetParam());
   ground();
   Object* sleeper = make("Sleeper", {0, 0.5f, 0});
   sphere(sleeper, 0.5f);
@@ -262,20 +263,35 @@ TEST_P(KinematicMargin, DynamicBodiesAwakeOrAsleepMeetAKinematicBodyThatComesAtT
   ASSERT_TRUE(resting->is_sleeping());
   ASSERT_FALSE(awake->is_sleeping());
 
-  Object* paddle = make("Paddle", {-3, 0.5f, 2});
-  box(paddle, {1, 1, 6});
-  paddle->add_component<Rigidbody>()->set_kinematic(true);
-  contact_log().clear();
-  for (int i = 0; i < 60; ++i) {
-    paddle->transform().translate({0.05f, 0, 0}, true);
+  for (bool kinematic : {true, false}) {
+    SCOPED_TRACE(kinematic ? "kinematic paddle" : "collider paddle");
+    Object* paddle = make("Paddle", {-3, 0.5f, 2});
+    box(paddle, {1, 1, 6});
+    if (kinematic) paddle->add_component<Rigidbody>()->set_kinematic(true);
+    sleeper->transform().set_position({0, 0.5f, 0});
+    floater->transform().set_position({0, 0.5f, 4});
+    for (Rigidbody* rb : {resting, awake}) {
+      rb->set_velocity({});
+      rb->set_angular_velocity({});
+    }
+    steps(200);
+    ASSERT_TRUE(resting->is_sleeping());
+    contact_log().clear();
+    for (int i = 0; i < 60; ++i) {
+      paddle->transform().translate({0.05f, 0, 0}, true);
+      steps(1);
+    }
+    // The paddle's front is at x = 0.5 now; both were pushed ahead of it (a collider of its
+    // own has no velocity to give: it only pushes them out of itself, a little behind).
+    const float ahead = kinematic ? 0.9f : 0.5f;
+    EXPECT_GT(sleeper->transform().position().x, ahead);
+    EXPECT_GT(floater->transform().position().x, ahead);
+    auto& log = contact_log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Sleeper.collision_enter(Paddle)"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Floater.collision_enter(Paddle)"), log.end());
+    eng().destroy(paddle);
     steps(1);
   }
-  // The paddle's front is at x = 0.5 now; both were pushed ahead of it.
-  EXPECT_GT(sleeper->transform().position().x, 0.9f);
-  EXPECT_GT(floater->transform().position().x, 0.9f);
-  auto& log = contact_log();
-  EXPECT_NE(std::find(log.begin(), log.end(), "Sleeper.collision_enter(Paddle)"), log.end());
-  EXPECT_NE(std::find(log.begin(), log.end(), "Floater.collision_enter(Paddle)"), log.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Margins, KinematicMargin, ::testing::ValuesIn(kMargins),
@@ -290,22 +306,22 @@ TEST_F(PhysicsTest, AWiderKinematicMarginLeavesTheBoxLessOften) {
   sphere(rider, 0.3f);
   rider->add_component<Rigidbody>()->set_kinematic(true);
   auto refits_over = [&](float margin) {
-    world().set_kinematic_margin(margin);
+    world().set_moved_margin(margin);
     rider->transform().translate({5, 0, 0});  // leaves any box: a fresh one
     steps(1);
-    uint64_t moves = world().kinematic_box_moves(), refits = world().kinematic_box_refits();
+    uint64_t moves = world().moved_box_updates(), refits = world().moved_box_refits();
     for (int i = 0; i < 40; ++i) {
       rider->transform().translate({0.05f, 0, 0});
       steps(1);
     }
-    EXPECT_EQ(world().kinematic_box_moves() - moves, 40u);
-    return world().kinematic_box_refits() - refits;
+    EXPECT_EQ(world().moved_box_updates() - moves, 40u);
+    return world().moved_box_refits() - refits;
   };
   EXPECT_EQ(refits_over(0), 40u);
   EXPECT_LE(refits_over(0.5f), 4u);
-  EXPECT_EQ(world().kinematic_margin(), 0.5f);
-  world().set_kinematic_margin(-1);  // no negative margins
-  EXPECT_EQ(world().kinematic_margin(), 0.0f);
+  EXPECT_EQ(world().moved_margin(), 0.5f);
+  world().set_moved_margin(-1);  // no negative margins
+  EXPECT_EQ(world().moved_margin(), 0.0f);
 }
 
 }  // namespace
