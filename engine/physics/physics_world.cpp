@@ -1127,6 +1127,13 @@ void PhysicsWorld::sync_body(Rigidbody& rb) {
   if (!rb.kinematic_) resting_stale_ = true;  // Bullet switches off a body whose box is absurd
   rb.seen_position_ = p;
   rb.seen_rotation_ = q;
+  // A body with its lone collider's shape as its own (see rebuild_body): the collider sits
+  // at the centre of mass, unrotated.
+  if (rb.body_->getCollisionShape() != rb.compound_.get()) {
+    rb.solids_[0]->world_center_ = from_bt(pose.getOrigin());
+    rb.solids_[0]->world_rotation_ = q;
+    return;
+  }
   for (Collider* c : rb.solids_) {
     btTransform w = pose * rb.compound_->getChildTransform(c->child_index_);
     c->world_center_ = from_bt(w.getOrigin());
@@ -1177,10 +1184,16 @@ void PhysicsWorld::write_back(Rigidbody& rb) {
     t.set_position_and_rotation(p, q);
   rb.seen_position_ = t.position();
   rb.seen_rotation_ = t.rotation();
+  const bool plain = rb.body_->getCollisionShape() != rb.compound_.get();  // see sync_body
   for (Collider* c : rb.solids_) {
-    btTransform w = pose * rb.compound_->getChildTransform(c->child_index_);
-    c->world_center_ = from_bt(w.getOrigin());
-    c->world_rotation_ = from_bt(w.getRotation());
+    if (plain) {  // the collider sits at the centre of mass, unrotated
+      c->world_center_ = from_bt(pose.getOrigin());
+      c->world_rotation_ = q;
+    } else {
+      btTransform w = pose * rb.compound_->getChildTransform(c->child_index_);
+      c->world_center_ = from_bt(w.getOrigin());
+      c->world_rotation_ = from_bt(w.getRotation());
+    }
     if (&c->transform() == &t) {
       c->seen_position_ = rb.seen_position_;
       c->seen_rotation_ = rb.seen_rotation_;
