@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
@@ -25,9 +24,14 @@ std::string UIcontrol::format_time(float seconds, float* min, float* sec) {
   float s = std::floor(left - m * 60.0f);
   if (min) *min = m;
   if (sec) *sec = s;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%d:%02d", static_cast<int>(m), static_cast<int>(s));
-  return buf;
+  // "%d:%02d" written out by hand: it runs every frame, and the formatted print cost more
+  // than the rest of the controller's frame together.
+  int secs = static_cast<int>(s);
+  std::string shown = std::to_string(static_cast<int>(m));
+  shown += ':';
+  if (secs >= 0 && secs < 10) shown += '0';
+  shown += std::to_string(secs);
+  return shown;
 }
 
 int UIcontrol::level_table_value(const std::vector<int>& table, const char* name, int fallback) const {

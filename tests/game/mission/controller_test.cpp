@@ -16,7 +16,8 @@ TEST(Timertext, MinutesAndTwoDigitSecondsNeverBelowZero) {
     const char* shown;
   };
   for (Case c : {Case{75, "1:15"}, Case{59.5f, "0:59"}, Case{60, "1:00"}, Case{0.4f, "0:00"}, Case{0, "0:00"},
-                 Case{-0.01f, "0:00"}, Case{-75, "0:00"}, Case{600, "10:00"}, Case{3599.9f, "59:59"}})
+                 Case{-0.01f, "0:00"}, Case{-75, "0:00"}, Case{600, "10:00"}, Case{3599.9f, "59:59"},
+                 Case{65, "1:05"}, Case{6009, "100:09"}, Case{36000, "600:00"}})
     EXPECT_EQ(UIcontrol::format_time(c.left), c.shown) << c.left;
 }
 
