@@ -29,7 +29,10 @@ void Bulletscript::on_fixed_update() {
     stepped_ = false;
     return;
   }
-  std::vector<Bulletscript*> now = flying_;
+  // The list of this step, in a buffer kept from step to step (taken while in use, so a
+  // pass started from inside this one would only make its own).
+  std::vector<Bulletscript*> now = std::move(step_list_);
+  now.assign(flying_.begin(), flying_.end());
   for (Bulletscript* b : now) b->stepped_ = b != this;
   for (Bulletscript* b : now) {
     kx::Transform& t = b->transform();
@@ -40,6 +43,8 @@ void Bulletscript::on_fixed_update() {
     b->transform().set_position(b->transform().position() + b->transform().forward() * kStep);
   for (Bulletscript* b : now)
     if (b->met_) b->arrive();
+  now.clear();
+  step_list_ = std::move(now);
 }
 
 void Bulletscript::arrive() {

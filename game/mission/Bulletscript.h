@@ -35,5 +35,6 @@ class Bulletscript : public kx::Component {
   bool started_ = false;
   bool met_ = false;
   static inline std::vector<Bulletscript*> flying_;
+  static inline std::vector<Bulletscript*> step_list_;
   bool stepped_ = false;  // stepped this physics step by another bullet's pass
 };

@@ -57,7 +57,7 @@ void MouseOrbitImproved::Follownow() {
   if (!target) return;
   float dt = kx::delta_time();
   Speedofcam = kx::lerp(Speedofcam, Desiredcamspeed, dt);
-  kx::Quat rotation = kx::Quat::euler(y, x, 0);
+  kx::Quat rotation = orbit_turn_(y, x, 0);
   distance = kx::clamp(distance - 5 * kx::input().axis("Mouse ScrollWheel"), distanceMin, distanceMax);
   kx::Vec3 position = target->transform().position() + rotation * kx::Vec3(0, 0, -distance);
   kx::Transform& tr = transform();

@@ -16,6 +16,7 @@
 
 #include "engine/core/component.h"
 #include "engine/scene/camera.h"
+#include "game/mission/RotationMemo.h"
 
 class MouseOrbitImproved : public kx::Component {
  public:
@@ -44,4 +45,7 @@ class MouseOrbitImproved : public kx::Component {
   void on_create() override;
   void on_start() override;
   void on_late_update() override;
+
+ private:
+  EulerMemo orbit_turn_;  // the rotation of (y, x), kept while the player does not turn
 };

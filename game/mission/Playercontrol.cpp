@@ -15,10 +15,14 @@
 
 // Turns a bone to look at `at`, then by the extra Euler rotation `extra`.
 void aim_bone(const kx::Handle<kx::Object>& bone, kx::Vec3 at, kx::Vec3 extra) {
+  if (bone) aim_bone(bone, at, kx::Quat::euler(extra));
+}
+
+void aim_bone(const kx::Handle<kx::Object>& bone, kx::Vec3 at, kx::Quat extra) {
   if (!bone) return;
   kx::Transform& t = bone->transform();
   t.look_at(at);
-  t.set_rotation(t.rotation() * kx::Quat::euler(extra));
+  t.set_rotation(t.rotation() * extra);
 }
 
 void Playercontrol::on_create() {
@@ -263,10 +267,19 @@ void Playercontrol::SetPlayeranim() {
   if (_Anim) _Anim->set_bool("IsSniper", Issnipergun);
 }
 
+kx::Animator* Playercontrol::cam_recoil_animator(kx::Camera& cam) {
+  uint64_t epoch = cam.object().hierarchy_epoch();
+  if (&cam != recoil_cam_ || epoch != recoil_epoch_) {
+    recoil_cam_ = &cam;
+    recoil_epoch_ = epoch;
+    recoil_animator_ = cam.object().get_component_in_parent<kx::Animator>();
+  }
+  return recoil_animator_;
+}
+
 void Playercontrol::set_cam_recoil(bool on) {
   if (!_mouseorbitref || !_mouseorbitref->_Cam) return;
-  if (kx::Animator* a = _mouseorbitref->_Cam->object().get_component_in_parent<kx::Animator>())
-    a->set_bool("IsFiring", on);
+  if (kx::Animator* a = cam_recoil_animator(*_mouseorbitref->_Cam)) a->set_bool("IsFiring", on);
 }
 
 void Playercontrol::SetCamShootanimnow() {
@@ -288,8 +301,8 @@ void Playercontrol::on_late_update() {
   kx::Transform& me = transform();
   if (!IsRunning && Target) {
     kx::Vec3 at = Target->transform().position();
-    aim_bone(Chest, at, offset);
-    aim_bone(head, at, Headoffset);
+    if (Chest) aim_bone(Chest, at, chest_turn_(offset));
+    if (head) aim_bone(head, at, head_turn_(Headoffset));
   }
   if (IsRunning && Reachtarget) {
     kx::Vec3 post = Reachtarget->transform().position();
@@ -308,7 +321,7 @@ void Playercontrol::on_late_update() {
   if (!IsRunning && _mouseorbitref) {
     kx::Vec3 e = me.euler_angles();
     float heading = _mouseorbitref->transform().euler_angles().y;
-    me.set_rotation(kx::nlerp(me.rotation(), kx::Quat::euler(e.x, heading, e.z), 15 * dt));
+    me.set_rotation(kx::nlerp(me.rotation(), heading_turn_(e.x, heading, e.z), 15 * dt));
   }
   if (_mouseorbitref && _mouseorbitref->_Cam) {
     kx::Camera& cam = *_mouseorbitref->_Cam;

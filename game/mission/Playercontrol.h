@@ -28,6 +28,7 @@
 //   does not put the scope back on; a reload press during a reload does nothing (it would
 //   save the zoom the reload already took away).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,12 +36,16 @@
 #include "engine/core/component.h"
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/physics/collider.h"
+#include "engine/scene/camera.h"
+#include "game/mission/RotationMemo.h"
 
 class MouseOrbitImproved;
 
 // Turns a bone to look at `at`, then by the extra Euler rotation `extra` (the sniper
 // player's and its keyboard twin's aim).
 void aim_bone(const kx::Handle<kx::Object>& bone, kx::Vec3 at, kx::Vec3 extra);
+// The same with the extra rotation already made (Quat::euler(extra)).
+void aim_bone(const kx::Handle<kx::Object>& bone, kx::Vec3 at, kx::Quat extra);
 
 class Playercontrol : public kx::Component {
  public:
@@ -114,8 +119,17 @@ class Playercontrol : public kx::Component {
 
  private:
   void set_cam_recoil(bool on);
+  // The animator at or above the orbit camera, looked for again only when the camera or
+  // its hierarchy (objects, components) changed.
+  kx::Animator* cam_recoil_animator(kx::Camera& cam);
+  kx::Camera* recoil_cam_ = nullptr;
+  uint64_t recoil_epoch_ = 0;
+  kx::Animator* recoil_animator_ = nullptr;
   void set_cam_target_side();
   void go_to_post(int index);
   void set_zoom(bool on);
   void set_stance_pieces();
+  // The rotations of the aim offsets and of the body's heading, kept while their angles
+  // stay the same from frame to frame.
+  EulerMemo chest_turn_, head_turn_, heading_turn_;
 };

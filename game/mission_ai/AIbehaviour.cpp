@@ -73,8 +73,7 @@ void AIbehaviour::set_fire_effects(bool on) {
 void AIbehaviour::turn_toward(kx::Vec3 point, float factor) {
   kx::Vec3 d = point - transform().position();
   if (d.sqr_length() < 1e-8f) return;
-  transform().set_rotation(
-      kx::slerp(transform().rotation(), kx::Quat::look_rotation(d, kx::Vec3::up()), factor));
+  transform().set_rotation(kx::slerp(transform().rotation(), turn_look_(d, kx::Vec3::up()), factor));
 }
 
 bool AIbehaviour::entering() {
@@ -134,7 +133,7 @@ void AIbehaviour::on_late_update() {
     kx::Transform& bar = Healthbarset->transform();
     kx::Vec3 look = Playerposition() - transform().position();
     if (look.sqr_length() > 1e-8f)
-      bar.set_rotation(kx::slerp(bar.rotation(), kx::Quat::look_rotation(look, kx::Vec3::up()), 5 * dt));
+      bar.set_rotation(kx::slerp(bar.rotation(), bar_look_(look, kx::Vec3::up()), 5 * dt));
   }
 }
 

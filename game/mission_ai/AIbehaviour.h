@@ -25,6 +25,7 @@
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/renderer.h"
+#include "game/mission/RotationMemo.h"
 
 class AIbehaviour : public kx::Component {
  public:
@@ -113,4 +114,7 @@ class AIbehaviour : public kx::Component {
   void start_change_state(AIplayerstatus to, float seconds);
   float mission_health() const;
   kx::Vec3 Playerposition() const;
+  // The rotations toward the point it turns to and toward the player for the health bar,
+  // kept while the soldier and what it looks at stand still.
+  LookRotationMemo turn_look_, bar_look_;
 };
