@@ -16,16 +16,32 @@ namespace {
 void set_text(const kx::Handle<kx::Text>& t, std::string s) {
   if (t) t->text = std::move(s);
 }
+
+void split_time(float seconds, float& m, float& s) {
+  float left = seconds > 0 ? seconds : 0;
+  m = std::floor(left / 60.0f);
+  s = std::floor(left - m * 60.0f);
+}
 }  // namespace
 
+const std::string& UIcontrol::timer_text(float seconds) {
+  split_time(seconds, Min, Sec);
+  // Never NaN: equal values make equal texts.
+  if (!timer_known_ || Min != timer_min_ || Sec != timer_sec_) {
+    timer_text_ = format_time(seconds);
+    timer_min_ = Min;
+    timer_sec_ = Sec;
+    timer_known_ = true;
+  }
+  return timer_text_;
+}
+
 std::string UIcontrol::format_time(float seconds, float* min, float* sec) {
-  float left = seconds > 0 ? seconds : 0;
-  float m = std::floor(left / 60.0f);
-  float s = std::floor(left - m * 60.0f);
+  float m, s;
+  split_time(seconds, m, s);
   if (min) *min = m;
   if (sec) *sec = s;
-  // "%d:%02d" written out by hand: it runs every frame, and the formatted print cost more
-  // than the rest of the controller's frame together.
+  // "%d:%02d", written out: the formatted print cost more than the rest of the timer.
   int secs = static_cast<int>(s);
   std::string shown = std::to_string(static_cast<int>(m));
   shown += ':';
@@ -79,7 +95,7 @@ void UIcontrol::on_late_update() {
     return;
   }
   LevelTimervalue -= kx::delta_time();
-  niceTime = format_time(LevelTimervalue, &Min, &Sec);
+  niceTime = timer_text(LevelTimervalue);
   set_text(LevelTimertext, niceTime);
 }
 

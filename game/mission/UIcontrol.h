@@ -152,6 +152,12 @@ class UIcontrol : public kx::Component {
   void on_late_update() override;
 
  private:
+  // The timer's text for the minutes and seconds it was last made for: the text changes
+  // once a second, the time every frame.
+  const std::string& timer_text(float seconds);
+  bool timer_known_ = false;
+  float timer_min_ = 0, timer_sec_ = 0;
+  std::string timer_text_;
   void show_result(bool complete);
   void countdown_revive();
   void run_ad_actions(const char* page, int score);

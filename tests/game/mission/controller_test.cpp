@@ -45,6 +45,27 @@ TEST_F(Controller, AMissionMissingFromTheTablesKeepsItsSixtySecondsAndPaysNothin
   EXPECT_EQ(ui->Totalreward->text, "0");
 }
 
+// The text follows the time every frame, also when it is set back up (a revive's new minute).
+TEST_F(Controller, TheTimerTextFollowsTheTimeEachFrame) {
+  make_controller();
+  frames(1);
+  struct Case {
+    float left;
+    const char* shown;
+    float min, sec;
+  };
+  for (Case c : {Case{61.5f, "1:01", 1, 1}, Case{61.4f, "1:01", 1, 1}, Case{60.5f, "1:00", 1, 0},
+                 Case{59.5f, "0:59", 0, 59}, Case{61.5f, "1:01", 1, 1}, Case{121.5f, "2:01", 2, 1},
+                 Case{1.5f, "0:01", 0, 1}}) {
+    ui->LevelTimervalue = c.left + delta_time();
+    frames(1);
+    EXPECT_EQ(ui->LevelTimertext->text, c.shown) << c.left;
+    EXPECT_EQ(ui->niceTime, c.shown) << c.left;
+    EXPECT_EQ(ui->Min, c.min) << c.left;
+    EXPECT_EQ(ui->Sec, c.sec) << c.left;
+  }
+}
+
 TEST_F(Controller, TheFrameThatCrossesZeroShowsZeroAndTheNextOpensTheTimeOffer) {
   make_controller();
   frames(1);
