@@ -45,6 +45,7 @@ void Animator::ensure_bound() const {
 
 void Animator::reset_runtime() const {
   ++generation_;
+  ++params_version_;
   params_.clear();
   layers_.clear();
   if (!bound_) return;
@@ -53,6 +54,8 @@ void Animator::reset_runtime() const {
     LayerRun lr;
     lr.current = {l.default_state, 0};
     lr.weight = l.weight;
+    lr.timed = std::any_of(l.transitions.begin(), l.transitions.end(),
+                           [](const AnimatorTransition& t) { return t.has_exit_time; });
     layers_.push_back(lr);
   }
 }
@@ -98,27 +101,27 @@ const AnimatorParameter* Animator::lookup(std::string_view name, ParamType type,
 #define KX_PARAM_INDEX(p) static_cast<size_t>(&(p)-bound_->parameters.data())
 
 void Animator::set_trigger(std::string_view name) {
-  if (auto* p = lookup(name, ParamType::Trigger, "set_trigger")) params_[KX_PARAM_INDEX(*p)] = 1;
+  if (auto* p = lookup(name, ParamType::Trigger, "set_trigger")) write_param(KX_PARAM_INDEX(*p), 1);
 }
 void Animator::reset_trigger(std::string_view name) {
-  if (auto* p = lookup(name, ParamType::Trigger, "reset_trigger")) params_[KX_PARAM_INDEX(*p)] = 0;
+  if (auto* p = lookup(name, ParamType::Trigger, "reset_trigger")) write_param(KX_PARAM_INDEX(*p), 0);
 }
 void Animator::set_bool(std::string_view name, bool v) {
-  if (auto* p = lookup(name, ParamType::Bool, "set_bool")) params_[KX_PARAM_INDEX(*p)] = v ? 1 : 0;
+  if (auto* p = lookup(name, ParamType::Bool, "set_bool")) write_param(KX_PARAM_INDEX(*p), v ? 1 : 0);
 }
 bool Animator::get_bool(std::string_view name) const {
   auto* p = lookup(name, ParamType::Bool, "get_bool");
   return p && params_[KX_PARAM_INDEX(*p)] != 0;
 }
 void Animator::set_integer(std::string_view name, int v) {
-  if (auto* p = lookup(name, ParamType::Int, "set_integer")) params_[KX_PARAM_INDEX(*p)] = v;
+  if (auto* p = lookup(name, ParamType::Int, "set_integer")) write_param(KX_PARAM_INDEX(*p), v);
 }
 int Animator::get_integer(std::string_view name) const {
   auto* p = lookup(name, ParamType::Int, "get_integer");
   return p ? static_cast<int>(params_[KX_PARAM_INDEX(*p)]) : 0;
 }
 void Animator::set_float(std::string_view name, float v) {
-  if (auto* p = lookup(name, ParamType::Float, "set_float")) params_[KX_PARAM_INDEX(*p)] = v;
+  if (auto* p = lookup(name, ParamType::Float, "set_float")) write_param(KX_PARAM_INDEX(*p), v);
 }
 float Animator::get_float(std::string_view name) const {
   auto* p = lookup(name, ParamType::Float, "get_float");
@@ -157,17 +160,17 @@ void Animator::set_param(std::string_view name, const Value& v) {
   if (i < 0)
     throw ValueError("the animator on " + object().path() + " has no parameter \"" + std::string(name) +
                      "\"");
-  double& slot = params_[static_cast<size_t>(i)];
-  switch (bound_->parameters[static_cast<size_t>(i)].type) {
+  const size_t slot = static_cast<size_t>(i);
+  switch (bound_->parameters[slot].type) {
     case ParamType::Bool:
     case ParamType::Trigger:
-      slot = v.as_bool() ? 1 : 0;
+      write_param(slot, v.as_bool() ? 1 : 0);
       break;
     case ParamType::Int:
-      slot = v.as_int();
+      write_param(slot, v.as_int());
       break;
     case ParamType::Float:
-      slot = static_cast<float>(v.as_number());
+      write_param(slot, static_cast<float>(v.as_number()));
       break;
   }
 }
@@ -288,6 +291,7 @@ bool Animator::fire_events(const AnimatorLayer& layer, const Run& run, double be
   const AnimatorState& st = layer.states[static_cast<size_t>(run.state)];
   if (st.events.empty() || after <= before) return true;
   uint64_t gen = generation_;
+  bool sent = false;
   long first = st.loop ? static_cast<long>(std::floor(before / st.length)) : 0;
   long last = st.loop ? static_cast<long>(std::floor(after / st.length)) : 0;
   if (last - first > kMaxPassesPerFrame) first = last - kMaxPassesPerFrame;
@@ -295,14 +299,16 @@ bool Animator::fire_events(const AnimatorLayer& layer, const Run& run, double be
     for (const AnimationEvent& ev : st.events) {
       double at = static_cast<double>(k) * st.length + ev.time;
       if (at < before || at >= after) continue;
-      if (!still_running(gen)) return false;
+      if (sent && !still_running(gen)) return false;
+      sent = true;
       if (ev.arg.is_none())
         object().send_message(ev.op, true);
       else
         object().send_message(ev.op, ev.arg, true);
     }
   }
-  return still_running(gen);
+  // Only the components the messages reached can have stopped the animator.
+  return !sent || still_running(gen);
 }
 
 void Animator::try_transitions(size_t li, double before, double after) {
@@ -317,21 +323,30 @@ void Animator::try_transitions(size_t li, double before, double after) {
       if (!condition_holds(c)) return false;
     return true;
   };
+  // Nothing without an exit time fired last time and nothing it tests has changed since:
+  // only the transitions waiting for an exit time can fire now, in the same order.
+  const bool quiet = lr.quiet_state == lr.current.state && lr.quiet_version == params_version_;
+  if (quiet && !lr.timed) return;
   const AnimatorTransition* chosen = nullptr;
   for (auto& t : layer.transitions)
-    if (t.from < 0 && fires(t)) {
+    if (t.from < 0 && (!quiet || t.has_exit_time) && fires(t)) {
       chosen = &t;
       break;
     }
   if (!chosen)
     for (auto& t : layer.transitions)
-      if (t.from == lr.current.state && fires(t)) {
+      if (t.from == lr.current.state && (!quiet || t.has_exit_time) && fires(t)) {
         chosen = &t;
         break;
       }
-  if (!chosen) return;
+  if (!chosen) {
+    lr.quiet_state = lr.current.state;
+    lr.quiet_version = params_version_;
+    return;
+  }
+  lr.quiet_state = -1;
   for (auto& c : chosen->conditions)
-    if (c.mode == ConditionMode::Set) params_[static_cast<size_t>(c.param)] = 0;
+    if (c.mode == ConditionMode::Set) write_param(static_cast<size_t>(c.param), 0);
   if (chosen->duration > 0) {
     lr.previous = lr.current;
     lr.fade_length = chosen->duration;
@@ -344,8 +359,9 @@ void Animator::try_transitions(size_t li, double before, double after) {
 
 void Animator::advance(float dt) {
   ensure_bound();
+  // Past this check, only the messages of events can stop the animator; fire_events looks
+  // again after sending them.
   if (!bound_ || dt <= 0 || !still_running(generation_)) return;
-  uint64_t gen = generation_;
   for (size_t li = 0; li < layers_.size(); ++li) {
     const AnimatorLayer& layer = bound_->layers[li];
     if (layers_[li].previous.state >= 0) {
@@ -363,7 +379,6 @@ void Animator::advance(float dt) {
     cur.time += static_cast<double>(dt) * layer.states[static_cast<size_t>(cur.state)].speed * speed;
     Run running = cur;
     if (!fire_events(layer, running, before, running.time)) return;
-    if (!still_running(gen)) return;
     try_transitions(li, before, running.time);
   }
 }

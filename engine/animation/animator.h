@@ -107,6 +107,12 @@ class Animator : public Component {
     float fade_length = 0;
     float fade_elapsed = 0;
     float weight = 1;
+    bool timed = false;  // the layer has transitions that wait for an exit time
+    // Once every transition open to `quiet_state` has been tested and none fired, the
+    // result stands until a parameter changes (params_version_) or the state does: only
+    // the transitions with an exit time need testing again.
+    int quiet_state = -1;
+    uint64_t quiet_version = 0;
   };
 
   // Brings the runtime state in line with `controller` (it may be set through reflection).
@@ -120,12 +126,20 @@ class Animator : public Component {
   // animator must stop (object destroyed, animator switched off or rebound).
   bool fire_events(const AnimatorLayer& layer, const Run& run, double before, double after);
   bool still_running(uint64_t generation) const;
+  // Stores a parameter value; a value that differs counts as a change for the layers'
+  // transition results.
+  void write_param(size_t index, double v) {
+    double& slot = params_[index];
+    if (slot != v) ++params_version_;
+    slot = v;
+  }
   void try_transitions(size_t layer_index, double before, double after);
 
   mutable const AnimatorGraph* bound_ = nullptr;
   mutable std::vector<double> params_;
   mutable std::vector<LayerRun> layers_;
-  mutable uint64_t generation_ = 0;  // bumped by every rebind, so events can tell
+  mutable uint64_t generation_ = 0;      // bumped by every rebind, so events can tell
+  mutable uint64_t params_version_ = 0;  // bumped by every change of a parameter value
 };
 
 }  // namespace kx

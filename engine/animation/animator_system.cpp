@@ -15,10 +15,11 @@ void AnimatorSystem::add(Animator* a) {
 
 void AnimatorSystem::advance(float dt) {
   std::erase_if(animators_, [](const Handle<Animator>& h) { return !h; });
-  // Events may create animators; those start in the next frame.
-  std::vector<Handle<Animator>> now = animators_;
-  for (auto& h : now) {
-    Animator* a = h.get();
+  // Events may create animators; those join the end of the list and start in the next
+  // frame. Nothing leaves the list during the pass (destroyed ones read as null).
+  const size_t n = animators_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Animator* a = animators_[i].get();
     if (!a) continue;
     Engine::get().guarded(a, "animator", [&] { a->advance(dt); });
   }

@@ -81,7 +81,8 @@ void Scheduler::run_due(double now, uint64_t frame) {
       continue;
     }
     const OpInfo* op = it->second.op;
-    std::string name = it->second.name;
+    // The operation's own name: the call may be cancelled while it runs, its record with it.
+    std::string_view name = op->name;
     float rate = it->second.rate;
     if (rate < 0) {
       calls_.erase(it);
@@ -96,7 +97,11 @@ void Scheduler::run_due(double now, uint64_t frame) {
   }
   for (const Due& d : later) heap_.push(d);
   // Routines, in start order; ones started during this pass wait for their next frame.
-  std::vector<uint64_t> ids = order_;
+  if (order_.empty()) return;
+  // The copy lives in a kept buffer, borrowed for the pass (a nested pass makes its own).
+  std::vector<uint64_t> ids;
+  ids.swap(pass_ids_);
+  ids.assign(order_.begin(), order_.end());
   for (uint64_t id : ids) {
     auto it = routines_.find(id);
     if (it == routines_.end()) continue;
@@ -106,6 +111,7 @@ void Scheduler::run_due(double now, uint64_t frame) {
                  (p.wait == Routine::promise_type::Wait::Seconds && p.until <= now + 1e-9);
     if (ready) resume(id);
   }
+  ids.swap(pass_ids_);
 }
 
 void Scheduler::run_physics_waiters(uint64_t frame) {

@@ -66,7 +66,8 @@ class Scheduler {
   std::unordered_map<uint64_t, Call> calls_;
   std::priority_queue<Due, std::vector<Due>, std::greater<Due>> heap_;
   std::unordered_map<uint64_t, Running> routines_;
-  std::vector<uint64_t> order_;  // routine ids in start order
+  std::vector<uint64_t> order_;     // routine ids in start order
+  std::vector<uint64_t> pass_ids_;  // run_due's copy of order_, kept to save allocations
   uint64_t next_id_ = 1, seq_ = 0;
   uint64_t running_ = 0;       // the routine being resumed
   bool kill_running_ = false;  // it asked to be stopped while running

@@ -224,6 +224,69 @@ TEST_F(AnimatorTest, AStateLeavesByTheFirstOfItsOwnTransitionsThatHolds) {
   }
 }
 
+// A state that has waited a long time with nothing to leave by must still leave as soon
+// as what a transition tests changes, whichever way it is written.
+TEST_F(AnimatorTest, AStateThatHasWaitedLeavesAsSoonAsItsConditionsHold) {
+  const char* doc = R"({"parameters": [{"name": "Go", "type": "int"}, {"name": "Late", "type": "bool"},
+                       {"name": "Any", "type": "bool"}],
+    "layers": [{"name": "Base", "default": "A",
+      "states": [{"name": "A", "length": 1, "loop": true}, {"name": "B", "length": 1},
+                 {"name": "C", "length": 1}, {"name": "X", "length": 1}],
+      "transitions": [
+        {"from": "Any State", "to": "X", "conditions": [{"param": "Any", "mode": "true"}]},
+        {"from": "A", "to": "C", "hasExitTime": true, "exitTime": 0.5,
+         "conditions": [{"param": "Late", "mode": "true"}]},
+        {"from": "A", "to": "B", "conditions": [{"param": "Go", "mode": "equals", "value": 2}]}]}]})";
+  const AnimatorGraph* g = &Catalogue<AnimatorGraph>::get().add(
+      AnimatorGraph::parse(nlohmann::json::parse(doc), "waiting", "waiting.json"));
+  struct Case {
+    const char* name;
+    std::function<void(Animator&)> act;
+    double wait;  // seconds after the act
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"set_integer", [](Animator& a) { a.set_integer("Go", 2); }, 0, "B"},
+      {"set_param", [](Animator& a) { a.set_param("Go", Value::of(2)); }, 0, "B"},
+      {"by operation name",
+       [](Animator& a) {
+         Value args[] = {Value::of("Go"), Value::of(2)};
+         call_op(a, *a.type()->find_op("set_integer"), args);
+       },
+       0, "B"},
+      {"written again unchanged, then changed",
+       [this](Animator& a) {
+         a.set_integer("Go", 0);
+         frames(1);
+         a.set_integer("Go", 2);
+       },
+       0, "B"},
+      {"changed and back before the frame",
+       [](Animator& a) {
+         a.set_integer("Go", 2);
+         a.set_integer("Go", 0);
+       },
+       0.5, "A"},
+      {"any state", [](Animator& a) { a.set_bool("Any", true); }, 0, "X"},
+      {"exit time not yet reached", [](Animator& a) { a.set_bool("Late", true); }, 0.5, "A"},
+      {"exit time reached", [](Animator& a) { a.set_bool("Late", true); }, 0.9, "C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Object* o = eng().create_object("Soldier");
+    auto* a = o->add_component<Animator>();
+    a->controller = g;
+    seconds(0.65);  // past the first pass's exit point, a long wait in state A
+    ASSERT_EQ(a->state_name(), "A");
+    c.act(*a);
+    frames(1);
+    if (c.wait > 0) seconds(c.wait);
+    EXPECT_EQ(a->state_name(), c.expected);
+    o->destroy();
+    frames(1);
+  }
+}
+
 TEST_F(AnimatorTest, ExitTimeHoldsTheStateUntilItsClipHasPlayed) {
   Animator* a = make("locomotion");
   a->set_trigger("Jump");
