@@ -54,8 +54,8 @@ void Animator::reset_runtime() const {
     LayerRun lr;
     lr.current = {l.default_state, 0};
     lr.weight = l.weight;
-    lr.timed = std::any_of(l.transitions.begin(), l.transitions.end(),
-                           [](const AnimatorTransition& t) { return t.has_exit_time; });
+    for (size_t i = 0; i < l.transitions.size(); ++i)
+      if (l.transitions[i].has_exit_time) lr.timed.push_back(static_cast<int>(i));
     layers_.push_back(lr);
   }
 }
@@ -325,20 +325,33 @@ void Animator::try_transitions(size_t li, double before, double after) {
   };
   // Nothing without an exit time fired last time and nothing it tests has changed since:
   // only the transitions waiting for an exit time can fire now, in the same order.
-  const bool quiet = lr.quiet_state == lr.current.state && lr.quiet_version == params_version_;
-  if (quiet && !lr.timed) return;
   const AnimatorTransition* chosen = nullptr;
-  for (auto& t : layer.transitions)
-    if (t.from < 0 && (!quiet || t.has_exit_time) && fires(t)) {
-      chosen = &t;
-      break;
-    }
-  if (!chosen)
-    for (auto& t : layer.transitions)
-      if (t.from == lr.current.state && (!quiet || t.has_exit_time) && fires(t)) {
+  if (lr.quiet_state == lr.current.state && lr.quiet_version == params_version_) {
+    for (int i : lr.timed)
+      if (const auto& t = layer.transitions[static_cast<size_t>(i)]; t.from < 0 && fires(t)) {
         chosen = &t;
         break;
       }
+    if (!chosen)
+      for (int i : lr.timed)
+        if (const auto& t = layer.transitions[static_cast<size_t>(i)];
+            t.from == lr.current.state && fires(t)) {
+          chosen = &t;
+          break;
+        }
+  } else {
+    for (auto& t : layer.transitions)
+      if (t.from < 0 && fires(t)) {
+        chosen = &t;
+        break;
+      }
+    if (!chosen)
+      for (auto& t : layer.transitions)
+        if (t.from == lr.current.state && fires(t)) {
+          chosen = &t;
+          break;
+        }
+  }
   if (!chosen) {
     lr.quiet_state = lr.current.state;
     lr.quiet_version = params_version_;

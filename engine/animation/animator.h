@@ -107,7 +107,7 @@ class Animator : public Component {
     float fade_length = 0;
     float fade_elapsed = 0;
     float weight = 1;
-    bool timed = false;  // the layer has transitions that wait for an exit time
+    std::vector<int> timed;  // the layer's transitions that wait for an exit time, in order
     // Once every transition open to `quiet_state` has been tested and none fired, the
     // result stands until a parameter changes (params_version_) or the state does: only
     // the transitions with an exit time need testing again.
