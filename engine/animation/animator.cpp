@@ -47,9 +47,14 @@ void Animator::reset_runtime() const {
   ++generation_;
   ++params_version_;
   params_.clear();
+  tested_.clear();
   layers_.clear();
   if (!bound_) return;
   for (auto& p : bound_->parameters) params_.push_back(p.type == ParamType::Trigger ? 0 : p.default_value);
+  tested_.assign(params_.size(), 0);
+  for (auto& l : bound_->layers)
+    for (auto& t : l.transitions)
+      for (auto& c : t.conditions) tested_[static_cast<size_t>(c.param)] = 1;
   for (auto& l : bound_->layers) {
     LayerRun lr;
     lr.current = {l.default_state, 0};

@@ -18,6 +18,9 @@
 // messages to the object's components, in clip-time order, on every pass of a looping
 // clip), then one transition may fire (see animator_graph.h). A trigger set before the frame
 // is consumed by the transition that tests it; one that no transition tests stays set.
+// A layer whose transitions found no way out tests again only those with an exit time
+// until a parameter that some condition reads changes value or the state changes, so an
+// animator left alone costs little; the result is the same as testing them all.
 //
 // Parameters by name: set_* on an unknown name or a parameter of another type logs a
 // warning and changes nothing; get_* of an unknown name logs and reads false / 0.
@@ -127,16 +130,17 @@ class Animator : public Component {
   bool fire_events(const AnimatorLayer& layer, const Run& run, double before, double after);
   bool still_running(uint64_t generation) const;
   // Stores a parameter value; a value that differs counts as a change for the layers'
-  // transition results.
+  // transition results when some transition tests that parameter.
   void write_param(size_t index, double v) {
     double& slot = params_[index];
-    if (slot != v) ++params_version_;
+    if (slot != v && tested_[index]) ++params_version_;
     slot = v;
   }
   void try_transitions(size_t layer_index, double before, double after);
 
   mutable const AnimatorGraph* bound_ = nullptr;
   mutable std::vector<double> params_;
+  mutable std::vector<char> tested_;  // per parameter: a transition's condition reads it
   mutable std::vector<LayerRun> layers_;
   mutable uint64_t generation_ = 0;      // bumped by every rebind, so events can tell
   mutable uint64_t params_version_ = 0;  // bumped by every change of a parameter value

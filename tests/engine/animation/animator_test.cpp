@@ -228,7 +228,7 @@ TEST_F(AnimatorTest, AStateLeavesByTheFirstOfItsOwnTransitionsThatHolds) {
 // as what a transition tests changes, whichever way it is written.
 TEST_F(AnimatorTest, AStateThatHasWaitedLeavesAsSoonAsItsConditionsHold) {
   const char* doc = R"({"parameters": [{"name": "Go", "type": "int"}, {"name": "Late", "type": "bool"},
-                       {"name": "Any", "type": "bool"}],
+                       {"name": "Any", "type": "bool"}, {"name": "Blend", "type": "float"}],
     "layers": [{"name": "Base", "default": "A",
       "states": [{"name": "A", "length": 1, "loop": true}, {"name": "B", "length": 1},
                  {"name": "C", "length": 1}, {"name": "X", "length": 1}],
@@ -268,6 +268,13 @@ TEST_F(AnimatorTest, AStateThatHasWaitedLeavesAsSoonAsItsConditionsHold) {
        },
        0.5, "A"},
       {"any state", [](Animator& a) { a.set_bool("Any", true); }, 0, "X"},
+      {"a parameter no transition tests, then one that is tested",
+       [this](Animator& a) {
+         a.set_float("Blend", 0.5f);
+         frames(1);
+         a.set_integer("Go", 2);
+       },
+       0, "B"},
       {"exit time not yet reached", [](Animator& a) { a.set_bool("Late", true); }, 0.5, "A"},
       {"exit time reached", [](Animator& a) { a.set_bool("Late", true); }, 0.9, "C"},
   };
