@@ -23,11 +23,7 @@ kx::Vec2 angles_of(kx::Vec3 d) {
   return {-std::atan2(d.y, flat) * kx::kRad2Deg, std::atan2(d.x, d.z) * kx::kRad2Deg};
 }
 
-namespace {
-
-// Whether component `a` comes before `b` in scene order (objects in scene order, then the
-// components of one object in their order).
-bool earlier(const kx::Component& a, const kx::Component& b) {
+bool earlier_in_scene(const kx::Component& a, const kx::Component& b) {
   if (&a.object() != &b.object()) return kx::before_in_scene(a.object(), b.object());
   for (const auto& c : a.object().components()) {
     if (c.get() == &a) return true;
@@ -36,6 +32,8 @@ bool earlier(const kx::Component& a, const kx::Component& b) {
   return false;
 }
 
+namespace {
+
 // The first in scene order of `live` (the switched-on ones the user-interface system lists)
 // that `fits`, or, without that system, of those a walk over the active world meets.
 template <class T, class Fits>
@@ -43,7 +41,7 @@ T* first_control(const std::vector<T*>* live, Fits&& fits) {
   T* first = nullptr;
   if (live) {
     for (T* c : *live)
-      if (c->is_active_and_enabled() && fits(*c) && (!first || earlier(*c, *first))) first = c;
+      if (c->is_active_and_enabled() && fits(*c) && (!first || earlier_in_scene(*c, *first))) first = c;
     return first;
   }
   for (T* c : kx::engine().find_components<T>())

@@ -5,10 +5,18 @@
 
 #include "engine/math/vector.h"
 
+namespace kx {
+class Component;
+}
+
 namespace autopilot {
 
 // Heading and pitch (pitch positive looking down), in degrees, of direction `d`: (pitch, heading).
 kx::Vec2 angles_of(kx::Vec3 d);
+
+// Whether component `a` comes before `b` in scene order (objects in scene order, then the
+// components of one object in their order).
+bool earlier_in_scene(const kx::Component& a, const kx::Component& b);
 
 // The screen centre of the active control bound to `component`.`op`: a button's tap, or
 // with `held_control` an event trigger's press; of several, the first in scene order. The

@@ -42,6 +42,7 @@ namespace {
 
 using autopilot::angles_of;
 using autopilot::control_center;
+using autopilot::earlier_in_scene;
 
 // Where the look finger lands, and how far it may wander before landing again: the middle
 // of the screen above the controls, clear of every button.
@@ -85,17 +86,6 @@ void find_zones(kx::Object& o, std::array<kx::Object*, kZoneKinds>& out, size_t&
     if (missing == 0) return;
     find_zones(t->object(), out, missing);
   }
-}
-
-// Whether component `a` comes before `b` in scene order (objects in scene order, then the
-// components of one object in their order).
-bool earlier_in_scene(const kx::Component& a, const kx::Component& b) {
-  if (&a.object() != &b.object()) return kx::before_in_scene(a.object(), b.object());
-  for (const auto& c : a.object().components()) {
-    if (c.get() == &a) return true;
-    if (c.get() == &b) return false;
-  }
-  return false;
 }
 
 bool below(const kx::Object* o, const kx::Object* root) {
